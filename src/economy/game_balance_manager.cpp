@@ -1,0 +1,158 @@
+#include "economy/game_balance_manager.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "economy/constants.h"
+#include "platform/prefs/prefs_store.h"
+
+using Pelmora::Platform::PrefsStore;
+namespace Constants = Pelmora::Constants;
+
+namespace {
+
+// The table entry at `level`, or its last entry past the end (and its first below 0).
+double PriceAt(const GameBalanceData::Prices& prices, int32_t level) {
+  if (prices.empty()) return 0;
+  auto last = static_cast<int64_t>(prices.size()) - 1;
+  return static_cast<double>(prices[static_cast<size_t>(std::clamp<int64_t>(level, 0, last))]);
+}
+
+const char* const kMergeKeys[4] = {Constants::TIER_01_MERGE_LEVEL, Constants::TIER_02_MERGE_LEVEL,
+                                   Constants::TIER_03_MERGE_LEVEL, Constants::TIER_04_MERGE_LEVEL};
+
+}  // namespace
+
+double GameBalanceManager::GetTruckSpawnGradeCost() const {
+  const auto& table = balanceData->addTruckGradeCost;
+  if (table.empty()) return 0;
+  auto n = static_cast<int64_t>(table.size());
+  int64_t level = std::max<int64_t>(_truckSpawnedLevel, 0);
+  if (level < n) return static_cast<double>(table[static_cast<size_t>(level)]);
+  // Past the table the last entry is charged once more, then grows by 1.5 per level.
+  int64_t price = table.back();
+  constexpr double kCap = 9223372036854775808.0;  // 2^63
+  for (int64_t step = 0; step < level - n; ++step) {
+    double grown = static_cast<double>(price) * 1.5;
+    int64_t next = grown >= kCap ? std::numeric_limits<int64_t>::max() : static_cast<int64_t>(grown);
+    if (next == price) break;  // 0, 1 and the cap never change again
+    price = next;
+  }
+  return static_cast<double>(price);
+}
+
+double GameBalanceManager::IncomeGradeCost() const { return PriceAt(balanceData->incomeGradeCost, _incomeLevel); }
+
+double GameBalanceManager::ArenaGradeCost() const { return PriceAt(balanceData->arenaGradeCost, _arenaLevel); }
+
+bool GameBalanceManager::IsIncomeMaxed() const {
+  return _incomeLevel >= static_cast<int64_t>(balanceData->incomeGradeCost.size()) - 1;
+}
+
+bool GameBalanceManager::IsArenaMaxed() const {
+  return _arenaLevel >= static_cast<int64_t>(balanceData->arenaGradeCost.size()) - 1;
+}
+
+double GameBalanceManager::TierIncome(float start, float add) const {
+  // Single precision on purpose: the money points compute the same float sum.
+  float level = static_cast<float>(_incomeLevel);
+  float product = add * level;
+  float sum = start + product;
+  return static_cast<double>(sum);
+}
+
+double GameBalanceManager::Tier01Income() const {
+  return TierIncome(balanceData->tier01StartIncome, balanceData->tier01AddIncomeOnGrade);
+}
+double GameBalanceManager::Tier02Income() const {
+  return TierIncome(balanceData->tier02StartIncome, balanceData->tier02AddIncomeOnGrade);
+}
+double GameBalanceManager::Tier03Income() const {
+  return TierIncome(balanceData->tier03StartIncome, balanceData->tier03AddIncomeOnGrade);
+}
+double GameBalanceManager::Tier04Income() const {
+  return TierIncome(balanceData->tier04StartIncome, balanceData->tier04AddIncomeOnGrade);
+}
+double GameBalanceManager::Tier05Income() const {
+  return TierIncome(balanceData->tier05StartIncome, balanceData->tier05AddIncomeOnGrade);
+}
+
+double GameBalanceManager::Tier01MergeCost() const { return PriceAt(balanceData->tier01MergeCost, _tierMergeLevels[0]); }
+double GameBalanceManager::Tier02MergeCost() const { return PriceAt(balanceData->tier02MergeCost, _tierMergeLevels[1]); }
+double GameBalanceManager::Tier03MergeCost() const { return PriceAt(balanceData->tier03MergeCost, _tierMergeLevels[2]); }
+double GameBalanceManager::Tier04MergeCost() const { return PriceAt(balanceData->tier04MergeCost, _tierMergeLevels[3]); }
+
+void GameBalanceManager::LevelUpTruckSpawn() {
+  ++_truckSpawnedLevel;
+  SaveData();
+}
+
+void GameBalanceManager::LevelUpIncome() {
+  if (!IsIncomeMaxed()) ++_incomeLevel;
+  SaveData();
+}
+
+void GameBalanceManager::LevelUpArena() {
+  if (!IsArenaMaxed()) ++_arenaLevel;
+  SaveData();
+}
+
+void GameBalanceManager::LevelUpMergeTier(Tiers tier) {
+  auto index = static_cast<int32_t>(tier);
+  if (index >= 0 && index < 4) ++_tierMergeLevels[index];
+  SaveData();
+}
+
+GameBalanceManager::Color GameBalanceManager::GetMergeColorByTier(Tiers tier) const {
+  switch (tier) {
+    case Tiers::Tier1: return balanceData->tier02mergeColor;
+    case Tiers::Tier2: return balanceData->tier03mergeColor;
+    case Tiers::Tier3: return balanceData->tier04mergeColor;
+    case Tiers::Tier4: return balanceData->tier05mergeColor;
+    default: return Color::white();
+  }
+}
+
+GameBalanceManager::Color GameBalanceManager::GetMoneyColorByTier(Tiers tier) const {
+  switch (tier) {
+    case Tiers::Tier1: return balanceData->tier01moneyColor;
+    case Tiers::Tier2: return balanceData->tier02moneyColor;
+    case Tiers::Tier3: return balanceData->tier03moneyColor;
+    case Tiers::Tier4: return balanceData->tier04moneyColor;
+    case Tiers::Tier5: return balanceData->tier05moneyColor;
+    default: return Color::white();
+  }
+}
+
+void GameBalanceManager::LoadData() {
+  _truckSpawnedLevel = 0;
+  _incomeLevel = 0;
+  _arenaLevel = 0;
+  std::fill(std::begin(_tierMergeLevels), std::end(_tierMergeLevels), 0);
+  if (!enableSave) return;
+  _truckSpawnedLevel = PrefsStore::GetInt(Constants::TRUCK_SPAWN_LEVEL, 0);
+  _incomeLevel = PrefsStore::GetInt(Constants::INCOME_LEVEL, 0);
+  _arenaLevel = PrefsStore::GetInt(Constants::ARENA_LEVEL, 0);
+  for (int i = 0; i < 4; ++i) _tierMergeLevels[i] = PrefsStore::GetInt(kMergeKeys[i], 0);
+
+  // A save from an older, longer table (or edited by hand) must not index past a table: every
+  // per-arena list of the scene is indexed by the arena level.
+  auto lastIndex = [](const GameBalanceData::Prices& p) { return std::max<int32_t>(static_cast<int32_t>(p.size()) - 1, 0); };
+  _truckSpawnedLevel = std::max(_truckSpawnedLevel, 0);
+  _incomeLevel = std::clamp(_incomeLevel, 0, lastIndex(balanceData->incomeGradeCost));
+  _arenaLevel = std::clamp(_arenaLevel, 0, lastIndex(balanceData->arenaGradeCost));
+  for (int32_t& level : _tierMergeLevels) level = std::max(level, 0);
+}
+
+void GameBalanceManager::SaveData() {
+  PrefsStore::SetInt(Constants::TRUCK_SPAWN_LEVEL, _truckSpawnedLevel);
+  PrefsStore::SetInt(Constants::INCOME_LEVEL, _incomeLevel);
+  PrefsStore::SetInt(Constants::ARENA_LEVEL, _arenaLevel);
+  for (int i = 0; i < 4; ++i) PrefsStore::SetInt(kMergeKeys[i], _tierMergeLevels[i]);
+  PrefsStore::Save();
+}
+
+void GameBalanceManager::DeclareFields(Pelmora::Platform::FieldVisitor& fields) {
+  Component::DeclareFields(fields);
+  fields("enableSave", enableSave);
+}

@@ -1,0 +1,31 @@
+#include "effects/global_speed_controller.h"
+
+#include "platform/engine/scene_manager.h"
+#include "platform/time/time.h"
+
+using Pelmora::Platform::Event;
+using Pelmora::Platform::SceneManager;
+using Pelmora::Platform::Time;
+
+Event<bool>& GlobalSpeedController::OnSpeedChanged() {
+  static Event<bool> event;
+  static const bool hooked = (SceneManager::AddResetHook([] {
+                                event.Clear();
+                                _speedModifier = 1.0f;
+                                IsSpeedChanged = false;
+                              }),
+                              true);
+  (void)hooked;
+  return event;
+}
+
+float GlobalSpeedController::ModifiedDeltaTime() { return _speedModifier * Time::deltaTime(); }
+
+float GlobalSpeedController::ModifiedFixedDeltaTime() { return _speedModifier * Time::fixedDeltaTime(); }
+
+void GlobalSpeedController::ChangeSpeed(float speed) {
+  _speedModifier = speed;
+  IsSpeedChanged = speed != 1.0f;
+  Event<bool>& event = OnSpeedChanged();
+  if (!event.Empty()) event.Raise(IsSpeedChanged);
+}

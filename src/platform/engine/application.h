@@ -1,0 +1,47 @@
+#pragma once
+// The frame loop and the application's end.
+//
+// One frame, in this order:
+//   1. Start of every component enabled since the last frame (in the order they were enabled);
+//   2. the trigger pass (enter / exit);
+//   3. Update of every enabled component of every active object, in scene order;
+//   4. task continuations (every wait whose condition now holds, in the order it began waiting);
+//   5. teardown of everything destroyed during the frame (OnDisable, OnDestroy, free);
+//   6. scene loads that became due.
+
+namespace Pelmora::Platform {
+
+class Application {
+ public:
+  // Seconds per frame of a headless run: 1/60.
+  static constexpr float kHeadlessFrameSeconds = 1.0f / 60.0f;
+
+  // Runs one frame that lasted `unscaledSeconds` of real time.
+  static void RunFrame(float unscaledSeconds = kHeadlessFrameSeconds);
+  // Runs `count` headless frames.
+  static void RunFrames(int count, float unscaledSeconds = kHeadlessFrameSeconds);
+  // Whether a frame is being run (scene changes made now are deferred to its end).
+  static bool inFrame() { return _inFrame; }
+
+  // Sends OnApplicationQuit to every component of every active object, then tears down what
+  // those destroyed. The host stops running frames afterwards.
+  static void Quit();
+  static bool isQuitting() { return _quitting; }
+
+  // The trigger pass of step 2; none until the physics layer installs one.
+  using Phase = void (*)();
+  static void SetTriggerPass(Phase pass) { _triggerPass = pass; }
+
+  // Engine side: back to the state before the first frame (for the scene manager's Reset).
+  static void ResetState() {
+    _inFrame = false;
+    _quitting = false;
+  }
+
+ private:
+  static inline bool _inFrame = false;
+  static inline bool _quitting = false;
+  static inline Phase _triggerPass = nullptr;
+};
+
+}  // namespace Pelmora::Platform

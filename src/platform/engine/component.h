@@ -1,0 +1,84 @@
+#pragma once
+// Component: behaviour attached to a GameObject. The engine calls its moments in a fixed order
+// (see Scene and Application): Awake then OnEnable when its object first becomes active, Start
+// at the beginning of the frame after, Update every frame while active and enabled, OnDisable
+// when it stops being active and enabled, OnDestroy at the end of the frame of its destruction.
+
+#include <memory>
+
+#include "platform/engine/fields.h"
+#include "platform/engine/object.h"
+#include "platform/tasks/cancellation.h"
+
+namespace Pelmora::Platform {
+
+class Component;
+class GameObject;
+class Transform;
+class Collider;
+
+// How to create a component of one concrete type; one per type, made on first use.
+struct ComponentType {
+  std::unique_ptr<Component> (*create)();
+};
+
+template <class T>
+const ComponentType& ComponentTypeOf() {
+  static const ComponentType type{[]() -> std::unique_ptr<Component> { return std::make_unique<T>(); }};
+  return type;
+}
+
+class Component : public Object {
+ public:
+  Component() = default;
+
+  // The object this component is attached to; never null once attached.
+  GameObject* gameObject() const { return _gameObject; }
+  Transform* transform() const;
+
+  // Whether this component runs while its object is active; true. Switching it calls
+  // OnEnable / OnDisable when the object is active.
+  bool enabled() const { return _enabled; }
+  void setEnabled(bool value);
+  // Enabled and its object active in the hierarchy.
+  bool isActiveAndEnabled() const;
+
+  // Cancelled when this component is destroyed, just before OnDestroy.
+  CancellationToken destroyCancellationToken();
+
+  // A component of type T on the same object, or null.
+  template <class T>
+  T* GetComponent() const;
+
+  // Lists the designer-set fields in declaration order; derived types call their base first.
+  virtual void DeclareFields(FieldVisitor& fields) { (void)fields; }
+
+  // The type of this component, for copying; set when it is attached.
+  const ComponentType* type() const { return _type; }
+
+ protected:
+  virtual void Awake() {}
+  virtual void OnEnable() {}
+  virtual void Start() {}
+  virtual void Update() {}
+  virtual void OnDisable() {}
+  virtual void OnDestroy() {}
+  virtual void OnApplicationQuit() {}
+  virtual void OnTriggerEnter(Collider& other) { (void)other; }
+  virtual void OnTriggerExit(Collider& other) { (void)other; }
+
+ private:
+  friend class GameObject;
+  friend class EngineCore;
+
+  GameObject* _gameObject = nullptr;
+  const ComponentType* _type = nullptr;
+  bool _enabled = true;
+  bool _awoken = false;
+  bool _started = false;
+  bool _pendingStart = false;    // in the engine's start queue
+  bool _destroyPending = false;  // destroyed this frame, torn down at its end
+  std::unique_ptr<CancellationSource> _destroySource;  // made on first request
+};
+
+}  // namespace Pelmora::Platform

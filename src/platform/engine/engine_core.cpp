@@ -1,0 +1,355 @@
+#include "platform/engine/engine_core.h"
+
+#include <algorithm>
+#include <exception>
+#include <string>
+
+#include "platform/engine/game_object.h"
+#include "platform/engine/scene.h"
+#include "platform/engine/scene_manager.h"
+#include "platform/log/log.h"
+#include "platform/tasks/task.h"
+
+namespace Pelmora::Platform {
+
+namespace {
+
+// Components waiting for Start, in the order they were enabled; null once torn down.
+std::vector<Component*>& StartQueue() {
+  static std::vector<Component*> q;
+  return q;
+}
+
+struct DestroyRequest {
+  GameObject* object;     // set for an object
+  Component* component;  // set for a single component
+};
+
+std::vector<DestroyRequest>& DestroyQueue() {
+  static std::vector<DestroyRequest> q;
+  return q;
+}
+
+// A moment that throws is logged with its component, and the engine goes on, as the game's own
+// code expects of a moment that fails.
+template <class F>
+void Guarded(Component& c, const char* moment, F&& f) {
+  try {
+    f();
+  } catch (const std::exception& e) {
+    Log::Error(std::string(moment) + " failed: " + e.what(), &c);
+  } catch (...) {
+    Log::Error(std::string(moment) + " failed with an unknown error", &c);
+  }
+}
+
+void CollectSubtree(GameObject& root, std::vector<GameObject*>& out) {
+  out.push_back(&root);
+  for (Transform* child : root.transform()->children()) CollectSubtree(*child->gameObject(), out);
+}
+
+}  // namespace
+
+void EngineCore::QueueStart(Component& c) {
+  if (c._started || c._pendingStart) return;
+  c._pendingStart = true;
+  StartQueue().push_back(&c);
+}
+
+void EngineCore::ForgetStart(Component& c) {
+  if (!c._pendingStart) return;
+  auto& q = StartQueue();
+  std::replace(q.begin(), q.end(), &c, static_cast<Component*>(nullptr));
+  c._pendingStart = false;
+}
+
+// OnDisable (when running) and OnDestroy (when awoken) of one component about to be freed.
+void EngineCore::TearDownComponent(Component& c, bool objectActive) {
+  if (c._awoken && objectActive && c._enabled) EngineCore::OnDisable(c);
+  if (c._destroySource) c._destroySource->Cancel();
+  if (c._awoken) EngineCore::OnDestroy(c);
+}
+
+void EngineCore::CompactScenes() {
+  for (Scene* s : RunningScenes()) {
+    auto& objs = s->_objects;
+    objs.erase(std::remove_if(objs.begin(), objs.end(), [](const auto& go) { return go->_freed; }),
+               objs.end());
+  }
+}
+
+void EngineCore::Awake(Component& c) { Guarded(c, "Awake", [&] { c.Awake(); }); }
+void EngineCore::OnEnable(Component& c) { Guarded(c, "OnEnable", [&] { c.OnEnable(); }); }
+void EngineCore::OnDisable(Component& c) { Guarded(c, "OnDisable", [&] { c.OnDisable(); }); }
+void EngineCore::OnDestroy(Component& c) { Guarded(c, "OnDestroy", [&] { c.OnDestroy(); }); }
+
+void EngineCore::ActivateComponent(Component& c) {
+  if (c._destroyPending) return;
+  if (!c._awoken) {
+    c._awoken = true;
+    Awake(c);
+  }
+  // Awake may have switched the component or its object off.
+  if (c._enabled && c._gameObject->_activeInHierarchy) {
+    OnEnable(c);
+    QueueStart(c);
+  }
+}
+
+void EngineCore::OnBecameActive(GameObject& go) {
+  for (size_t i = 0; i < go._components.size(); ++i) {
+    if (!go._activeInHierarchy) return;
+    ActivateComponent(*go._components[i]);
+  }
+}
+
+void EngineCore::OnBecameInactive(GameObject& go) {
+  for (size_t i = 0; i < go._components.size(); ++i) {
+    Component& c = *go._components[i];
+    if (c._awoken && c._enabled && !c._destroyPending) OnDisable(c);
+  }
+}
+
+void EngineCore::OnEnabledChanged(Component& c) {
+  GameObject* go = c._gameObject;
+  if (!go || !go->_activeInHierarchy || !go->_scene || !go->_scene->isLoaded() || !c._awoken) return;
+  if (c._enabled) {
+    OnEnable(c);
+    QueueStart(c);
+  } else {
+    OnDisable(c);
+  }
+}
+
+void EngineCore::GoLive(Scene& scene) {
+  scene._loaded = true;
+  // Objects made by Awake are appended and activated by their own creation; walk those present.
+  size_t n = scene._objects.size();
+  for (size_t i = 0; i < n; ++i) {
+    GameObject& go = *scene._objects[i];
+    if (go._activeInHierarchy && !go._destroyPending) OnBecameActive(go);
+  }
+}
+
+void EngineCore::RequestDestroy(GameObject& go) {
+  if (go._destroyPending) return;
+  std::vector<GameObject*> subtree;
+  CollectSubtree(go, subtree);
+  for (GameObject* o : subtree) o->_destroyPending = true;
+  DestroyQueue().push_back({&go, nullptr});
+}
+
+void EngineCore::RequestDestroy(Component& c) {
+  if (c._destroyPending) return;
+  c._destroyPending = true;
+  DestroyQueue().push_back({nullptr, &c});
+}
+
+void EngineCore::RunStarts() {
+  auto& q = StartQueue();
+  size_t n = q.size();
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = q[i];
+    if (!c) continue;
+    if (c->_destroyPending || c->_gameObject->_destroyPending) continue;  // never starts
+    if (!c->_enabled || !c->_gameObject->_activeInHierarchy) continue;     // starts when enabled
+    q[i] = nullptr;
+    c->_pendingStart = false;
+    c->_started = true;
+    Guarded(*c, "Start", [&] { c->Start(); });
+  }
+  // Keep those still waiting (disabled ones) in order, and the ones queued by Start calls.
+  q.erase(std::remove(q.begin(), q.end(), static_cast<Component*>(nullptr)), q.end());
+}
+
+void EngineCore::RunUpdates() {
+  for (Scene* scene : RunningScenes()) {
+    auto& objs = scene->_objects;
+    for (size_t i = 0; i < objs.size(); ++i) {
+      GameObject* go = objs[i].get();
+      if (!go->_activeInHierarchy || go->_destroyPending) continue;
+      auto& comps = go->_components;
+      for (size_t j = 0; j < comps.size(); ++j) {
+        Component* c = comps[j].get();
+        if (!c->_started || !c->_enabled || c->_destroyPending || !go->_activeInHierarchy) continue;
+        Guarded(*c, "Update", [c] { c->Update(); });
+      }
+    }
+  }
+}
+
+void EngineCore::RunTeardown() {
+  auto& q = DestroyQueue();
+  // OnDestroy may destroy more; every round frees what it tore down.
+  while (!q.empty()) {
+    std::vector<DestroyRequest> round;
+    round.swap(q);
+    for (const DestroyRequest& r : round) {
+      if (r.component) {
+        Component& c = *r.component;
+        GameObject* go = c._gameObject;
+        if (go->_freed) continue;
+        ForgetStart(c);
+        TearDownComponent(c, go->_activeInHierarchy);
+        auto& comps = go->_components;
+        comps.erase(std::remove_if(comps.begin(), comps.end(), [&](const auto& p) { return p.get() == &c; }),
+                    comps.end());
+        continue;
+      }
+      GameObject& root = *r.object;
+      if (root._freed) continue;
+      std::vector<GameObject*> subtree;
+      CollectSubtree(root, subtree);
+      for (GameObject* o : subtree) {
+        for (size_t i = 0; i < o->_components.size(); ++i) {
+          Component& c = *o->_components[i];
+          ForgetStart(c);
+          TearDownComponent(c, o->_activeInHierarchy);
+        }
+      }
+      for (GameObject* o : subtree) o->_freed = true;
+      if (Transform* parent = root._transform._parent) {
+        auto& siblings = parent->_children;
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), &root._transform), siblings.end());
+        root._transform._parent = nullptr;
+      }
+    }
+    CompactScenes();
+  }
+  TaskScheduler::SweepCancelled();
+}
+
+void EngineCore::RunApplicationQuit() {
+  for (Scene* scene : RunningScenes()) {
+    auto& objs = scene->_objects;
+    for (size_t i = 0; i < objs.size(); ++i) {
+      GameObject* go = objs[i].get();
+      if (!go->_activeInHierarchy) continue;
+      for (size_t j = 0; j < go->_components.size(); ++j) {
+        Component* c = go->_components[j].get();
+        if (c->_awoken) Guarded(*c, "OnApplicationQuit", [c] { c->OnApplicationQuit(); });
+      }
+    }
+  }
+}
+
+void EngineCore::Unload(Scene& scene) {
+  for (GameObject* root : scene.GetRootGameObjects()) RequestDestroy(*root);
+  RunTeardown();
+  // Anything an OnDestroy made in this scene goes with it, without moments.
+  for (const auto& go : scene._objects) {
+    for (const auto& c : go->_components) ForgetStart(*c);
+  }
+  scene._objects.clear();
+  scene._loaded = false;
+}
+
+void EngineCore::MoveToScene(GameObject& root, Scene& to) {
+  Scene* from = root._scene;
+  if (from == &to) return;
+  std::vector<GameObject*> subtree;
+  CollectSubtree(root, subtree);
+  auto& src = from->_objects;
+  for (GameObject* o : subtree) {
+    auto it = std::find_if(src.begin(), src.end(), [o](const auto& p) { return p.get() == o; });
+    if (it == src.end()) continue;
+    to._objects.push_back(std::move(*it));
+    src.erase(it);
+    o->_scene = &to;
+  }
+}
+
+EngineCore::SceneList EngineCore::RunningScenes() {
+  SceneList list{{nullptr, nullptr}, 0};
+  if (Scene* a = SceneManager::GetActiveScene(); a && a->isLoaded()) list.items[list.count++] = a;
+  Scene& p = SceneManager::GetPersistentScene();
+  if (!p._objects.empty()) list.items[list.count++] = &p;
+  return list;
+}
+
+void EngineCore::ResetQueues() {
+  StartQueue().clear();
+  DestroyQueue().clear();
+}
+
+}  // namespace Pelmora::Platform
+
+namespace Pelmora::Platform {
+
+namespace {
+
+struct CollectFields : FieldVisitor {
+  std::vector<FieldRef> fields;
+  void Visit(const char*, FieldRef f) override { fields.push_back(f); }
+};
+
+struct AssignFields : FieldVisitor {
+  const std::vector<FieldRef>* from;
+  const ObjectRemap* remap;
+  size_t next = 0;
+  void Visit(const char*, FieldRef f) override { CopyField(f, (*from)[next++], *remap); }
+};
+
+void CopyFields(Component& from, Component& to, const ObjectRemap& remap) {
+  CollectFields src;
+  from.DeclareFields(src);
+  AssignFields dst;
+  dst.from = &src.fields;
+  dst.remap = &remap;
+  to.DeclareFields(dst);
+}
+
+}  // namespace
+
+GameObject* EngineCore::Copy(const GameObject& original, Scene& target, Transform* parent, const Vector3* position,
+                             const Quaternion* rotation, ObjectRemap& remap) {
+  std::vector<GameObject*> originals;
+  CollectSubtree(const_cast<GameObject&>(original), originals);
+
+  // 1. Objects, hierarchy and components, with no moments yet.
+  std::vector<GameObject*> copies;
+  copies.reserve(originals.size());
+  for (GameObject* o : originals) {
+    Transform* copyParent = o == &original ? parent : static_cast<Transform*>(remap.at(o->_transform._parent));
+    GameObject* c = target.CreateGameObject(o->name());
+    c->_activeSelf = o->_activeSelf;
+    if (copyParent) {
+      c->_transform._parent = copyParent;
+      copyParent->_children.push_back(&c->_transform);
+    }
+    remap[o] = c;
+    remap[&o->_transform] = &c->_transform;
+    for (const auto& comp : o->_components) {
+      std::unique_ptr<Component> fresh = comp->_type->create();
+      Component* raw = fresh.get();
+      raw->_gameObject = c;
+      raw->_type = comp->_type;
+      raw->_enabled = comp->_enabled;
+      c->_components.push_back(std::move(fresh));
+      remap[comp.get()] = raw;
+    }
+    copies.push_back(c);
+  }
+
+  // 2. Fields, now that every reference inside the template has its copy.
+  for (size_t i = 0; i < originals.size(); ++i) {
+    CopyFields(originals[i]->_transform, copies[i]->_transform, remap);
+    for (size_t j = 0; j < originals[i]->_components.size(); ++j) {
+      CopyFields(*originals[i]->_components[j], *copies[i]->_components[j], remap);
+    }
+  }
+  GameObject* root = copies.front();
+  if (position) root->_transform.setPosition(*position);
+  if (rotation) root->_transform.setRotation(*rotation);
+
+  // 3. Activation, in scene order.
+  for (GameObject* c : copies) c->RefreshActiveFlagOnly();
+  if (target.isLoaded()) {
+    for (GameObject* c : copies) {
+      if (c->_activeInHierarchy && !c->_destroyPending && !c->_freed) OnBecameActive(*c);
+    }
+  }
+  return root;
+}
+
+}  // namespace Pelmora::Platform

@@ -1,0 +1,73 @@
+#pragma once
+// Engine side only: the moments of components and the queues behind them. Game code uses
+// GameObject, Scene, SceneManager and Application instead.
+
+#include <vector>
+
+#include "platform/engine/fields.h"
+
+namespace Pelmora::Platform {
+
+class Component;
+class GameObject;
+class Scene;
+class Transform;
+
+class EngineCore {
+ public:
+  // Awake (first time), OnEnable and the start queue for a component whose object is active.
+  static void ActivateComponent(Component& c);
+  // Every component of an object that just became active in a loaded scene.
+  static void OnBecameActive(GameObject& go);
+  static void OnBecameInactive(GameObject& go);
+  static void OnEnabledChanged(Component& c);
+
+  // Makes a built scene run: Awake and OnEnable of every active object in scene order.
+  static void GoLive(Scene& scene);
+
+  static void RequestDestroy(GameObject& go);
+  static void RequestDestroy(Component& c);
+
+  // Frame phases.
+  static void RunStarts();
+  static void RunUpdates();
+  // Tears down everything destroyed this frame: OnDisable, OnDestroy, then frees.
+  static void RunTeardown();
+  // OnApplicationQuit of every component of every active object.
+  static void RunApplicationQuit();
+
+  // Destroys every object of `scene` now (with OnDisable and OnDestroy), then frees the rest.
+  static void Unload(Scene& scene);
+  // Moves a root object (with its children) from its scene to `to`.
+  static void MoveToScene(GameObject& root, Scene& to);
+
+  // Copies `original` with its children into `target` (see Instantiate); `remap` receives every
+  // template object with its copy.
+  static GameObject* Copy(const GameObject& original, Scene& target, Transform* parent, const Vector3* position,
+                          const Quaternion* rotation, ObjectRemap& remap);
+
+  // Scenes whose objects run, in frame order: the active scene, then the one of the objects that
+  // survive scene loads.
+  struct SceneList {
+    Scene* items[2];
+    int count;
+    Scene* const* begin() const { return items; }
+    Scene* const* end() const { return items + count; }
+  };
+  static SceneList RunningScenes();
+  // Clears the queues (used by the scene manager's Reset, after every scene is gone).
+  static void ResetQueues();
+
+  static void Awake(Component& c);
+  static void OnEnable(Component& c);
+  static void OnDisable(Component& c);
+  static void OnDestroy(Component& c);
+
+ private:
+  static void QueueStart(Component& c);
+  static void ForgetStart(Component& c);
+  static void TearDownComponent(Component& c, bool objectActive);
+  static void CompactScenes();
+};
+
+}  // namespace Pelmora::Platform

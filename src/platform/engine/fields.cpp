@@ -1,0 +1,44 @@
+#include "platform/engine/fields.h"
+
+#include <stdexcept>
+
+namespace Pelmora::Platform {
+
+namespace {
+template <class T>
+void Assign(FieldRef to, FieldRef from) {
+  *static_cast<T*>(to.ptr) = *static_cast<const T*>(from.ptr);
+}
+}  // namespace
+
+void CopyField(FieldRef to, FieldRef from, const ObjectRemap& remap) {
+  if (to.kind != from.kind) throw std::logic_error("CopyField: the two fields are of different kinds");
+  switch (to.kind) {
+    case FieldKind::Bool: return Assign<bool>(to, from);
+    case FieldKind::Int: return Assign<int32_t>(to, from);
+    case FieldKind::Int64: return Assign<int64_t>(to, from);
+    case FieldKind::Float: return Assign<float>(to, from);
+    case FieldKind::Double: return Assign<double>(to, from);
+    case FieldKind::String: return Assign<std::string>(to, from);
+    case FieldKind::Vector3: return Assign<Vector3>(to, from);
+    case FieldKind::Quaternion: return Assign<Quaternion>(to, from);
+    case FieldKind::Color: return Assign<Color>(to, from);
+    case FieldKind::Ref: {
+      const auto* ops = static_cast<const RefOps*>(from.ops);
+      Object* target = ops->get(from.ptr);
+      if (auto it = remap.find(target); it != remap.end()) target = it->second;
+      static_cast<const RefOps*>(to.ops)->set(to.ptr, target);
+      return;
+    }
+    case FieldKind::List: {
+      const auto* src = static_cast<const ListOps*>(from.ops);
+      const auto* dst = static_cast<const ListOps*>(to.ops);
+      size_t n = src->size(from.ptr);
+      dst->resize(to.ptr, n);
+      for (size_t i = 0; i < n; ++i) CopyField(dst->element(to.ptr, i), src->element(from.ptr, i), remap);
+      return;
+    }
+  }
+}
+
+}  // namespace Pelmora::Platform

@@ -1,0 +1,71 @@
+#include "platform/engine/game_object.h"
+
+#include <stdexcept>
+
+#include "platform/engine/engine_core.h"
+#include "platform/engine/scene.h"
+#include "platform/engine/scene_manager.h"
+
+namespace Pelmora::Platform {
+
+GameObject::GameObject(std::string name) {
+  _name = std::move(name);
+  _transform._gameObject = this;
+  _transform._type = &ComponentTypeOf<Transform>();
+}
+
+GameObject* GameObject::Create(std::string name, Scene* scene) {
+  if (!scene) scene = SceneManager::GetActiveScene();
+  if (!scene) throw std::logic_error("GameObject::Create(\"" + name + "\"): there is no active scene");
+  return scene->CreateGameObject(std::move(name));
+}
+
+void GameObject::SetActive(bool value) {
+  if (_activeSelf == value) return;
+  _activeSelf = value;
+  RefreshActive(true);
+}
+
+void GameObject::OnParentChanged() { RefreshActive(true); }
+
+void GameObject::RefreshActive(bool runMoments) {
+  const Transform* p = _transform.parent();
+  bool now = _activeSelf && (!p || p->gameObject()->_activeInHierarchy);
+  if (now != _activeInHierarchy) {
+    _activeInHierarchy = now;
+    if (runMoments && _scene && _scene->isLoaded() && !_freed) {
+      if (now) {
+        EngineCore::OnBecameActive(*this);
+      } else {
+        EngineCore::OnBecameInactive(*this);
+      }
+    }
+  }
+  // A moment above may have re-parented children; walk a snapshot.
+  std::vector<Transform*> children = _transform.children();
+  for (Transform* child : children) child->gameObject()->RefreshActive(runMoments);
+}
+
+Component* GameObject::AddComponent(std::unique_ptr<Component> component, const ComponentType& type) {
+  Component* c = component.get();
+  c->_gameObject = this;
+  c->_type = &type;
+  _components.push_back(std::move(component));
+  if (_activeInHierarchy && _scene && _scene->isLoaded() && !_destroyPending) EngineCore::ActivateComponent(*c);
+  return c;
+}
+
+void Destroy(GameObject* object) {
+  if (object) EngineCore::RequestDestroy(*object);
+}
+
+void Destroy(Component* component) {
+  if (!component) return;
+  if (auto* t = dynamic_cast<Transform*>(component)) {
+    Destroy(t->gameObject());
+    return;
+  }
+  EngineCore::RequestDestroy(*component);
+}
+
+}  // namespace Pelmora::Platform

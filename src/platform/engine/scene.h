@@ -1,0 +1,49 @@
+#pragma once
+// Scene: owns a list of GameObjects in scene order (file order, then creation order).
+//
+// A scene made directly is not loaded: it holds templates, and nothing in it ever runs. The
+// scene manager builds loaded scenes: first their objects and fields, then Awake and OnEnable for
+// every active object in order.
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Pelmora::Platform {
+
+class GameObject;
+class Transform;
+
+class Scene {
+ public:
+  explicit Scene(std::string name = "", int buildIndex = -1);
+  // Frees every object without calling any moment.
+  ~Scene();
+  Scene(const Scene&) = delete;
+  Scene& operator=(const Scene&) = delete;
+
+  const std::string& name() const { return _name; }
+  // The build number it was registered under; -1 for a template holder.
+  int buildIndex() const { return _buildIndex; }
+  // Whether its objects run (Awake, Start, Update ...).
+  bool isLoaded() const { return _loaded; }
+
+  // A new object, a root or a child of `parent` (which must belong to this scene).
+  GameObject* CreateGameObject(std::string name, Transform* parent = nullptr);
+  const std::vector<std::unique_ptr<GameObject>>& objects() const { return _objects; }
+  std::vector<GameObject*> GetRootGameObjects() const;
+  // The first object with this name in scene order, or null.
+  GameObject* Find(std::string_view name) const;
+
+ private:
+  friend class EngineCore;
+  friend class GameObject;
+
+  std::string _name;
+  int _buildIndex;
+  bool _loaded = false;
+  std::vector<std::unique_ptr<GameObject>> _objects;
+};
+
+}  // namespace Pelmora::Platform

@@ -1,0 +1,149 @@
+#include "platform/engine/scene_manager.h"
+
+#include <list>
+#include <map>
+#include <stdexcept>
+#include <vector>
+
+#include "platform/engine/application.h"
+#include "platform/engine/engine_core.h"
+#include "platform/engine/game_object.h"
+#include "platform/log/log.h"
+#include "platform/tasks/task.h"
+#include "platform/time/time.h"
+
+namespace Pelmora::Platform {
+
+namespace {
+
+struct Registered {
+  std::string name;
+  SceneManager::SceneBuilder builder;
+};
+
+struct State {
+  std::map<int, Registered> registry;
+  std::unique_ptr<Scene> active;
+  std::unique_ptr<Scene> persistent = std::make_unique<Scene>("DontDestroyOnLoad", -1);
+  int pendingLoad = -1;
+  std::list<AsyncOperation> operations;  // stable addresses for the callers
+  std::vector<std::function<void()>> resetHooks;
+  bool persistentLive = false;
+};
+
+State& S() {
+  static State s;
+  return s;
+}
+
+const Registered& Lookup(int buildIndex) {
+  auto it = S().registry.find(buildIndex);
+  if (it == S().registry.end()) {
+    throw std::out_of_range("SceneManager: no scene is registered under build number " + std::to_string(buildIndex));
+  }
+  return it->second;
+}
+
+void LoadNow(int buildIndex) {
+  const Registered& reg = Lookup(buildIndex);
+  State& s = S();
+  if (!s.persistentLive) {
+    EngineCore::GoLive(*s.persistent);
+    s.persistentLive = true;
+  }
+  if (s.active) EngineCore::Unload(*s.active);
+  s.active = std::make_unique<Scene>(reg.name, buildIndex);
+  reg.builder(*s.active);
+  EngineCore::GoLive(*s.active);
+  SceneManager::sceneLoaded().Raise(*s.active);
+}
+
+}  // namespace
+
+void SceneManager::RegisterScene(int buildIndex, std::string name, SceneBuilder builder) {
+  S().registry[buildIndex] = {std::move(name), std::move(builder)};
+}
+
+int SceneManager::sceneCountInBuildSettings() { return static_cast<int>(S().registry.size()); }
+
+void SceneManager::LoadScene(int buildIndex) {
+  Lookup(buildIndex);
+  if (Application::inFrame()) {
+    S().pendingLoad = buildIndex;
+  } else {
+    LoadNow(buildIndex);
+  }
+}
+
+AsyncOperation& SceneManager::LoadSceneAsync(int buildIndex) {
+  Lookup(buildIndex);
+  AsyncOperation& op = S().operations.emplace_back();
+  op._buildIndex = buildIndex;
+  return op;
+}
+
+Scene* SceneManager::GetActiveScene() { return S().active.get(); }
+Scene& SceneManager::GetPersistentScene() { return *S().persistent; }
+
+void SceneManager::DontDestroyOnLoad(GameObject* object) {
+  if (!object) return;
+  if (object->transform()->parent()) {
+    Log::Warning("DontDestroyOnLoad only works for root objects", object);
+    return;
+  }
+  EngineCore::MoveToScene(*object, *S().persistent);
+}
+
+Event<Scene&>& SceneManager::sceneLoaded() {
+  static Event<Scene&> e;
+  return e;
+}
+
+void SceneManager::AddResetHook(std::function<void()> hook) { S().resetHooks.push_back(std::move(hook)); }
+
+void SceneManager::ProcessPendingLoads() {
+  State& s = S();
+  if (s.pendingLoad >= 0) {
+    int index = s.pendingLoad;
+    s.pendingLoad = -1;
+    LoadNow(index);
+  }
+  for (auto it = s.operations.begin(); it != s.operations.end();) {
+    AsyncOperation& op = *it;
+    if (!op._started) {
+      op._started = true;
+      op._progress = 0.9f;
+      ++it;
+      continue;
+    }
+    if (!op.allowSceneActivation) {
+      ++it;
+      continue;
+    }
+    LoadNow(op._buildIndex);
+    op._progress = 1.0f;
+    op._isDone = true;
+    op.completed.Raise(op);
+    it = s.operations.erase(it);
+  }
+}
+
+void SceneManager::Reset() {
+  State& s = S();
+  if (s.active) {
+    EngineCore::Unload(*s.active);
+    s.active.reset();
+  }
+  EngineCore::Unload(*s.persistent);
+  s.persistentLive = false;
+  s.pendingLoad = -1;
+  s.operations.clear();
+  TaskScheduler::Clear();
+  EngineCore::ResetQueues();
+  Time::Reset();
+  Application::ResetState();
+  sceneLoaded().Clear();
+  for (auto& hook : s.resetHooks) hook();
+}
+
+}  // namespace Pelmora::Platform

@@ -1,0 +1,81 @@
+#include "platform/engine/transform.h"
+
+#include <algorithm>
+
+#include "platform/engine/game_object.h"
+
+namespace Pelmora::Platform {
+
+bool Transform::IsChildOf(const Transform* ancestor) const {
+  for (const Transform* t = this; t; t = t->_parent) {
+    if (t == ancestor) return true;
+  }
+  return false;
+}
+
+void Transform::SetParent(Transform* parent, bool worldPositionStays) {
+  if (parent == _parent) return;
+  if (parent && parent->IsChildOf(this)) return;
+  Vector3 worldPos = position();
+  Quaternion worldRot = rotation();
+  Vector3 worldScale = lossyScale();
+  if (_parent) {
+    auto& siblings = _parent->_children;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+  }
+  _parent = parent;
+  if (_parent) _parent->_children.push_back(this);
+  if (worldPositionStays) {
+    setPosition(worldPos);
+    setRotation(worldRot);
+    Vector3 ps = _parent ? _parent->lossyScale() : Vector3::one();
+    _localScale = {ps.x != 0 ? worldScale.x / ps.x : 0, ps.y != 0 ? worldScale.y / ps.y : 0,
+                   ps.z != 0 ? worldScale.z / ps.z : 0};
+  }
+  if (GameObject* go = gameObject()) go->OnParentChanged();
+}
+
+Vector3 Transform::position() const { return _parent ? _parent->TransformPoint(_localPosition) : _localPosition; }
+
+void Transform::setPosition(Vector3 p) { _localPosition = _parent ? _parent->InverseTransformPoint(p) : p; }
+
+Quaternion Transform::rotation() const { return _parent ? _parent->rotation() * _localRotation : _localRotation; }
+
+void Transform::setRotation(Quaternion q) {
+  _localRotation = _parent ? Quaternion::Inverse(_parent->rotation()) * q : q;
+}
+
+Vector3 Transform::lossyScale() const {
+  return _parent ? Vector3::Scale(_parent->lossyScale(), _localScale) : _localScale;
+}
+
+void Transform::SetPositionAndRotation(Vector3 p, Quaternion q) {
+  setPosition(p);
+  setRotation(q);
+}
+
+void Transform::LookAt(Vector3 target, Vector3 worldUp) {
+  Vector3 dir = target - position();
+  if (dir.sqrMagnitude() == 0.0f) return;
+  setRotation(Quaternion::LookRotation(dir, worldUp));
+}
+
+Vector3 Transform::TransformPoint(Vector3 local) const {
+  Vector3 p = _localRotation * Vector3::Scale(_localScale, local) + _localPosition;
+  return _parent ? _parent->TransformPoint(p) : p;
+}
+
+Vector3 Transform::InverseTransformPoint(Vector3 world) const {
+  Vector3 p = _parent ? _parent->InverseTransformPoint(world) : world;
+  Vector3 r = Quaternion::Inverse(_localRotation) * (p - _localPosition);
+  return {_localScale.x != 0 ? r.x / _localScale.x : 0, _localScale.y != 0 ? r.y / _localScale.y : 0,
+          _localScale.z != 0 ? r.z / _localScale.z : 0};
+}
+
+void Transform::DeclareFields(FieldVisitor& fields) {
+  fields("localPosition", _localPosition);
+  fields("localRotation", _localRotation);
+  fields("localScale", _localScale);
+}
+
+}  // namespace Pelmora::Platform

@@ -1,0 +1,64 @@
+#pragma once
+// Position, rotation and scale of a GameObject, relative to its parent.
+
+#include <vector>
+
+#include "platform/engine/component.h"
+#include "platform/math/quaternion.h"
+#include "platform/math/vector.h"
+
+namespace Pelmora::Platform {
+
+class Transform : public Component {
+ public:
+  // The parent, or null for a root object.
+  Transform* parent() const { return _parent; }
+  // Re-parents; with worldPositionStays the world pose is kept, otherwise the local one.
+  // A null parent makes this a root. Making an object its own ancestor is refused.
+  void SetParent(Transform* parent, bool worldPositionStays = true);
+  const std::vector<Transform*>& children() const { return _children; }
+  int childCount() const { return static_cast<int>(_children.size()); }
+  Transform* GetChild(int index) const { return _children.at(static_cast<size_t>(index)); }
+  // Whether `ancestor` is this transform or one of its parents.
+  bool IsChildOf(const Transform* ancestor) const;
+
+  // Relative to the parent.
+  Vector3 localPosition() const { return _localPosition; }
+  void setLocalPosition(Vector3 p) { _localPosition = p; }
+  Quaternion localRotation() const { return _localRotation; }
+  void setLocalRotation(Quaternion q) { _localRotation = q; }
+  Vector3 localScale() const { return _localScale; }
+  void setLocalScale(Vector3 s) { _localScale = s; }
+
+  // In world space.
+  Vector3 position() const;
+  void setPosition(Vector3 p);
+  Quaternion rotation() const;
+  void setRotation(Quaternion q);
+  // Product of the scales up the hierarchy (exact without rotated non-uniform parents).
+  Vector3 lossyScale() const;
+  void SetPositionAndRotation(Vector3 p, Quaternion q);
+
+  Vector3 forward() const { return rotation() * Vector3::forward(); }
+  Vector3 right() const { return rotation() * Vector3::right(); }
+  Vector3 up() const { return rotation() * Vector3::up(); }
+
+  // Turns so that forward points at the world point `target`, with up near `worldUp`.
+  void LookAt(Vector3 target, Vector3 worldUp = Vector3::up());
+  // World point of a local point, and back.
+  Vector3 TransformPoint(Vector3 local) const;
+  Vector3 InverseTransformPoint(Vector3 world) const;
+  void Translate(Vector3 worldDelta) { setPosition(position() + worldDelta); }
+
+  void DeclareFields(FieldVisitor& fields) override;
+
+ private:
+  friend class EngineCore;
+  Transform* _parent = nullptr;
+  std::vector<Transform*> _children;
+  Vector3 _localPosition;
+  Quaternion _localRotation;
+  Vector3 _localScale = Vector3::one();
+};
+
+}  // namespace Pelmora::Platform

@@ -1,0 +1,48 @@
+#pragma once
+// A particle emitter model: whether it plays and how fast it simulates. The window draws it;
+// headless runs only keep its state.
+
+#include "platform/engine/component.h"
+
+namespace Pelmora::Platform {
+
+class ParticleEmitter : public Component {
+ public:
+  // Starts emitting (again from the beginning when stopped).
+  void Play();
+  // Stops emitting; particles alive fade out.
+  void Stop();
+  bool isPlaying() const { return _isPlaying; }
+  // Times Play has been called; for inspection.
+  int playCount() const { return _playCount; }
+
+  // Factor on the emitter's own clock; 1.
+  float simulationSpeed = 1.0f;
+  // Whether it starts playing when its object first becomes active; false.
+  bool playOnAwake = false;
+  // Seconds of simulated time since the last Play (advanced by simulationSpeed while playing).
+  float time() const { return _time; }
+
+  void DeclareFields(FieldVisitor& fields) override;
+
+ protected:
+  void Awake() override;
+  void Update() override;
+
+ private:
+  bool _isPlaying = false;
+  int _playCount = 0;
+  float _time = 0;
+};
+
+// A light that the window lights the scene with while the component is enabled.
+class Light : public Component {
+ public:
+  Color color = Color::white();  // 1, 1, 1, 1
+  float intensity = 1.0f;        // 1
+  float range = 10.0f;           // world units; 10
+
+  void DeclareFields(FieldVisitor& fields) override;
+};
+
+}  // namespace Pelmora::Platform

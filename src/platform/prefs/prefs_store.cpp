@@ -1,0 +1,51 @@
+#include "platform/prefs/prefs_store.h"
+
+namespace Pelmora::Platform {
+
+namespace {
+std::unique_ptr<PrefsBackend>& Current() {
+  static std::unique_ptr<PrefsBackend> current = std::make_unique<MemoryPrefs>();
+  return current;
+}
+}  // namespace
+
+int32_t PrefsBackend::GetInt(const std::string& key, int32_t defaultValue) const {
+  auto it = _values.find(key);
+  if (it == _values.end()) return defaultValue;
+  const int32_t* v = std::get_if<int32_t>(&it->second);
+  return v ? *v : defaultValue;
+}
+
+void PrefsBackend::SetInt(const std::string& key, int32_t value) {
+  _values[key] = value;
+  _dirty.insert(key);
+}
+
+std::string PrefsBackend::GetString(const std::string& key, const std::string& defaultValue) const {
+  auto it = _values.find(key);
+  if (it == _values.end()) return defaultValue;
+  const std::string* v = std::get_if<std::string>(&it->second);
+  return v ? *v : defaultValue;
+}
+
+void PrefsBackend::SetString(const std::string& key, const std::string& value) {
+  _values[key] = value;
+  _dirty.insert(key);
+}
+
+bool PrefsBackend::Save() {
+  if (_dirty.empty()) return true;
+  if (!Commit(_values, _dirty)) return false;
+  _dirty.clear();
+  return true;
+}
+
+std::unique_ptr<PrefsBackend> PrefsStore::Use(std::unique_ptr<PrefsBackend> backend) {
+  std::unique_ptr<PrefsBackend> previous = std::move(Current());
+  Current() = backend ? std::move(backend) : std::make_unique<MemoryPrefs>();
+  return previous;
+}
+
+PrefsBackend& PrefsStore::backend() { return *Current(); }
+
+}  // namespace Pelmora::Platform

@@ -1,0 +1,71 @@
+#pragma once
+// PrefsStore: the persistent key-value store of the player's progress. Sets change memory at
+// once; Save writes every pending change to the backend in one go.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <variant>
+
+namespace Pelmora::Platform {
+
+// A store of integer and string values. The base keeps everything in memory; a backend that
+// persists overrides Commit.
+class PrefsBackend {
+ public:
+  virtual ~PrefsBackend() = default;
+
+  bool HasKey(const std::string& key) const { return _values.count(key) != 0; }
+  // The integer under `key`, or `defaultValue` when absent or not an integer.
+  int32_t GetInt(const std::string& key, int32_t defaultValue = 0) const;
+  void SetInt(const std::string& key, int32_t value);
+  // The string under `key`, or `defaultValue` when absent or not a string.
+  std::string GetString(const std::string& key, const std::string& defaultValue = "") const;
+  void SetString(const std::string& key, const std::string& value);
+  // Writes every change since the last Save; true when they all reached the backend (changes
+  // that did not stay pending for the next Save).
+  bool Save();
+  // Keys changed since the last successful Save.
+  size_t PendingCount() const { return _dirty.size(); }
+
+ protected:
+  using Value = std::variant<int32_t, std::string>;
+  // Persists `changed` (keys of `values`); true on success. The in-memory store keeps nothing.
+  virtual bool Commit(const std::map<std::string, Value>& values, const std::set<std::string>& changed) {
+    (void)values;
+    (void)changed;
+    return true;
+  }
+  // For backends that load: sets a value without marking it changed.
+  void Load(const std::string& key, Value value) { _values[key] = std::move(value); }
+
+ private:
+  std::map<std::string, Value> _values;
+  std::set<std::string> _dirty;
+};
+
+// The in-memory store: nothing outlives the process. Tests use it.
+class MemoryPrefs : public PrefsBackend {};
+
+// The engine's store, as the game calls it. Until a backend is installed it is an empty
+// in-memory store.
+class PrefsStore {
+ public:
+  static bool HasKey(const std::string& key) { return backend().HasKey(key); }
+  static int32_t GetInt(const std::string& key, int32_t defaultValue = 0) { return backend().GetInt(key, defaultValue); }
+  static void SetInt(const std::string& key, int32_t value) { backend().SetInt(key, value); }
+  static std::string GetString(const std::string& key, const std::string& defaultValue = "") {
+    return backend().GetString(key, defaultValue);
+  }
+  static void SetString(const std::string& key, const std::string& value) { backend().SetString(key, value); }
+  // Flushes pending changes to disk (see the backend for how durable that is).
+  static bool Save() { return backend().Save(); }
+
+  // Installs `backend` as the store; returns the previous one.
+  static std::unique_ptr<PrefsBackend> Use(std::unique_ptr<PrefsBackend> backend);
+  static PrefsBackend& backend();
+};
+
+}  // namespace Pelmora::Platform

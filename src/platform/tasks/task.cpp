@@ -1,0 +1,127 @@
+#include "platform/tasks/task.h"
+
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "platform/log/log.h"
+#include "platform/time/time.h"
+
+namespace Pelmora::Platform {
+
+namespace {
+
+// Slack for float frame lengths that sum to a hair under the wait (0.07f is below 0.07).
+constexpr double kTimeSlack = 1e-6;
+
+struct Waiter {
+  std::coroutine_handle<> handle;
+  WaitKind kind;
+  double target;  // frame number, or clock reading in seconds
+  long registeredFrame;
+  CancellationToken token;
+  bool done;
+};
+
+std::vector<Waiter>& Waiters() {
+  static std::vector<Waiter> waiters;
+  return waiters;
+}
+
+bool Ready(const Waiter& w) {
+  long frame = Time::frameCount();
+  if (frame <= w.registeredFrame) return false;
+  switch (w.kind) {
+    case WaitKind::Frames: return static_cast<double>(frame) >= w.target;
+    case WaitKind::ScaledTime: return Time::time() + kTimeSlack >= w.target;
+    case WaitKind::UnscaledTime: return Time::unscaledTime() + kTimeSlack >= w.target;
+  }
+  return false;
+}
+
+void Compact(std::vector<Waiter>& ws) {
+  size_t out = 0;
+  for (size_t i = 0; i < ws.size(); ++i) {
+    if (!ws[i].done) {
+      if (out != i) ws[out] = std::move(ws[i]);
+      ++out;
+    }
+  }
+  ws.resize(out);
+}
+
+}  // namespace
+
+void Task::promise_type::unhandled_exception() noexcept {
+  try {
+    throw;
+  } catch (const std::exception& e) {
+    Log::Error(std::string("Task failed: ") + e.what());
+  } catch (...) {
+    Log::Error("Task failed with an unknown error");
+  }
+}
+
+void Wait::await_suspend(std::coroutine_handle<> h) { TaskScheduler::Register(h, _kind, _amount, std::move(_token)); }
+
+void TaskScheduler::Register(std::coroutine_handle<> h, WaitKind kind, double amount, CancellationToken token) {
+  double target = 0;
+  switch (kind) {
+    case WaitKind::Frames: target = static_cast<double>(Time::frameCount()) + amount; break;
+    case WaitKind::ScaledTime: target = Time::time() + amount; break;
+    case WaitKind::UnscaledTime: target = Time::unscaledTime() + amount; break;
+  }
+  Waiters().push_back({h, kind, target, Time::frameCount(), std::move(token), false});
+}
+
+void TaskScheduler::RunContinuations() {
+  auto& ws = Waiters();
+  // Waits added while this runs go to the end and belong to a later frame.
+  size_t n = ws.size();
+  for (size_t i = 0; i < n; ++i) {
+    if (ws[i].done) continue;
+    std::coroutine_handle<> h = ws[i].handle;
+    if (ws[i].token.IsCancellationRequested()) {
+      ws[i].done = true;
+      h.destroy();
+    } else if (Ready(ws[i])) {
+      ws[i].done = true;
+      h.resume();
+    }
+  }
+  Compact(ws);
+}
+
+void TaskScheduler::SweepCancelled() {
+  auto& ws = Waiters();
+  bool any = false;
+  for (size_t i = 0; i < ws.size(); ++i) {
+    if (!ws[i].done && ws[i].token.IsCancellationRequested()) {
+      std::coroutine_handle<> h = ws[i].handle;
+      ws[i].done = true;
+      any = true;
+      h.destroy();
+    }
+  }
+  if (any) Compact(ws);
+}
+
+void TaskScheduler::Clear() {
+  auto& ws = Waiters();
+  // Destroying a coroutine may start another task (from a destructor): repeat until empty.
+  while (!ws.empty()) {
+    std::vector<Waiter> taken;
+    taken.swap(ws);
+    for (auto& w : taken) {
+      if (!w.done) w.handle.destroy();
+    }
+  }
+}
+
+size_t TaskScheduler::WaitingCount() {
+  size_t n = 0;
+  for (const auto& w : Waiters()) n += w.done ? 0 : 1;
+  return n;
+}
+
+}  // namespace Pelmora::Platform

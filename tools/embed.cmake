@@ -1,0 +1,17 @@
+# Writes OUT: a C++ source holding every file of FILES as a byte array, looked up by its
+# path relative to ROOT (for example "data/balance.json").
+set(body "#include <cstddef>\n#include <string_view>\n\nnamespace Pelmora::Content {\n\nnamespace {\n")
+set(table "")
+set(i 0)
+foreach(f IN LISTS FILES)
+  file(READ ${f} hex HEX)
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," hex "${hex}")
+  file(RELATIVE_PATH rel ${ROOT} ${f})
+  string(APPEND body "const unsigned char file${i}[] = {${hex} 0x00};\n")
+  string(APPEND table "  if (path == \"${rel}\") return {reinterpret_cast<const char*>(file${i}), sizeof(file${i}) - 1};\n")
+  math(EXPR i "${i} + 1")
+endforeach()
+string(APPEND body "}  // namespace\n\n// The embedded text of an authored data file, or an empty view when there is none.\n")
+string(APPEND body "std::string_view EmbeddedFile(std::string_view path) {\n${table}  return {};\n}\n\n}  // namespace Pelmora::Content\n")
+file(WRITE ${OUT}.tmp "${body}")
+file(COPY_FILE ${OUT}.tmp ${OUT} ONLY_IF_DIFFERENT)
