@@ -13,6 +13,8 @@ void Component::setEnabled(bool value) {
   EngineCore::OnEnabledChanged(*this);
 }
 
+const std::string& Component::name() const { return _gameObject ? _gameObject->name() : _name; }
+
 bool Component::isActiveAndEnabled() const { return _enabled && _gameObject && _gameObject->activeInHierarchy(); }
 
 CancellationToken Component::destroyCancellationToken() {

@@ -35,6 +35,7 @@ class Component : public Object {
   // The object this component is attached to; never null once attached.
   GameObject* gameObject() const { return _gameObject; }
   Transform* transform() const;
+  const std::string& name() const override;
 
   // Whether this component runs while its object is active; true. Switching it calls
   // OnEnable / OnDisable when the object is active.

@@ -30,7 +30,8 @@ class Object {
   Object(const Object&) = delete;
   Object& operator=(const Object&) = delete;
 
-  const std::string& name() const { return _name; }
+  // A component's name is its object's name.
+  virtual const std::string& name() const { return _name; }
   virtual void setName(std::string name) { _name = std::move(name); }
 
   // Engine side: the lifeline that Refs to this object share.

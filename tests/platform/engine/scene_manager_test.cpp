@@ -1,0 +1,115 @@
+// Scene loads: by build number, deferred inside a frame, in the background, and the objects
+// that survive them.
+
+#include <gtest/gtest.h>
+
+#include "platform/log/log.h"
+#include "platform/time/time.h"
+#include "support/engine_fixture.h"
+
+namespace Pelmora::Platform {
+namespace {
+
+using Testing::EngineTest;
+
+class Counter : public Component {
+ public:
+  static inline int destroyed = 0;
+  static inline int allUpdates = 0;
+  int updates = 0;
+
+ protected:
+  void Update() override {
+    ++updates;
+    ++allUpdates;
+  }
+  void OnDestroy() override { ++destroyed; }
+};
+
+class SceneManagerTest : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    Counter::destroyed = 0;
+    Counter::allUpdates = 0;
+    SceneManager::RegisterScene(1, "Village", [](Scene& s) { s.CreateGameObject("House")->AddComponent<Counter>(); });
+    SceneManager::RegisterScene(2, "Arena", [](Scene& s) { s.CreateGameObject("Tower")->AddComponent<Counter>(); });
+  }
+};
+
+TEST_F(SceneManagerTest, LoadReplacesTheActiveScene) {
+  SceneManager::LoadScene(1);
+  EXPECT_EQ(scene().name(), "Village");
+  EXPECT_EQ(scene().buildIndex(), 1);
+  ASSERT_NE(scene().Find("House"), nullptr);
+  SceneManager::LoadScene(2);
+  EXPECT_EQ(Counter::destroyed, 1);
+  EXPECT_EQ(scene().Find("House"), nullptr);
+  EXPECT_NE(scene().Find("Tower"), nullptr);
+}
+
+TEST_F(SceneManagerTest, UnknownBuildNumberThrows) {
+  EXPECT_THROW(SceneManager::LoadScene(42), std::out_of_range);
+  EXPECT_THROW(SceneManager::LoadSceneAsync(42), std::out_of_range);
+}
+
+TEST_F(SceneManagerTest, LoadDuringAFrameHappensAtItsEnd) {
+  SceneManager::LoadScene(1);
+  Ref<Counter> house = scene().Find("House")->GetComponent<Counter>();
+  struct Loader : Component {
+    void Update() override { SceneManager::LoadScene(2); }
+  };
+  scene().CreateGameObject("Loader")->AddComponent<Loader>();
+  Step(1);
+  EXPECT_EQ(Counter::allUpdates, 1) << "the house ran its frame before the load";
+  EXPECT_EQ(scene().name(), "Arena");
+  EXPECT_FALSE(house);
+}
+
+TEST_F(SceneManagerTest, SurvivingObjectOutlivesLoads) {
+  SceneManager::LoadScene(1);
+  GameObject* keeper = Make("Keeper");
+  auto* counter = keeper->AddComponent<Counter>();
+  SceneManager::DontDestroyOnLoad(keeper);
+  SceneManager::LoadScene(2);
+  Step(2);
+  EXPECT_EQ(counter->updates, 2);
+  EXPECT_EQ(keeper->scene(), &SceneManager::GetPersistentScene());
+}
+
+TEST_F(SceneManagerTest, OnlyRootObjectsCanSurviveLoads) {
+  LogCapture log;
+  GameObject* parent = Make("Parent");
+  GameObject* child = scene().CreateGameObject("Child", parent->transform());
+  SceneManager::DontDestroyOnLoad(child);
+  EXPECT_EQ(child->scene(), &scene());
+  EXPECT_EQ(log.Count("DontDestroyOnLoad only works for root objects"), 1);
+}
+
+TEST_F(SceneManagerTest, BackgroundLoadWaitsForActivation) {
+  AsyncOperation& op = SceneManager::LoadSceneAsync(1);
+  op.allowSceneActivation = false;
+  int completed = 0;
+  op.completed.Add(nullptr, nullptr, [&](AsyncOperation&) { ++completed; });
+  Step(3);
+  EXPECT_FLOAT_EQ(op.progress(), 0.9f);
+  EXPECT_FALSE(op.isDone());
+  EXPECT_EQ(scene().name(), "Test");
+  op.allowSceneActivation = true;
+  Step(1);
+  EXPECT_EQ(scene().name(), "Village");
+  EXPECT_EQ(completed, 1);
+}
+
+TEST_F(SceneManagerTest, ResetClearsStaticStateThroughHooks) {
+  static int value = 0;
+  value = 5;
+  SceneManager::AddResetHook([] { value = 0; });
+  SceneManager::Reset();
+  EXPECT_EQ(value, 0);
+  EXPECT_EQ(SceneManager::GetActiveScene(), nullptr);
+  EXPECT_EQ(Time::frameCount(), 0);
+}
+
+}  // namespace
+}  // namespace Pelmora::Platform

@@ -1,0 +1,176 @@
+// Coroutine waits: when they resume, in which order, and how cancellation ends them.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "platform/log/log.h"
+#include "platform/tasks/task.h"
+#include "platform/time/time.h"
+#include "support/engine_fixture.h"
+
+namespace Pelmora::Platform {
+namespace {
+
+using ::testing::ElementsAre;
+using Testing::EngineTest;
+
+class TaskTest : public EngineTest {
+ protected:
+  std::vector<std::string> events;
+};
+
+// Sets `*released` when destroyed: a local of a coroutine.
+struct Witness {
+  bool* released;
+  ~Witness() { *released = true; }
+};
+
+Task WaitThen(Wait wait, std::vector<std::string>& events, std::string name, bool* released = nullptr) {
+  bool unused = false;
+  Witness w{released ? released : &unused};
+  events.push_back(name + " waits");
+  co_await std::move(wait);
+  events.push_back(name + " resumed at " + std::to_string(Time::frameCount()));
+}
+
+struct WaitCase {
+  const char* name;
+  std::function<Wait()> wait;
+  float timeScale;
+  long resumesAt;  // frame number
+};
+
+class TaskWaitTest : public TaskTest, public ::testing::WithParamInterface<WaitCase> {};
+
+TEST_P(TaskWaitTest, ResumesAtTheFirstFrameItsConditionHolds) {
+  const WaitCase& c = GetParam();
+  Time::setTimeScale(c.timeScale);
+  Step(2);  // waits start from frame 2
+  WaitThen(c.wait(), events, "t");
+  Step(200);
+  EXPECT_THAT(events, ElementsAre("t waits", "t resumed at " + std::to_string(c.resumesAt)));
+}
+
+const WaitCase kWaits[] = {
+    {"NextFrame", [] { return NextFrame(); }, 1, 3},
+    {"ThreeFrames", [] { return Frames(3); }, 1, 5},
+    {"ZeroFramesStillWaitsOne", [] { return Frames(0); }, 1, 3},
+    {"ZeroDelayWaitsOneFrame", [] { return Delay(0); }, 1, 3},
+    // 60 frames of 1/60 s make 1000 ms: resumes in the 60th frame after frame 2.
+    {"DelayOfScaledTime", [] { return Delay(1000); }, 1, 62},
+    {"ScaledDelayAtHalfTimeScale", [] { return Delay(1000); }, 0.5f, 122},
+    {"UnscaledDelayIgnoresTimeScale", [] { return Delay(1000, DelayType::Unscaled); }, 0.5f, 62},
+    {"DelayBetweenFrames", [] { return Delay(20); }, 1, 4},
+};
+
+INSTANTIATE_TEST_SUITE_P(Tasks, TaskWaitTest, ::testing::ValuesIn(kWaits),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TaskTest, TaskRunsToItsFirstWaitAtOnce) {
+  WaitThen(NextFrame(), events, "t");
+  EXPECT_THAT(events, ElementsAre("t waits"));
+}
+
+TEST_F(TaskTest, WaitsResumeInTheOrderTheyBegan) {
+  WaitThen(Frames(2), events, "a");
+  WaitThen(NextFrame(), events, "b");
+  Step(1);
+  WaitThen(NextFrame(), events, "c");
+  Step(2);
+  EXPECT_THAT(events, ElementsAre("a waits", "b waits", "b resumed at 1", "c waits", "a resumed at 2", "c resumed at 2"));
+}
+
+TEST_F(TaskTest, WaitBegunDuringUpdateResumesNextFrame) {
+  struct Starter : Component {
+    std::vector<std::string>* events;
+    void Update() override {
+      if (Time::frameCount() == 1) WaitThen(Delay(0), *events, "t");
+    }
+  };
+  Make("S")->AddComponent<Starter>()->events = &events;
+  Step(3);
+  EXPECT_THAT(events, ElementsAre("t waits", "t resumed at 2"));
+}
+
+TEST_F(TaskTest, CancelledWaitNeverResumesAndReleasesItsLocals) {
+  CancellationSource source;
+  bool released = false;
+  WaitThen(Delay(100, source.Token()), events, "t", &released);
+  Step(2);
+  source.Cancel();
+  EXPECT_FALSE(released) << "the coroutine ends at the next task moment, not inside Cancel";
+  Step(1);
+  EXPECT_TRUE(released);
+  Step(20);
+  EXPECT_THAT(events, ElementsAre("t waits"));
+  EXPECT_EQ(TaskScheduler::WaitingCount(), 0u);
+}
+
+TEST_F(TaskTest, CancelledBeforeTheWaitEndsItToo) {
+  CancellationSource source;
+  source.Cancel();
+  bool released = false;
+  WaitThen(NextFrame(source.Token()), events, "t", &released);
+  Step(3);
+  EXPECT_TRUE(released);
+  EXPECT_THAT(events, ElementsAre("t waits"));
+}
+
+TEST_F(TaskTest, CancelledByAnEarlierContinuationOfTheSameFrame) {
+  CancellationSource source;
+  auto canceller = [](CancellationSource& s, std::vector<std::string>& ev) -> Task {
+    co_await NextFrame();
+    ev.push_back("cancel");
+    s.Cancel();
+  };
+  canceller(source, events);
+  WaitThen(NextFrame(source.Token()), events, "t");
+  Step(2);
+  EXPECT_THAT(events, ElementsAre("t waits", "cancel"));
+}
+
+TEST_F(TaskTest, DestroyTokenEndsTheWaitWithItsComponent) {
+  GameObject* go = Make("Owner");
+  auto* owner = go->AddComponent<Component>();
+  bool released = false;
+  WaitThen(Delay(1000, owner->destroyCancellationToken()), events, "t", &released);
+  Step(5);
+  Destroy(go);
+  Step(1);
+  EXPECT_TRUE(released) << "swept at the end of the frame of the teardown";
+  Step(100);
+  EXPECT_THAT(events, ElementsAre("t waits"));
+}
+
+TEST_F(TaskTest, TokenOutlivingItsSourceStaysUncancelled) {
+  CancellationToken token;
+  {
+    CancellationSource source;
+    token = source.Token();
+  }
+  WaitThen(NextFrame(token), events, "t");
+  Step(1);
+  EXPECT_THAT(events, ElementsAre("t waits", "t resumed at 1"));
+}
+
+TEST_F(TaskTest, ErrorInATaskIsLogged) {
+  LogCapture log;
+  auto failing = []() -> Task {
+    co_await NextFrame();
+    throw std::runtime_error("no dragon");
+  };
+  failing();
+  Step(1);
+  EXPECT_THAT(log.messages(), ElementsAre("Task failed: no dragon"));
+}
+
+TEST_F(TaskTest, ResetDestroysWaitingTasks) {
+  bool released = false;
+  WaitThen(Delay(5000), events, "t", &released);
+  SceneManager::Reset();
+  EXPECT_TRUE(released);
+  EXPECT_EQ(TaskScheduler::WaitingCount(), 0u);
+}
+
+}  // namespace
+}  // namespace Pelmora::Platform
