@@ -143,6 +143,13 @@ void AppendSuffix(std::string& text, int groups) {
   text += static_cast<char>('a' + index % 26);
 }
 
+// Characters (not bytes) of a UTF-8 text, as the text's length counts them.
+size_t CharCount(const std::string& s) {
+  size_t n = 0;
+  for (unsigned char c : s) n += (c & 0xC0) != 0x80 ? 1 : 0;
+  return n;
+}
+
 int GroupCount(size_t length, int doIfDigitsMoreThan) {
   float diff = static_cast<float>(static_cast<int64_t>(length) - doIfDigitsMoreThan);
   return static_cast<int>(std::floor(diff / 3.0f));
@@ -164,7 +171,7 @@ std::string MathHelper::ToAmericanMoneyStringFormat(double amount, int roundTo, 
     // Steps 1 and 3: the floored text is its plain digits.
     std::string digits;
     AppendDigits(digits, static_cast<uint64_t>(std::fabs(floored)));
-    size_t signLength = negative ? nf.negativeSign.size() : 0;
+    size_t signLength = negative ? CharCount(nf.negativeSign) : 0;
     int g = GroupCount(signLength + digits.size(), doIfDigitsMoreThan);
     if (g <= 0) {
       if (!useFlooredAmount) return RoundedText(amount, roundTo, nf);
@@ -193,7 +200,7 @@ std::string MathHelper::ToAmericanMoneyStringFormat(double amount, int roundTo, 
   std::string lead(1, buf[0]);
   lead.append(buf + 2, 14);
   int exponent = std::atoi(buf + 17);
-  size_t length = static_cast<size_t>(exponent) + 1 + (negative ? nf.negativeSign.size() : 0);
+  size_t length = static_cast<size_t>(exponent) + 1 + (negative ? CharCount(nf.negativeSign) : 0);
   int g = GroupCount(length, doIfDigitsMoreThan);
   if (g <= 0) return useFlooredAmount ? GeneralFormat(floored, nf) : RoundedText(amount, roundTo, nf);
   int intLength = exponent + 1 - 3 * g;
