@@ -48,7 +48,10 @@ std::string GeneralFormat(double v, const NumberFormat& nf) {
       out += *p;
     }
   }
-  if (out == nf.negativeSign + "0") out = "0";
+  // A negative zero reads as plain zero.
+  if (out.size() == nf.negativeSign.size() + 1 && out.back() == '0' && out.compare(0, nf.negativeSign.size(), nf.negativeSign) == 0) {
+    out.assign(1, '0');
+  }
   return out;
 }
 
@@ -90,9 +93,11 @@ std::string FixedPoint(bool negative, std::string intDigits, std::string fracDig
   auto n = static_cast<size_t>(decimals);
   bool roundUp = fracDigits.size() > n && fracDigits[n] >= '5';
   fracDigits.resize(n, '0');
-  if (intDigits.empty()) intDigits = "0";
+  if (intDigits.empty()) intDigits.assign(1, '0');
   if (roundUp) {
-    std::string all = intDigits + fracDigits;
+    std::string all;
+    all.reserve(intDigits.size() + fracDigits.size() + 1);
+    all.append(intDigits).append(fracDigits);
     size_t i = all.size();
     while (i > 0) {
       if (all[i - 1] == '9') {

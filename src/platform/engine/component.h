@@ -5,6 +5,7 @@
 // when it stops being active and enabled, OnDestroy at the end of the frame of its destruction.
 
 #include <memory>
+#include <type_traits>
 
 #include "platform/engine/fields.h"
 #include "platform/engine/object.h"
@@ -20,11 +21,17 @@ class Collider;
 // How to create a component of one concrete type; one per type, made on first use.
 struct ComponentType {
   std::unique_ptr<Component> (*create)();
+  // Whether the type has an Update of its own; the frame skips the others.
+  bool runsUpdate;
 };
 
 template <class T>
+constexpr bool OverridesUpdate();
+
+template <class T>
 const ComponentType& ComponentTypeOf() {
-  static const ComponentType type{[]() -> std::unique_ptr<Component> { return std::make_unique<T>(); }};
+  static const ComponentType type{[]() -> std::unique_ptr<Component> { return std::make_unique<T>(); },
+                                  OverridesUpdate<T>()};
   return type;
 }
 
@@ -81,5 +88,23 @@ class Component : public Object {
   bool _destroyPending = false;  // destroyed this frame, torn down at its end
   std::unique_ptr<CancellationSource> _destroySource;  // made on first request
 };
+
+namespace Detail {
+// Names T's Update from a derived class, where the protected member may be named: the type of
+// &UpdateProbe::Update is a pointer to a member of the class that declared it.
+template <class T>
+struct UpdateProbe : T {
+  static constexpr bool value = !std::is_same_v<decltype(&UpdateProbe::Update), void (Component::*)()>;
+};
+}  // namespace Detail
+
+template <class T>
+constexpr bool OverridesUpdate() {
+  if constexpr (std::is_final_v<T>) {
+    return true;  // cannot be probed; assume it has one
+  } else {
+    return Detail::UpdateProbe<T>::value;
+  }
+}
 
 }  // namespace Pelmora::Platform

@@ -73,8 +73,9 @@ void EngineCore::TearDownComponent(Component& c, bool objectActive) {
 void EngineCore::CompactScenes() {
   for (Scene* s : RunningScenes()) {
     auto& objs = s->_objects;
-    objs.erase(std::remove_if(objs.begin(), objs.end(), [](const auto& go) { return go->_freed; }),
-               objs.end());
+    auto end = std::remove_if(objs.begin(), objs.end(), [](const auto& go) { return go->_freed; });
+    if (end != objs.end()) s->_updateListDirty = true;
+    objs.erase(end, objs.end());
   }
 }
 
@@ -164,16 +165,26 @@ void EngineCore::RunStarts() {
 
 void EngineCore::RunUpdates() {
   for (Scene* scene : RunningScenes()) {
-    auto& objs = scene->_objects;
-    for (size_t i = 0; i < objs.size(); ++i) {
-      GameObject* go = objs[i].get();
-      if (!go->_activeInHierarchy || go->_destroyPending) continue;
-      auto& comps = go->_components;
-      for (size_t j = 0; j < comps.size(); ++j) {
-        Component* c = comps[j].get();
-        if (!c->_started || !c->_enabled || c->_destroyPending || !go->_activeInHierarchy) continue;
-        Guarded(*c, "Update", [c] { c->Update(); });
+    if (scene->_updateListDirty) {
+      scene->_updateList.clear();
+      for (const auto& go : scene->_objects) {
+        for (const auto& c : go->_components) {
+          if (c->_type->runsUpdate) scene->_updateList.push_back(c.get());
+        }
       }
+      scene->_updateListDirty = false;
+    }
+    // Components and objects made during this pass are not started yet: the list holds every
+    // component that can run now. Nothing is freed before the teardown.
+    auto& list = scene->_updateList;
+    for (size_t i = 0; i < list.size(); ++i) {
+      Component* c = list[i];
+      const GameObject* go = c->_gameObject;
+      if (!c->_started || !c->_enabled || c->_destroyPending || !go->_activeInHierarchy || go->_destroyPending ||
+          go->_scene != scene) {
+        continue;
+      }
+      Guarded(*c, "Update", [c] { c->Update(); });
     }
   }
 }
@@ -194,6 +205,7 @@ void EngineCore::RunTeardown() {
         auto& comps = go->_components;
         comps.erase(std::remove_if(comps.begin(), comps.end(), [&](const auto& p) { return p.get() == &c; }),
                     comps.end());
+        go->_scene->_updateListDirty = true;
         continue;
       }
       GameObject& root = *r.object;
@@ -241,6 +253,8 @@ void EngineCore::Unload(Scene& scene) {
     for (const auto& c : go->_components) ForgetStart(*c);
   }
   scene._objects.clear();
+  scene._updateList.clear();
+  scene._updateListDirty = true;
   scene._loaded = false;
 }
 
@@ -257,6 +271,8 @@ void EngineCore::MoveToScene(GameObject& root, Scene& to) {
     src.erase(it);
     o->_scene = &to;
   }
+  from->_updateListDirty = true;
+  to._updateListDirty = true;
 }
 
 EngineCore::SceneList EngineCore::RunningScenes() {
@@ -326,6 +342,7 @@ GameObject* EngineCore::Copy(const GameObject& original, Scene& target, Transfor
       raw->_type = comp->_type;
       raw->_enabled = comp->_enabled;
       c->_components.push_back(std::move(fresh));
+      target._updateListDirty = true;
       remap[comp.get()] = raw;
     }
     copies.push_back(c);

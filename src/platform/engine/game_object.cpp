@@ -51,6 +51,7 @@ Component* GameObject::AddComponent(std::unique_ptr<Component> component, const 
   c->_gameObject = this;
   c->_type = &type;
   _components.push_back(std::move(component));
+  if (_scene) _scene->_updateListDirty = true;
   if (_activeInHierarchy && _scene && _scene->isLoaded() && !_destroyPending) EngineCore::ActivateComponent(*c);
   return c;
 }

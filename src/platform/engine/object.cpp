@@ -2,6 +2,10 @@
 
 namespace Pelmora::Platform {
 
+void Lifeline::Release(Lifeline* l) {
+  if (l && --l->count == 0) delete l;
+}
+
 Object::Object() : _lifeline(new Lifeline{this, 1}) {}
 
 Object::~Object() {

@@ -18,9 +18,8 @@ struct Lifeline {
   static void Acquire(Lifeline* l) {
     if (l) ++l->count;
   }
-  static void Release(Lifeline* l) {
-    if (l && --l->count == 0) delete l;
-  }
+  // Frees the lifeline with its last holder.
+  static void Release(Lifeline* l);
 };
 
 class Object {

@@ -21,6 +21,7 @@ GameObject* Scene::CreateGameObject(std::string name, Transform* parent) {
   GameObject* raw = go.get();
   raw->_scene = this;
   _objects.push_back(std::move(go));
+  _updateListDirty = true;
   if (parent) {
     raw->_transform.SetParent(parent, false);
   }

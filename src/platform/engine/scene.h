@@ -14,6 +14,7 @@ namespace Pelmora::Platform {
 
 class GameObject;
 class Transform;
+class Component;
 
 class Scene {
  public:
@@ -44,6 +45,10 @@ class Scene {
   int _buildIndex;
   bool _loaded = false;
   std::vector<std::unique_ptr<GameObject>> _objects;
+  // Components that have an Update, in scene order; rebuilt before the update pass after any
+  // change of the objects or their components.
+  std::vector<Component*> _updateList;
+  bool _updateListDirty = true;
 };
 
 }  // namespace Pelmora::Platform

@@ -14,13 +14,16 @@ namespace {
 // Slack for float frame lengths that sum to a hair under the wait (0.07f is below 0.07).
 constexpr double kTimeSlack = 1e-6;
 
+// Plain data, so the queue moves as bytes; `cancel` holds one reference of its state.
 struct Waiter {
   std::coroutine_handle<> handle;
-  WaitKind kind;
   double target;  // frame number, or clock reading in seconds
   long registeredFrame;
-  CancellationToken token;
+  Detail::CancelState* cancel;  // null for a wait that cannot be cancelled
+  WaitKind kind;
   bool done;
+
+  bool Cancelled() const { return cancel && cancel->cancelled; }
 };
 
 std::vector<Waiter>& Waiters() {
@@ -39,12 +42,14 @@ bool Ready(const Waiter& w) {
   return false;
 }
 
+// Drops finished waits, keeping the order of the rest.
 void Compact(std::vector<Waiter>& ws) {
   size_t out = 0;
   for (size_t i = 0; i < ws.size(); ++i) {
-    if (!ws[i].done) {
-      if (out != i) ws[out] = std::move(ws[i]);
-      ++out;
+    if (ws[i].done) {
+      Detail::CancelState::Release(ws[i].cancel);
+    } else {
+      ws[out++] = ws[i];
     }
   }
   ws.resize(out);
@@ -71,7 +76,7 @@ void TaskScheduler::Register(std::coroutine_handle<> h, WaitKind kind, double am
     case WaitKind::ScaledTime: target = Time::time() + amount; break;
     case WaitKind::UnscaledTime: target = Time::unscaledTime() + amount; break;
   }
-  Waiters().push_back({h, kind, target, Time::frameCount(), std::move(token), false});
+  Waiters().push_back({h, target, Time::frameCount(), token._state.release(), kind, false});
 }
 
 void TaskScheduler::RunContinuations() {
@@ -81,7 +86,7 @@ void TaskScheduler::RunContinuations() {
   for (size_t i = 0; i < n; ++i) {
     if (ws[i].done) continue;
     std::coroutine_handle<> h = ws[i].handle;
-    if (ws[i].token.IsCancellationRequested()) {
+    if (ws[i].Cancelled()) {
       ws[i].done = true;
       h.destroy();
     } else if (Ready(ws[i])) {
@@ -96,7 +101,7 @@ void TaskScheduler::SweepCancelled() {
   auto& ws = Waiters();
   bool any = false;
   for (size_t i = 0; i < ws.size(); ++i) {
-    if (!ws[i].done && ws[i].token.IsCancellationRequested()) {
+    if (!ws[i].done && ws[i].Cancelled()) {
       std::coroutine_handle<> h = ws[i].handle;
       ws[i].done = true;
       any = true;
@@ -114,6 +119,7 @@ void TaskScheduler::Clear() {
     taken.swap(ws);
     for (auto& w : taken) {
       if (!w.done) w.handle.destroy();
+      Detail::CancelState::Release(w.cancel);
     }
   }
 }

@@ -64,7 +64,7 @@ const WaitCase kWaits[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Tasks, TaskWaitTest, ::testing::ValuesIn(kWaits),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(TaskTest, TaskRunsToItsFirstWaitAtOnce) {
   WaitThen(NextFrame(), events, "t");
