@@ -36,6 +36,7 @@ struct FaultCase {
   const char* name;
   std::function<void(json&)> spoil;
   const char* message;
+  friend void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class BalanceFaultTest : public ::testing::TestWithParam<FaultCase> {};

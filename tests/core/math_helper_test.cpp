@@ -17,6 +17,7 @@ struct MoneyCase {
   const char* counter;  // (1, 1, true)
   const char* button;   // (1, 1, false)
   const char* income;   // (2, 1, false)
+  friend void PrintTo(const MoneyCase& c, std::ostream* os) { *os << c.amount; }
 };
 
 class MoneyTextTest : public ::testing::TestWithParam<MoneyCase> {

@@ -43,6 +43,7 @@ struct Scenario {
   std::function<void(Scene&)> build;
   std::function<void()> act;
   std::vector<std::string> expected;  // every call from the load on
+  friend void PrintTo(const Scenario& s, std::ostream* os) { *os << s.name; }
 };
 
 class LifecycleTest : public EngineTest, public ::testing::WithParamInterface<Scenario> {};

@@ -38,6 +38,7 @@ struct WaitCase {
   std::function<Wait()> wait;
   float timeScale;
   long resumesAt;  // frame number
+  friend void PrintTo(const WaitCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class TaskWaitTest : public TaskTest, public ::testing::WithParamInterface<WaitCase> {};
