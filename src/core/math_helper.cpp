@@ -1,6 +1,7 @@
 #include "core/math_helper.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
@@ -201,7 +202,8 @@ std::string MathHelper::ToAmericanMoneyStringFormat(double amount, int roundTo, 
   // From 10^15 up the general format writes an exponent, which no separator can go into: take
   // the digit count and the 15 leading digits of the floored amount instead.
   char buf[40];
-  std::snprintf(buf, sizeof buf, "%.14e", std::fabs(floored));
+  auto written = std::to_chars(buf, buf + sizeof buf, std::fabs(floored), std::chars_format::scientific, 14);
+  *written.ptr = '\0';
   std::string lead(1, buf[0]);
   lead.append(buf + 2, 14);
   int exponent = std::atoi(buf + 17);
