@@ -84,6 +84,19 @@ void EngineCore::OnEnable(Component& c) { Guarded(c, "OnEnable", [&] { c.OnEnabl
 void EngineCore::OnDisable(Component& c) { Guarded(c, "OnDisable", [&] { c.OnDisable(); }); }
 void EngineCore::OnDestroy(Component& c) { Guarded(c, "OnDestroy", [&] { c.OnDestroy(); }); }
 
+void EngineCore::DispatchTrigger(GameObject& volume, Collider& other, bool enter) {
+  if (!volume._activeInHierarchy || volume._destroyPending) return;
+  for (size_t i = 0; i < volume._components.size(); ++i) {
+    Component& c = *volume._components[i];
+    if (!c._awoken || !c._enabled || c._destroyPending) continue;
+    if (enter) {
+      Guarded(c, "OnTriggerEnter", [&] { c.OnTriggerEnter(other); });
+    } else {
+      Guarded(c, "OnTriggerExit", [&] { c.OnTriggerExit(other); });
+    }
+  }
+}
+
 void EngineCore::ActivateComponent(Component& c) {
   if (c._destroyPending) return;
   if (!c._awoken) {

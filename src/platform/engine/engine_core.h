@@ -12,6 +12,7 @@ class Component;
 class GameObject;
 class Scene;
 class Transform;
+class Collider;
 
 class EngineCore {
  public:
@@ -57,6 +58,9 @@ class EngineCore {
   static SceneList RunningScenes();
   // Clears the queues (used by the scene manager's Reset, after every scene is gone).
   static void ResetQueues();
+
+  // OnTriggerEnter (or Exit) with `other` on every awoken, enabled component of `volume`.
+  static void DispatchTrigger(GameObject& volume, Collider& other, bool enter);
 
   static void Awake(Component& c);
   static void OnEnable(Component& c);

@@ -1,0 +1,93 @@
+#pragma once
+// Colliders and trigger volumes. A collider with isTrigger set is a trigger volume; the others
+// are bodies. Each frame the trigger pass tests every enabled body against every enabled volume
+// on their current world positions and raises OnTriggerEnter / OnTriggerExit on the components of
+// the volume's object for overlaps that began / ended since the last frame. Disabling,
+// deactivating or destroying either side ends its overlaps without an exit; enabling it again
+// inside a volume is a new enter.
+
+#include <cstdint>
+
+#include "platform/engine/component.h"
+#include "platform/math/quaternion.h"
+#include "platform/math/vector.h"
+
+namespace Pelmora::Platform {
+
+// An axis-aligned box in world space.
+struct Bounds {
+  Vector3 min, max;
+  bool Intersects(const Bounds& o) const {
+    return min.x <= o.max.x && max.x >= o.min.x && min.y <= o.max.y && max.y >= o.min.y && min.z <= o.max.z &&
+           max.z >= o.min.z;
+  }
+};
+
+class Collider : public Component {
+ public:
+  // A trigger volume when true; a body that enters volumes when false. false.
+  bool isTrigger = false;
+  // Offset of the shape from the object, in its local space; (0, 0, 0).
+  Vector3 center;
+
+  // The shape's world bounds now.
+  virtual Bounds worldBounds() const = 0;
+  // Whether the two shapes overlap now.
+  bool Overlaps(const Collider& other) const;
+
+  void DeclareFields(FieldVisitor& fields) override;
+
+  // Engine side: order of registration, for a deterministic order of trigger events.
+  uint64_t registrationId() const { return _registrationId; }
+  bool registered() const { return _registered; }
+
+ protected:
+  void OnEnable() override;
+  void OnDisable() override;
+
+ private:
+  friend class Physics;
+  uint64_t _registrationId = 0;
+  bool _registered = false;
+};
+
+class SphereCollider : public Collider {
+ public:
+  float radius = 0.5f;  // local units, scaled by the largest axis of the object's scale; 0.5
+
+  Vector3 worldCenter() const;
+  float worldRadius() const;
+  Bounds worldBounds() const override;
+  void DeclareFields(FieldVisitor& fields) override;
+};
+
+class BoxCollider : public Collider {
+ public:
+  Vector3 size = Vector3::one();  // local units; (1, 1, 1)
+
+  Vector3 worldCenter() const;
+  Vector3 worldHalfExtents() const;
+  Quaternion worldRotation() const;
+  Bounds worldBounds() const override;
+  void DeclareFields(FieldVisitor& fields) override;
+};
+
+// The trigger pass over every registered collider.
+class Physics {
+ public:
+  // Compares this frame's overlaps with last frame's and raises the enters and exits. The
+  // application runs it once per frame, before Update.
+  static void RunTriggerPass();
+  // Registered volumes and bodies; for inspection.
+  static size_t volumeCount();
+  static size_t bodyCount();
+  // Overlaps held since the last pass.
+  static size_t overlapCount();
+
+ private:
+  friend class Collider;
+  static void Register(Collider& c);
+  static void Unregister(Collider& c);
+};
+
+}  // namespace Pelmora::Platform

@@ -1,0 +1,84 @@
+#pragma once
+// PathSpline: a cubic bezier path through anchor points, each with an incoming and an outgoing
+// handle, closed or open, sampled into an evenly spaced vertex path.
+//
+// Accuracy: each bezier segment is first cut into chords no longer than a tenth of the vertex
+// spacing (at least 16 per segment) and the path length is the sum of those chords. A chord
+// under-measures its arc by about L*k^2/24 for a piece of length L and curvature k, so with the
+// default spacing of 0.1 the sampled length lies within 1e-6 of the true arc length for the
+// paths of the game (radii of a world unit and more). Vertices then stand at exactly equal
+// distances along that length, so the point at a distance is an index and one blend.
+//
+// Anchor positions and handles are in the path object's local space; every query answers in
+// world space, with rotations facing along the path under the world up.
+
+#include <vector>
+
+#include "platform/engine/component.h"
+#include "platform/engine/event.h"
+#include "platform/math/quaternion.h"
+#include "platform/math/vector.h"
+
+namespace Pelmora::Platform {
+
+// How a distance past the end of the path is mapped onto it.
+enum class EndOfPathInstruction { Loop, Reverse, Stop };
+
+class PathSpline : public Component {
+ public:
+  struct Anchor {
+    Vector3 position;
+    Vector3 handleIn;   // offset from position toward the previous anchor
+    Vector3 handleOut;  // offset from position toward the next anchor
+  };
+
+  // World units between two vertices of the sampled path; 0.1. Takes effect at SetPoints.
+  float spacing = 0.1f;
+
+  // Replaces the path's points and samples it anew, then raises pathChanged. An open path needs
+  // two anchors, a closed one two as well (its closing segment returns to the first).
+  void SetPoints(std::vector<Anchor> anchors, bool closed);
+  const std::vector<Anchor>& anchors() const { return _anchors; }
+  bool isClosed() const { return _closed; }
+
+  // Raised after the points were replaced.
+  Event<> pathChanged;
+
+  // World units along the whole path; 0 before points are set.
+  float length() const { return _length; }
+  // Number of vertices of the sampled path.
+  size_t vertexCount() const { return _vertices.size(); }
+
+  // The point at `distance` world units from the start, the distance mapped by `mode`.
+  Vector3 GetPointAtDistance(float distance, EndOfPathInstruction mode = EndOfPathInstruction::Loop) const;
+  // Facing along the path at `distance` (backwards while reversing), world up as up.
+  Quaternion GetRotationAtDistance(float distance, EndOfPathInstruction mode = EndOfPathInstruction::Loop) const;
+  // The point of the path nearest to `worldPoint`.
+  Vector3 GetClosestPointOnPath(Vector3 worldPoint) const;
+  // The distance from the start of the path to the point nearest to `worldPoint`.
+  float GetClosestDistanceAlongPath(Vector3 worldPoint) const;
+
+  // Bezier point of segment `segment` at parameter t (0..1), local space.
+  Vector3 EvaluateSegment(size_t segment, float t) const;
+  size_t segmentCount() const;
+
+  void DeclareFields(FieldVisitor& fields) override;
+
+ private:
+  struct Sample {
+    float index;      // vertex index with fraction
+    bool backwards;   // reversing along the path
+  };
+  Sample Map(float distance, EndOfPathInstruction mode) const;
+  void Rebuild();
+  size_t ClosestSegment(Vector3 local, float& t) const;
+
+  std::vector<Anchor> _anchors;
+  bool _closed = true;
+  float _length = 0;
+  float _step = 0;                  // distance between vertices: length / (vertices - 1)
+  std::vector<Vector3> _vertices;   // local space; a closed path repeats its first vertex last
+  std::vector<Vector3> _tangents;   // unit, local space
+};
+
+}  // namespace Pelmora::Platform

@@ -1,0 +1,67 @@
+#pragma once
+// The UI models the HUD drives. No drawing here: the window reads them. Showing or hiding an
+// element is switching the scene object that carries it.
+
+#include <string>
+
+#include "platform/engine/component.h"
+#include "platform/engine/event.h"
+#include "platform/math/color.h"
+#include "platform/math/vector.h"
+
+namespace Pelmora::Platform {
+
+class Button : public Component {
+ public:
+  // Listeners run in the order they were added, on every click of an interactable button.
+  Event<> onClick;
+  // Whether clicks reach the listeners; true.
+  bool interactable = true;
+
+  // A player's click (or tap): raises onClick when the button is interactable and active.
+  // Returns whether it was delivered.
+  bool Click();
+
+  void DeclareFields(FieldVisitor& fields) override;
+};
+
+class Image : public Component {
+ public:
+  Color color = Color::white();  // (1, 1, 1, 1)
+  std::string sprite;             // name of the picture; empty for a plain rectangle
+
+  void DeclareFields(FieldVisitor& fields) override;
+};
+
+class Text : public Component {
+ public:
+  std::string text;
+  Color color = Color::black();  // (0, 0, 0, 1)
+  float fontSize = 36;           // points; 36
+
+  void DeclareFields(FieldVisitor& fields) override;
+};
+
+class Canvas : public Component {
+ public:
+  int32_t sortingOrder = 0;  // higher draws on top; 0
+
+  void DeclareFields(FieldVisitor& fields) override;
+};
+
+// A UI element's place: its anchored position (UI units from its anchor) beside the object's
+// local position and scale.
+class RectTransform : public Component {
+ public:
+  Vector2 anchoredPosition;  // (0, 0)
+  Vector2 sizeDelta{100, 100};  // UI units; (100, 100)
+
+  Vector3 localPosition() const;
+  void setLocalPosition(Vector3 p);
+  Vector3 localScale() const;
+  void setLocalScale(Vector3 s);
+
+  void DeclareFields(FieldVisitor& fields) override;
+};
+
+}  // namespace Pelmora::Platform
