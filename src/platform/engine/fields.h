@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -56,6 +57,14 @@ template <> struct FieldTraits<std::string> : PlainFieldTraits<std::string, Fiel
 template <> struct FieldTraits<Vector3> : PlainFieldTraits<Vector3, FieldKind::Vector3> {};
 template <> struct FieldTraits<Quaternion> : PlainFieldTraits<Quaternion, FieldKind::Quaternion> {};
 template <> struct FieldTraits<Color> : PlainFieldTraits<Color, FieldKind::Color> {};
+
+// An enumeration is stored as its 32-bit value.
+template <class E>
+  requires std::is_enum_v<E>
+struct FieldTraits<E> {
+  static_assert(sizeof(E) == sizeof(int32_t), "enumeration fields must be 32-bit");
+  static FieldRef Make(E& v) { return {FieldKind::Int, &v}; }
+};
 
 template <class T>
 struct FieldTraits<Ref<T>> {

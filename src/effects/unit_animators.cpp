@@ -1,0 +1,78 @@
+#include "effects/unit_animators.h"
+
+#include "economy/constants.h"
+#include "effects/global_speed_controller.h"
+
+namespace Pelmora::Animation {
+
+using namespace Platform;
+
+void DragonAnimator::PlayAttackAnimation() {
+  if (animator) animator->SetBool(Constants::IS_ATTACK, true);
+  for (auto& fx : fireFXs) {
+    if (fx) fx->Play();
+  }
+  SetAnimationTimer();
+}
+
+void DragonAnimator::SetAnimationTimer() {
+  if (_cancellationToken) _cancellationToken->Cancel();
+  SetTaskFireFXsTimer();
+}
+
+Task DragonAnimator::SetTaskFireFXsTimer() {
+  CancellationSource own;
+  _cancellationToken = own;
+  _burning = true;
+  float elapsed = 0;
+  // A cancelled wait never returns: a timer cancelled by a new attack, StopFire or the
+  // dragon's destruction ends here without touching anything.
+  while (!(elapsed >= fireDuration) && !own.IsCancellationRequested()) {
+    elapsed += GlobalSpeedController::ModifiedDeltaTime();
+    co_await NextFrame(own.Token());
+  }
+  if (!own.IsCancellationRequested()) {
+    _burning = false;
+    EndAttack();
+  }
+}
+
+void DragonAnimator::StopFire() {
+  if (!_cancellationToken) return;
+  _cancellationToken->Cancel();
+  _burning = false;
+  EndAttack();
+}
+
+void DragonAnimator::EndAttack() {
+  if (animator) animator->SetBool(Constants::IS_ATTACK, false);
+  for (auto& fx : fireFXs) {
+    if (fx) fx->Stop();
+  }
+}
+
+void DragonAnimator::OnDestroy() {
+  if (_cancellationToken) _cancellationToken->Cancel();
+}
+
+void DragonAnimator::DeclareFields(FieldVisitor& fields) {
+  Component::DeclareFields(fields);
+  fields("animator", animator);
+  fields("fireDuration", fireDuration);
+  fields("fireFXs", fireFXs);
+}
+
+void FarmerAnimator::PlayRunAnimation() {
+  if (animator) animator->SetBool(Constants::IS_RUN, true);
+}
+
+void FarmerAnimator::PlayIdleAnimation() {
+  if (animator) animator->SetBool(Constants::IS_RUN, false);
+}
+
+void FarmerAnimator::DeclareFields(FieldVisitor& fields) {
+  Component::DeclareFields(fields);
+  fields("animator", animator);
+}
+
+}  // namespace Pelmora::Animation

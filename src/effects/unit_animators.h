@@ -1,0 +1,61 @@
+#pragma once
+// A dragon's attack: the attack flag of its animation controller and its fire particles, for
+// fireDuration seconds of speed-modified time.
+
+#include <optional>
+#include <vector>
+
+#include "platform/engine/component.h"
+#include "platform/fx/animator.h"
+#include "platform/fx/particle_emitter.h"
+#include "platform/tasks/task.h"
+
+namespace Pelmora::Animation {
+
+class DragonAnimator : public Platform::Component {
+ public:
+  // The dragon's animation controller, with the boolean parameter "IsAttack"; designer-set.
+  Platform::Ref<Platform::Animator> animator;
+  // Seconds of speed-modified time one attack lasts; 1.
+  float fireDuration = 1.0f;
+  // The fire effects played during an attack, in order; designer-set.
+  std::vector<Platform::Ref<Platform::ParticleEmitter>> fireFXs;
+
+  // Raises "IsAttack", starts the fire and (re)starts the fire timer.
+  void PlayAttackAnimation();
+  // Cancels the running timer and starts a new one.
+  void SetAnimationTimer();
+  // The fire timer: burns until fireDuration of speed-modified time has passed, then ends the
+  // attack unless cancelled first.
+  Platform::Task SetTaskFireFXsTimer();
+  // Ends the attack at once (nothing before the first attack).
+  void StopFire();
+
+  // Whether a fire timer is running, for inspection.
+  bool isBurning() const { return _cancellationToken && !_cancellationToken->IsCancellationRequested() && _burning; }
+
+  void DeclareFields(Platform::FieldVisitor& fields) override;
+
+ protected:
+  void OnDestroy() override;
+
+ private:
+  void EndAttack();
+
+  // The source of the fire timer now running; none before the first attack.
+  std::optional<Platform::CancellationSource> _cancellationToken;
+  bool _burning = false;
+};
+
+class FarmerAnimator : public Platform::Component {
+ public:
+  // The farmer's animation controller, with the boolean parameter "IsRun"; designer-set.
+  Platform::Ref<Platform::Animator> animator;
+
+  void PlayRunAnimation();
+  void PlayIdleAnimation();
+
+  void DeclareFields(Platform::FieldVisitor& fields) override;
+};
+
+}  // namespace Pelmora::Animation

@@ -1,0 +1,70 @@
+#pragma once
+// The base of the four purchase buttons: the clickable button, its icons and texts, an upgrade
+// arrow that bobs while the purchase is affordable, and an arrow that flies up and fades after
+// every click. The HUD controller decides every state; the buttons only show them.
+
+#include <optional>
+
+#include "platform/engine/component.h"
+#include "platform/math/vector.h"
+#include "platform/tasks/task.h"
+#include "platform/ui/ui.h"
+
+class BaseCoreButton : public Pelmora::Platform::Component {
+ public:
+  template <class T>
+  using Ref = Pelmora::Platform::Ref<T>;
+  using Image = Pelmora::Platform::Image;
+  using Text = Pelmora::Platform::Text;
+
+  Ref<Pelmora::Platform::Button> button;  // the clickable button; designer-set
+  Ref<Image> mainIcon;                    // the purchase's icon
+  Ref<Image> moneyIcon;                   // coin beside the price
+  Ref<Image> upgradeArrow;                // bobs while shown and the button is interactable
+  Ref<Image> animationUpgradeArrow;       // flies up after a click; hidden otherwise
+  float animationTime = 0;                // seconds of the fly-up
+  float animationSpeed = 0;               // upward step of the fly-up per frame, UI units
+  Ref<Text> nameText;
+  Ref<Text> costText;
+
+  // Adds or removes a listener of the button's clicks (run in the order added).
+  template <auto Method, class C>
+  void SubscribeOnClick(C* listener) {
+    if (button) button->onClick.Add<Method>(listener);
+  }
+  template <auto Method, class C>
+  void UnSubscribeOnClick(C* listener) {
+    if (button) button->onClick.Remove<Method>(listener);
+  }
+  void SubscribeOnClick(const void* owner, const void* key, std::function<void()> callback);
+  void UnSubscribeOnClick(const void* owner, const void* key);
+
+  void SetCostText(const std::string& text);
+  virtual void ActivateButton() = 0;
+  virtual void DeactivateButton() = 0;
+
+  // The button's own click listener: restarts the fly-up.
+  void AnimateUpgrade();
+  Pelmora::Platform::Task AnimateUpgradeAsync();
+
+  Pelmora::Platform::Vector2 maxPosition() const { return _maxPosition; }
+  Pelmora::Platform::Vector2 minPosition() const { return _minPosition; }
+
+  void DeclareFields(Pelmora::Platform::FieldVisitor& fields) override;
+
+ protected:
+  void Awake() override;
+  // The bob of the upgrade arrow.
+  void Update() override;
+  void OnDestroy() override;
+
+  // Shows or hides the object carrying `element`.
+  static void Show(Pelmora::Platform::Component* element, bool shown);
+
+ private:
+  std::optional<Pelmora::Platform::CancellationSource> _cancellationToken;  // the latest fly-up's
+  Pelmora::Platform::Vector2 _maxPosition{0, 20};   // relative until created, then absolute
+  Pelmora::Platform::Vector2 _minPosition{0, -16};
+  float _currentSize = 0;  // bob phase, used clamped to 0..1
+  bool _animForvard = true;
+};

@@ -1,0 +1,110 @@
+#include "hud/purchase_buttons.h"
+
+#include "economy/constants.h"
+#include "platform/engine/game_object.h"
+
+using namespace Pelmora::Platform;
+
+void AddTrackButton::ActivateButton() {
+  Show(upgradeArrow.Get(), true);
+  if (button) button->interactable = true;
+  SetActiveBecauseOfArena(true);
+}
+
+void AddTrackButton::DeactivateButton() {
+  Show(upgradeArrow.Get(), false);
+  if (button) button->interactable = false;
+  SetActiveBecauseOfArena(true);
+}
+
+void AddTrackButton::SetLevelText(const std::string& text) {
+  if (levelText) levelText->text = "level " + text;
+}
+
+void AddTrackButton::SetActiveBecauseOfArena(bool active) {
+  for (Component* c : {static_cast<Component*>(moneyIcon.Get()), static_cast<Component*>(costText.Get()),
+                       static_cast<Component*>(nameText.Get()), static_cast<Component*>(levelText.Get()),
+                       static_cast<Component*>(mainIcon.Get())}) {
+    Show(c, active);
+  }
+  Show(cannotbeActiveBecauseOfArenaText.Get(), !active);
+  Show(cannotbeInactiveBecauseOfArenaArrowIcon.Get(), !active);
+}
+
+void AddTrackButton::SetCannotBeActiveBecauseOfArenaNotUpgradedEnought() {
+  DeactivateButton();
+  SetActiveBecauseOfArena(false);
+}
+
+void AddTrackButton::DeclareFields(FieldVisitor& fields) {
+  BaseCoreButton::DeclareFields(fields);
+  fields("levelText", levelText);
+  fields("cannotbeActiveBecauseOfArenaText", cannotbeActiveBecauseOfArenaText);
+  fields("cannotbeInactiveBecauseOfArenaArrowIcon", cannotbeInactiveBecauseOfArenaArrowIcon);
+}
+
+void LevelUpgradeButton::ActivateButton() {
+  Show(upgradeArrow.Get(), true);
+  if (button) button->interactable = true;
+}
+
+void LevelUpgradeButton::DeactivateButton() {
+  Show(upgradeArrow.Get(), false);
+  if (button) button->interactable = false;
+}
+
+void LevelUpgradeButton::SetLevelText(const std::string& text) {
+  if (levelText) levelText->text = "level " + text;
+}
+
+void LevelUpgradeButton::SetMaxedState() {
+  Show(moneyIcon.Get(), false);
+  Show(costText.Get(), false);
+  if (mainIcon) {
+    Vector3 p = mainIcon->transform()->localPosition();
+    mainIcon->transform()->setLocalPosition({0, p.y, p.z});
+  }
+  Show(levelText.Get(), false);
+  if (maxedText) maxedText->SetActive(true);
+  DeactivateButton();
+}
+
+void LevelUpgradeButton::DeclareFields(FieldVisitor& fields) {
+  BaseCoreButton::DeclareFields(fields);
+  fields("levelText", levelText);
+  fields("maxedText", maxedText);
+}
+
+void MergeButton::ActivateButton() { SetActive(true); }
+
+void MergeButton::DeactivateButton() {
+  SetActive(false);
+  if (tapButtonCanvas) tapButtonCanvas->sortingOrder = 2;
+}
+
+void MergeButton::SetActive(bool active) {
+  if (button) button->interactable = active;
+  for (Component* c : {static_cast<Component*>(upgradeArrow.Get()), static_cast<Component*>(costText.Get()),
+                       static_cast<Component*>(moneyIcon.Get()), static_cast<Component*>(mainIcon.Get()),
+                       static_cast<Component*>(nameText.Get())}) {
+    Show(c, active);
+  }
+  Show(cannotbeActiveBecauseOfNoPairText.Get(), !active);
+}
+
+void MergeButton::SetInteractable(bool active) {
+  if (button) button->interactable = active;
+  if (tapButtonCanvas) tapButtonCanvas->sortingOrder = active ? 0 : 2;
+  Show(upgradeArrow.Get(), active);
+}
+
+void MergeButton::SetTier(int32_t tier) {
+  if (tierText) tierText->text = std::string(Pelmora::Constants::TIER) + " " + std::to_string(tier);
+}
+
+void MergeButton::DeclareFields(FieldVisitor& fields) {
+  BaseCoreButton::DeclareFields(fields);
+  fields("tapButtonCanvas", tapButtonCanvas);
+  fields("tierText", tierText);
+  fields("cannotbeActiveBecauseOfNoPairText", cannotbeActiveBecauseOfNoPairText);
+}

@@ -1,0 +1,85 @@
+#include "world/dragon.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "effects/global_speed_controller.h"
+#include "platform/engine/game_object.h"
+#include "platform/random/random.h"
+#include "platform/time/time.h"
+
+namespace Pelmora::Truck {
+
+using namespace Platform;
+
+void Dragon::OnStart() {
+  OnSpeedChanged(GlobalSpeedController::IsSpeedChanged);
+  GlobalSpeedController::OnSpeedChanged().Add<&Dragon::OnSpeedChanged>(this);
+}
+
+void Dragon::OnDestroy() {
+  GlobalSpeedController::OnSpeedChanged().Remove<&Dragon::OnSpeedChanged>(this);
+  Truck::OnDestroy();
+}
+
+void Dragon::SetNextStep() {
+  if (!pathSpline || _isChanginPathSpline) {
+    MoveToPathSpline(_startPosition);
+    return;
+  }
+  PlaceOnPath();
+  distanceTravelled += speed * GlobalSpeedController::SpeedModifier() * Time::deltaTime();
+}
+
+void Dragon::SetNewPathSpline(PathSpline* path, bool changePathSplineImidiately) {
+  distanceTravelled = Random::Range(0.0f, 1000.0f);
+  Vector3 p = path->GetPointAtDistance(distanceTravelled, endOfPathMode);
+  pathSpline = path;
+  _startPosition = {p.x, p.y, p.z - 4};
+  if (changePathSplineImidiately) {
+    PlaceOnPath();
+    return;
+  }
+  _isChanginPathSpline = true;
+  if (dragonAnimator) dragonAnimator->StopFire();
+}
+
+void Dragon::MoveToPathSpline(Vector3 pathPoint) {
+  Transform* t = transform();
+  // The look rotation of the point's own coordinates, as seen from the world origin.
+  Quaternion target = Quaternion::LookRotation(pathPoint, Vector3::up());
+  float step = changeLocationSpeed * GlobalSpeedController::ModifiedDeltaTime();
+  t->setPosition(Vector3::MoveTowards(t->position(), pathPoint, step));
+
+  float maxTurn = GlobalSpeedController::ModifiedDeltaTime() * rotationSpeed;
+  Quaternion current = t->rotation();
+  float c = std::min(std::fabs(Quaternion::Dot(current, target)), 1.0f);
+  if (c > 0.999999f) {
+    t->setRotation(target);
+  } else {
+    float angle = std::acos(c) * 2.0f * 57.29578f;
+    t->setRotation(angle == 0.0f ? target : Quaternion::Slerp(current, target, std::min(1.0f, maxTurn / angle)));
+  }
+
+  if (Vector3::Distance(t->position(), pathPoint) < 0.001f) {
+    if (pathSpline) distanceTravelled = pathSpline->GetClosestDistanceAlongPath(t->position());
+    _isChanginPathSpline = false;
+  }
+}
+
+void Dragon::CastSpell() {
+  if (!_isChanginPathSpline && dragonAnimator) dragonAnimator->PlayAttackAnimation();
+}
+
+void Dragon::OnSpeedChanged(bool isOn) {
+  if (speedUpTrail) speedUpTrail->SetActive(isOn);
+}
+
+void Dragon::DeclareFields(FieldVisitor& fields) {
+  Truck::DeclareFields(fields);
+  fields("changeLocationSpeed", changeLocationSpeed);
+  fields("dragonAnimator", dragonAnimator);
+  fields("rotationSpeed", rotationSpeed);
+}
+
+}  // namespace Pelmora::Truck

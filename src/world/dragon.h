@@ -1,0 +1,43 @@
+#pragma once
+// A dragon: follows its path, flies over to a new path when the arena changes, breathes fire at
+// money points and shows a trail while the game speed is boosted.
+
+#include "world/truck.h"
+
+namespace Pelmora::Truck {
+
+class Dragon : public Truck {
+ public:
+  // World units per second while flying to a new path; designer-set.
+  float changeLocationSpeed = 0;
+  // Attack animation and fire; designer-set.
+  Platform::Ref<Animation::DragonAnimator> dragonAnimator;
+  // Degrees per second of turning during a flight; 100.
+  float rotationSpeed = 100;
+
+  Dragon() { speed = 2.5f; }
+
+  void SetNewPathSpline(Platform::PathSpline* path, bool changePathSplineImidiately) override;
+  void SetNextStep() override;
+  // Breathes fire, unless flying to another path.
+  void CastSpell();
+  // One step of the flight toward `pathPoint`.
+  void MoveToPathSpline(Platform::Vector3 pathPoint);
+  // Shows the trail while `isOn`.
+  void OnSpeedChanged(bool isOn);
+
+  bool isChangingPathSpline() const { return _isChanginPathSpline; }
+  Platform::Vector3 startPosition() const { return _startPosition; }
+
+  void DeclareFields(Platform::FieldVisitor& fields) override;
+
+ protected:
+  void OnStart() override;
+  void OnDestroy() override;
+
+ private:
+  bool _isChanginPathSpline = false;  // flying to a new path
+  Platform::Vector3 _startPosition;   // target of the flight
+};
+
+}  // namespace Pelmora::Truck

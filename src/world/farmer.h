@@ -1,0 +1,29 @@
+#pragma once
+// A farmer: village scenery that stands on its path until set running, then runs for good.
+
+#include "world/truck.h"
+
+namespace Pelmora::Truck {
+
+class Farmer : public Truck {
+ public:
+  // Run animation; it sits on a child object; designer-set.
+  Platform::Ref<Animation::FarmerAnimator> farmerAnimator;
+
+  void SetNewPathSpline(Platform::PathSpline* path, bool changePathSplineImidiately) override;
+  void SetNextStep() override;
+  // Runs from the distance on the path nearest to where it stands; there is no way back.
+  void ChangeStateToRun();
+  bool isRunning() const { return _isRun; }
+
+  void DeclareFields(Platform::FieldVisitor& fields) override;
+
+ protected:
+  // Puts the animator's object back to the farmer's origin.
+  void OnDisable() override;
+
+ private:
+  bool _isRun = false;  // advances along the path only while true
+};
+
+}  // namespace Pelmora::Truck

@@ -1,0 +1,61 @@
+#include "world/pathes_data.h"
+
+#include <string>
+
+#include "platform/prefs/prefs_store.h"
+
+using namespace Pelmora::Platform;
+
+std::string TrucksWithLevelCountKey(int32_t level) { return "TRUCKS_WITH_LEVEL" + std::to_string(level) + "_COUNT"; }
+
+std::string PathCurrentMaxTrucksCountKey(size_t pathIndex) {
+  return "PATH_" + std::to_string(pathIndex) + "_CURRENT_MAX_TRUCKS_COUNT";
+}
+
+void PathesData::Awake() {
+  for (size_t i = 0; i < trackPathes.size(); ++i) {
+    TrackPath* path = trackPathes[i].Get();
+    if (!path) continue;
+    path->Init();
+    path->SetMaxTracksCount(PrefsStore::GetInt(PathCurrentMaxTrucksCountKey(i), path->CurrentMaxTrucksCount()));
+  }
+}
+
+std::array<int32_t, 5> PathesData::SavedData() const {
+  std::array<int32_t, 5> counts{};
+  for (int32_t level = 1; level <= 5; ++level) counts[static_cast<size_t>(level - 1)] = PrefsStore::GetInt(TrucksWithLevelCountKey(level), 0);
+  return counts;
+}
+
+std::vector<PathesData::Truck*> PathesData::GetTracksByLevelFromAllPathes(int32_t level) const {
+  std::vector<Truck*> out;
+  for (const auto& path : trackPathes) {
+    if (!path) continue;
+    for (const auto& unit : path->Trucks()) {
+      if (unit->Level == level) out.push_back(unit.Get());
+    }
+  }
+  return out;
+}
+
+bool PathesData::IsAnyPathEvailable() const {
+  for (const auto& path : trackPathes) {
+    if (path && !path->IsFull()) return true;
+  }
+  return false;
+}
+
+void PathesData::SaveData() const {
+  for (int32_t level = 1; level <= 5; ++level) {
+    PrefsStore::SetInt(TrucksWithLevelCountKey(level), static_cast<int32_t>(GetTracksByLevelFromAllPathes(level).size()));
+  }
+  for (size_t i = 0; i < trackPathes.size(); ++i) {
+    if (trackPathes[i]) PrefsStore::SetInt(PathCurrentMaxTrucksCountKey(i), trackPathes[i]->CurrentMaxTrucksCount());
+  }
+  PrefsStore::Save();
+}
+
+void PathesData::DeclareFields(FieldVisitor& fields) {
+  Component::DeclareFields(fields);
+  fields("trackPathes", trackPathes);
+}

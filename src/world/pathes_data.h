@@ -1,0 +1,37 @@
+#pragma once
+// The path set of one arena: its paths by path index, the unit counts saved for it and the saved
+// current maximum of each path.
+
+#include <array>
+#include <vector>
+
+#include "platform/engine/component.h"
+#include "world/track_path.h"
+
+class PathesData : public Pelmora::Platform::Component {
+ public:
+  using Truck = Pelmora::Truck::Truck;
+
+  // The paths; path i of one arena corresponds to path i of the next; designer-set.
+  std::vector<Pelmora::Platform::Ref<TrackPath>> trackPathes;
+
+  const std::vector<Pelmora::Platform::Ref<TrackPath>>& TrackPathes() const { return trackPathes; }
+  // The stored dragon counts of tiers 1..5 (index 0 for tier 1), read from the store now.
+  std::array<int32_t, 5> SavedData() const;
+  // Every unit of `level`, path by path, each path's units in order.
+  std::vector<Truck*> GetTracksByLevelFromAllPathes(int32_t level) const;
+  // Whether some path has room.
+  bool IsAnyPathEvailable() const;
+  // Stores the unit count of each tier 1..5 and each path's current maximum, then flushes.
+  void SaveData() const;
+
+  void DeclareFields(Pelmora::Platform::FieldVisitor& fields) override;
+
+ protected:
+  // Initialises every path and restores its saved current maximum.
+  void Awake() override;
+};
+
+// "TRUCKS_WITH_LEVEL{level}_COUNT" and "PATH_{index}_CURRENT_MAX_TRUCKS_COUNT".
+std::string TrucksWithLevelCountKey(int32_t level);
+std::string PathCurrentMaxTrucksCountKey(size_t pathIndex);

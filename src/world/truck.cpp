@@ -1,0 +1,60 @@
+#include "world/truck.h"
+
+#include "platform/engine/game_object.h"
+#include "platform/engine/instantiate.h"
+
+namespace Pelmora::Truck {
+
+using namespace Platform;
+
+void Truck::Start() {
+  if (pathSpline) pathSpline->pathChanged.Add<&Truck::OnPathChanged>(this);
+  OnStart();
+}
+
+void Truck::Update() {
+  SetNextStep();
+  OnUpdate();
+}
+
+void Truck::OnDestroy() {
+  if (pathSpline) pathSpline->pathChanged.Remove<&Truck::OnPathChanged>(this);
+}
+
+void Truck::PlaceOnPath() {
+  transform()->setPosition(pathSpline->GetPointAtDistance(distanceTravelled, endOfPathMode));
+  transform()->setRotation(pathSpline->GetRotationAtDistance(distanceTravelled, endOfPathMode));
+}
+
+void Truck::OnPathChanged() {
+  if (pathSpline) distanceTravelled = pathSpline->GetClosestDistanceAlongPath(transform()->position());
+}
+
+void Truck::PlaySpawnEffect() { PlayMainEffect(spawnEffect.Get()); }
+
+void Truck::PlayMainEffect(MainTruckEffect* effect) {
+  if (!effect || !mainEffectParent) return;
+  MainTruckEffect* copy = Instantiate(effect, mainEffectParent->position(), Quaternion::identity());
+  copy->Play();
+}
+
+void Truck::Destroy() {
+  PlayMainEffect(destroyEffect.Get());
+  Platform::Destroy(gameObject());
+}
+
+void Truck::DeclareFields(FieldVisitor& fields) {
+  Component::DeclareFields(fields);
+  fields("ID", ID);
+  fields("Level", Level);
+  fields("pathSpline", pathSpline);
+  fields("endOfPathMode", endOfPathMode);
+  fields("speed", speed);
+  fields("distanceTravelled", distanceTravelled);
+  fields("mainEffectParent", mainEffectParent);
+  fields("speedUpTrail", speedUpTrail);
+  fields("destroyEffect", destroyEffect);
+  fields("spawnEffect", spawnEffect);
+}
+
+}  // namespace Pelmora::Truck
