@@ -213,8 +213,22 @@ void Physics::Unregister(Collider& c) {
                    w.overlaps.end());
 }
 
+// A collider whose isTrigger was switched after it was enabled changes lists.
+void MoveSwitched(std::vector<Entry>& from, std::vector<Entry>& to, bool wantTrigger) {
+  for (size_t i = 0; i < from.size();) {
+    if (from[i].collider->isTrigger == wantTrigger) {
+      to.push_back(from[i]);
+      from.erase(from.begin() + static_cast<std::ptrdiff_t>(i));
+    } else {
+      ++i;
+    }
+  }
+}
+
 void Physics::RunTriggerPass() {
   World& w = W();
+  MoveSwitched(w.bodies, w.volumes, true);
+  MoveSwitched(w.volumes, w.bodies, false);
   if (w.volumes.empty() && w.overlaps.empty()) return;
   for (Entry& e : w.volumes) e.bounds = e.collider->worldBounds();
   for (Entry& e : w.bodies) e.bounds = e.collider->worldBounds();

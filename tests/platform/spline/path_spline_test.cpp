@@ -1,0 +1,126 @@
+// Bezier paths: sampled length and spacing, points and rotations by distance in every
+// end-of-path mode, closest points, and the path-changed notification.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "support/engine_fixture.h"
+#include "support/paths.h"
+
+namespace Pelmora::Platform {
+namespace {
+
+using Testing::AddCirclePath;
+using Testing::AddLinePath;
+using Testing::EngineTest;
+
+// The true arc length of the bezier circle: a very fine polyline, all in double precision.
+double TrueLength(const PathSpline& p) {
+  struct D {
+    double x, y, z;
+  };
+  auto at = [](const PathSpline::Anchor& a, const PathSpline::Anchor& b, double t) {
+    double u = 1 - t, w0 = u * u * u, w1 = 3 * u * u * t, w2 = 3 * u * t * t, w3 = t * t * t;
+    auto c = [&](float p0, float h0, float h1, float p3) {
+      return p0 * w0 + (p0 + h0) * w1 + (p3 + h1) * w2 + p3 * w3;
+    };
+    return D{c(a.position.x, a.handleOut.x, b.handleIn.x, b.position.x),
+             c(a.position.y, a.handleOut.y, b.handleIn.y, b.position.y),
+             c(a.position.z, a.handleOut.z, b.handleIn.z, b.position.z)};
+  };
+  const auto& anchors = p.anchors();
+  double total = 0;
+  for (size_t s = 0; s < p.segmentCount(); ++s) {
+    const auto& a = anchors[s];
+    const auto& b = anchors[(s + 1) % anchors.size()];
+    D prev = at(a, b, 0);
+    const int n = 100000;
+    for (int i = 1; i <= n; ++i) {
+      D q = at(a, b, static_cast<double>(i) / n);
+      total += std::sqrt((q.x - prev.x) * (q.x - prev.x) + (q.y - prev.y) * (q.y - prev.y) + (q.z - prev.z) * (q.z - prev.z));
+      prev = q;
+    }
+  }
+  return total;
+}
+
+TEST_F(EngineTest, CircleLengthMatchesItsArc) {
+  const float r = 10;
+  PathSpline* p = AddCirclePath(Make("Circle"), r);
+  double arc = TrueLength(*p);
+  EXPECT_NEAR(p->length(), arc, arc * 1e-6) << "sampled length against the bezier's own arc";
+  EXPECT_NEAR(p->length(), 2 * M_PI * r, 2 * M_PI * r * 3e-4) << "four segments are a near circle";
+  for (float d = 0; d < p->length(); d += 0.37f) {
+    EXPECT_NEAR(p->GetPointAtDistance(d).magnitude(), r, r * 3e-4) << d;
+  }
+}
+
+TEST_F(EngineTest, VerticesAreEvenlySpaced) {
+  PathSpline* p = AddCirclePath(Make("Circle"), 5);
+  float step = p->length() / static_cast<float>(p->vertexCount() - 1);
+  EXPECT_NEAR(step, p->spacing, p->spacing * 0.05f);
+  // Equal distances along the path give (nearly) equal chords everywhere on it.
+  for (float d = 0; d + 1 < p->length(); d += 0.77f) {
+    float chord = Vector3::Distance(p->GetPointAtDistance(d), p->GetPointAtDistance(d + 1));
+    EXPECT_NEAR(chord, 2 * 5 * std::sin(0.5f / 5), 2e-3f) << d;
+  }
+}
+
+TEST_F(EngineTest, PointAtDistanceFollowsTheEndOfPathMode) {
+  PathSpline* p = AddLinePath(Make("Line"), 100);
+  ASSERT_NEAR(p->length(), 100, 1e-3);
+  struct Case {
+    float distance;
+    EndOfPathInstruction mode;
+    float x;
+  };
+  const Case cases[] = {
+      {25, EndOfPathInstruction::Loop, 25},    {125, EndOfPathInstruction::Loop, 25},
+      {-25, EndOfPathInstruction::Loop, 75},   {125, EndOfPathInstruction::Reverse, 75},
+      {225, EndOfPathInstruction::Reverse, 25}, {-25, EndOfPathInstruction::Reverse, 25},
+      {125, EndOfPathInstruction::Stop, 100},  {-5, EndOfPathInstruction::Stop, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_NEAR(p->GetPointAtDistance(c.distance, c.mode).x, c.x, 1e-3) << c.distance;
+  }
+  // Forward along +x; backwards while reversing.
+  Vector3 ahead = p->GetRotationAtDistance(10) * Vector3::forward();
+  EXPECT_NEAR(ahead.x, 1, 1e-4);
+  Vector3 back = p->GetRotationAtDistance(150, EndOfPathInstruction::Reverse) * Vector3::forward();
+  EXPECT_NEAR(back.x, -1, 1e-4);
+}
+
+TEST_F(EngineTest, RotationFacesAlongACircleUnderWorldUp) {
+  PathSpline* p = AddCirclePath(Make("Circle"), 10);
+  // At (r, 0, 0) a counter-clockwise circle heads toward +z.
+  Quaternion q = p->GetRotationAtDistance(0);
+  Vector3 f = q * Vector3::forward(), up = q * Vector3::up();
+  EXPECT_NEAR(f.z, 1, 1e-3);
+  EXPECT_NEAR(up.y, 1, 1e-3);
+}
+
+TEST_F(EngineTest, ClosestPointAndDistanceAlongThePath) {
+  GameObject* go = Make("Circle");
+  PathSpline* p = AddCirclePath(go, 10, {100, 0, 0});
+  Vector3 closest = p->GetClosestPointOnPath({100, 3, 20});
+  EXPECT_NEAR(closest.x, 100, 1e-2);
+  EXPECT_NEAR(closest.z, 10, 1e-2);
+  float quarter = p->length() / 4;
+  EXPECT_NEAR(p->GetClosestDistanceAlongPath({100, 0, 30}), quarter, 1e-2);
+  for (float d : {0.5f, 17.0f, 40.0f, 62.0f}) {
+    EXPECT_NEAR(p->GetClosestDistanceAlongPath(p->GetPointAtDistance(d)), d, 1e-2) << d;
+  }
+}
+
+TEST_F(EngineTest, ReplacingThePointsNotifies) {
+  PathSpline* p = AddCirclePath(Make("Circle"), 10);
+  int changed = 0;
+  p->pathChanged.Add(nullptr, &changed, [&] { ++changed; });
+  p->SetPoints(Testing::CircleAnchors(20), true);
+  EXPECT_EQ(changed, 1);
+  EXPECT_NEAR(p->length(), 2 * M_PI * 20, 0.1);
+}
+
+}  // namespace
+}  // namespace Pelmora::Platform
