@@ -22,8 +22,10 @@ void Truck::OnDestroy() {
 }
 
 void Truck::PlaceOnPath() {
-  transform()->setPosition(pathSpline->GetPointAtDistance(distanceTravelled, endOfPathMode));
-  transform()->setRotation(pathSpline->GetRotationAtDistance(distanceTravelled, endOfPathMode));
+  Vector3 point;
+  Quaternion rotation;
+  pathSpline->GetPointAndRotationAtDistance(distanceTravelled, endOfPathMode, point, rotation);
+  transform()->SetPositionAndRotation(point, rotation);
 }
 
 void Truck::OnPathChanged() {

@@ -5,8 +5,6 @@
 
 namespace Pelmora::Platform {
 
-Transform* Component::transform() const { return _gameObject ? _gameObject->transform() : nullptr; }
-
 void Component::setEnabled(bool value) {
   if (_enabled == value) return;
   _enabled = value;

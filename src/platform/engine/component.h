@@ -41,7 +41,7 @@ class Component : public Object {
 
   // The object this component is attached to; never null once attached.
   GameObject* gameObject() const { return _gameObject; }
-  Transform* transform() const;
+  Transform* transform() const { return _transform; }
   const std::string& name() const override;
 
   // Whether this component runs while its object is active; true. Switching it calls
@@ -80,6 +80,7 @@ class Component : public Object {
   friend class EngineCore;
 
   GameObject* _gameObject = nullptr;
+  Transform* _transform = nullptr;  // the object's, cached when attached
   const ComponentType* _type = nullptr;
   bool _enabled = true;
   bool _awoken = false;

@@ -352,6 +352,7 @@ GameObject* EngineCore::Copy(const GameObject& original, Scene& target, Transfor
       std::unique_ptr<Component> fresh = comp->_type->create();
       Component* raw = fresh.get();
       raw->_gameObject = c;
+      raw->_transform = &c->_transform;
       raw->_type = comp->_type;
       raw->_enabled = comp->_enabled;
       c->_components.push_back(std::move(fresh));

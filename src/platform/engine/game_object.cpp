@@ -11,6 +11,7 @@ namespace Pelmora::Platform {
 GameObject::GameObject(std::string name) {
   _name = std::move(name);
   _transform._gameObject = this;
+  _transform._transform = &_transform;
   _transform._type = &ComponentTypeOf<Transform>();
 }
 
@@ -49,6 +50,7 @@ void GameObject::RefreshActive(bool runMoments) {
 Component* GameObject::AddComponent(std::unique_ptr<Component> component, const ComponentType& type) {
   Component* c = component.get();
   c->_gameObject = this;
+  c->_transform = &_transform;
   c->_type = &type;
   _components.push_back(std::move(component));
   if (_scene) _scene->_updateListDirty = true;

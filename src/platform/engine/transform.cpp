@@ -35,23 +35,10 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   if (GameObject* go = gameObject()) go->OnParentChanged();
 }
 
-Vector3 Transform::position() const { return _parent ? _parent->TransformPoint(_localPosition) : _localPosition; }
-
-void Transform::setPosition(Vector3 p) { _localPosition = _parent ? _parent->InverseTransformPoint(p) : p; }
-
-Quaternion Transform::rotation() const { return _parent ? _parent->rotation() * _localRotation : _localRotation; }
-
-void Transform::setRotation(Quaternion q) {
-  _localRotation = _parent ? Quaternion::Inverse(_parent->rotation()) * q : q;
-}
+Vector3 Transform::WorldPositionFromParent() const { return _parent->TransformPoint(_localPosition); }
 
 Vector3 Transform::lossyScale() const {
   return _parent ? Vector3::Scale(_parent->lossyScale(), _localScale) : _localScale;
-}
-
-void Transform::SetPositionAndRotation(Vector3 p, Quaternion q) {
-  setPosition(p);
-  setRotation(q);
 }
 
 void Transform::LookAt(Vector3 target, Vector3 worldUp) {
@@ -61,7 +48,10 @@ void Transform::LookAt(Vector3 target, Vector3 worldUp) {
 }
 
 Vector3 Transform::TransformPoint(Vector3 local) const {
-  Vector3 p = _localRotation * Vector3::Scale(_localScale, local) + _localPosition;
+  // Most objects are unrotated and unscaled: skip the rotation.
+  Vector3 p = _localRotation == Quaternion::identity() && _localScale == Vector3::one()
+                  ? local + _localPosition
+                  : _localRotation * Vector3::Scale(_localScale, local) + _localPosition;
   return _parent ? _parent->TransformPoint(p) : p;
 }
 

@@ -31,13 +31,16 @@ class Transform : public Component {
   void setLocalScale(Vector3 s) { _localScale = s; }
 
   // In world space.
-  Vector3 position() const;
-  void setPosition(Vector3 p);
-  Quaternion rotation() const;
-  void setRotation(Quaternion q);
+  Vector3 position() const { return _parent ? WorldPositionFromParent() : _localPosition; }
+  void setPosition(Vector3 p) { _localPosition = _parent ? _parent->InverseTransformPoint(p) : p; }
+  Quaternion rotation() const { return _parent ? _parent->rotation() * _localRotation : _localRotation; }
+  void setRotation(Quaternion q) { _localRotation = _parent ? Quaternion::Inverse(_parent->rotation()) * q : q; }
   // Product of the scales up the hierarchy (exact without rotated non-uniform parents).
   Vector3 lossyScale() const;
-  void SetPositionAndRotation(Vector3 p, Quaternion q);
+  void SetPositionAndRotation(Vector3 p, Quaternion q) {
+    setPosition(p);
+    setRotation(q);
+  }
 
   Vector3 forward() const { return rotation() * Vector3::forward(); }
   Vector3 right() const { return rotation() * Vector3::right(); }
@@ -54,6 +57,7 @@ class Transform : public Component {
 
  private:
   friend class EngineCore;
+  Vector3 WorldPositionFromParent() const;
   Transform* _parent = nullptr;
   std::vector<Transform*> _children;
   Vector3 _localPosition;

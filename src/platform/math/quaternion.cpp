@@ -49,9 +49,10 @@ Quaternion Quaternion::LookRotation(Vector3 forward, Vector3 up) {
 }
 
 Quaternion Quaternion::normalized() const {
-  float m = std::sqrt(x * x + y * y + z * z + w * w);
-  if (m < 1e-12f) return identity();
-  return {x / m, y / m, z / m, w / m};
+  float m2 = x * x + y * y + z * z + w * w;
+  if (m2 < 1e-24f) return identity();
+  float inv = 1.0f / std::sqrt(m2);
+  return {x * inv, y * inv, z * inv, w * inv};
 }
 
 Quaternion Quaternion::Slerp(Quaternion a, Quaternion b, float t) {

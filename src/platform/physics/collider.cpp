@@ -8,6 +8,7 @@
 #include "platform/engine/engine_core.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/scene_manager.h"
+#include "platform/engine/transform.h"
 
 namespace Pelmora::Platform {
 
@@ -22,6 +23,7 @@ struct Obb {
 
 Obb ToObb(const BoxCollider& b) {
   Quaternion q = b.worldRotation();
+  if (q == Quaternion::identity()) return {b.worldCenter(), b.worldHalfExtents(), {Vector3::right(), Vector3::up(), Vector3::forward()}};
   return {b.worldCenter(), b.worldHalfExtents(), {q * Vector3::right(), q * Vector3::up(), q * Vector3::forward()}};
 }
 
@@ -85,12 +87,28 @@ struct TriggerEvent {
   bool enter;
 };
 
+// Volumes filed by the ground-plane (x, z) cells their bounds cover, sorted by cell.
+struct GridEntry {
+  uint64_t cell;
+  uint32_t volume;  // index into World::volumes
+};
+
 struct World {
-  std::vector<Entry> volumes, bodies;  // kept sorted by bounds.min.x between passes
-  std::vector<Pair> overlaps;          // sorted
-  std::vector<Pair> current;           // scratch
-  std::vector<Entry*> activeVolumes, activeBodies;
+  std::vector<Entry> volumes, bodies;
+  std::vector<Pair> overlaps;  // sorted
+  std::vector<Pair> current;   // scratch
   std::vector<TriggerEvent> events;
+  std::vector<GridEntry> grid;
+  // Open-addressing table from a cell to its run of entries in `grid`.
+  struct Slot {
+    uint64_t cell;
+    uint32_t begin, count;  // count 0: empty slot
+  };
+  std::vector<Slot> table;
+  std::vector<uint32_t> seen;  // per volume: the stamp of the body test that last saw it
+  uint32_t stamp = 0;
+  float cellSize = 1;
+  bool gridDirty = true;
   uint64_t nextId = 1;
   bool installed = false;
 };
@@ -100,22 +118,57 @@ World& W() {
   return w;
 }
 
-// Insertion sort by min x: cheap on the nearly sorted lists of consecutive frames.
-void SortByMinX(std::vector<Entry>& v) {
-  for (size_t i = 1; i < v.size(); ++i) {
-    Entry e = v[i];
-    size_t j = i;
-    while (j > 0 && v[j - 1].bounds.min.x > e.bounds.min.x) {
-      v[j] = v[j - 1];
-      --j;
-    }
-    v[j] = e;
-  }
+// floor(v / cell size) without the library floor; `inv` is 1 / cell size.
+int64_t CellOf(float v, float inv) {
+  float q = v * inv;
+  auto i = static_cast<int64_t>(q);
+  return q < static_cast<float>(i) ? i - 1 : i;
 }
 
-void Drop(std::vector<Entry*>& active, float x) {
-  active.erase(std::remove_if(active.begin(), active.end(), [x](const Entry* e) { return e->bounds.max.x < x; }),
-               active.end());
+uint64_t Key(int64_t x, int64_t z) {
+  return (static_cast<uint64_t>(x) << 32) ^ (static_cast<uint64_t>(z) & 0xFFFFFFFFull);
+}
+
+size_t Hash(uint64_t key) {
+  key ^= key >> 33;
+  key *= 0xff51afd7ed558ccdull;
+  key ^= key >> 33;
+  return static_cast<size_t>(key);
+}
+
+// Files every volume under the cells it covers; cells as large as the largest volume, so a
+// volume covers a few cells and a body looks in a few.
+void BuildGrid(World& w) {
+  w.grid.clear();
+  float size = 0.5f;
+  for (const Entry& v : w.volumes) {
+    size = std::max({size, v.bounds.max.x - v.bounds.min.x, v.bounds.max.z - v.bounds.min.z});
+  }
+  w.cellSize = size;
+  for (uint32_t i = 0; i < w.volumes.size(); ++i) {
+    const Bounds& b = w.volumes[i].bounds;
+    const float inv = 1.0f / size;
+    for (int64_t x = CellOf(b.min.x, inv); x <= CellOf(b.max.x, inv); ++x) {
+      for (int64_t z = CellOf(b.min.z, inv); z <= CellOf(b.max.z, inv); ++z) w.grid.push_back({Key(x, z), i});
+    }
+  }
+  std::sort(w.grid.begin(), w.grid.end(), [](const GridEntry& l, const GridEntry& r) {
+    return l.cell != r.cell ? l.cell < r.cell : l.volume < r.volume;
+  });
+  size_t slots = 16;
+  while (slots < w.grid.size() * 2) slots *= 2;
+  w.table.assign(slots, {0, 0, 0});
+  for (size_t i = 0; i < w.grid.size();) {
+    size_t j = i;
+    while (j < w.grid.size() && w.grid[j].cell == w.grid[i].cell) ++j;
+    size_t h = Hash(w.grid[i].cell) & (slots - 1);
+    while (w.table[h].count != 0) h = (h + 1) & (slots - 1);
+    w.table[h] = {w.grid[i].cell, static_cast<uint32_t>(i), static_cast<uint32_t>(j - i)};
+    i = j;
+  }
+  w.seen.assign(w.volumes.size(), 0);
+  w.stamp = 0;
+  w.gridDirty = false;
 }
 
 void Test(Entry& volume, Entry& body, std::vector<Pair>& out) {
@@ -126,16 +179,42 @@ void Test(Entry& volume, Entry& body, std::vector<Pair>& out) {
 
 }  // namespace
 
+// Volumes rarely move: the bounds of a root collider are measured again only when its pose or
+// shape changed.
+struct PhysicsCache {
+  static Bounds Measure(Collider& c) {
+    const Transform* t = c.transform();
+    if (t->parent()) return c.worldBounds();
+    Collider::Measured& m = c._measured;
+    Vector3 p = t->localPosition(), s = t->localScale(), size = c.shapeSize();
+    Quaternion q = t->localRotation();
+    if (m.valid && p == m.position && q == m.rotation && s == m.scale && c.center == m.center && size == m.size) {
+      return m.bounds;
+    }
+    m = {p, s, c.center, size, q, c.worldBounds(), true};
+    return m.bounds;
+  }
+};
+
+// A unit's sphere on a root object is the common case: no virtual call, no scale walk.
+Bounds BodyBounds(const Collider& c) {
+  const Transform* t = c.transform();
+  if (c.shape() == Collider::Shape::Sphere && !t->parent() && c.center == Vector3::zero()) {
+    float r = static_cast<const SphereCollider&>(c).radius * MaxAbs(t->localScale());
+    Vector3 p = t->localPosition(), e{r, r, r};
+    return {p - e, p + e};
+  }
+  return c.worldBounds();
+}
+
 bool Collider::Overlaps(const Collider& other) const {
-  auto* s1 = dynamic_cast<const SphereCollider*>(this);
-  auto* s2 = dynamic_cast<const SphereCollider*>(&other);
-  auto* b1 = dynamic_cast<const BoxCollider*>(this);
-  auto* b2 = dynamic_cast<const BoxCollider*>(&other);
-  if (s1 && s2) return SphereSphere(*s1, *s2);
-  if (s1 && b2) return SphereBox(*s1, *b2);
-  if (b1 && s2) return SphereBox(*s2, *b1);
-  if (b1 && b2) return BoxBox(*b1, *b2);
-  return worldBounds().Intersects(other.worldBounds());
+  bool sphere = _shape == Shape::Sphere, otherSphere = other._shape == Shape::Sphere;
+  if (sphere && otherSphere) {
+    return SphereSphere(static_cast<const SphereCollider&>(*this), static_cast<const SphereCollider&>(other));
+  }
+  if (sphere) return SphereBox(static_cast<const SphereCollider&>(*this), static_cast<const BoxCollider&>(other));
+  if (otherSphere) return SphereBox(static_cast<const SphereCollider&>(other), static_cast<const BoxCollider&>(*this));
+  return BoxBox(static_cast<const BoxCollider&>(*this), static_cast<const BoxCollider&>(other));
 }
 
 void Collider::OnEnable() { Physics::Register(*this); }
@@ -146,7 +225,9 @@ void Collider::DeclareFields(FieldVisitor& fields) {
   fields("center", center);
 }
 
-Vector3 SphereCollider::worldCenter() const { return transform()->TransformPoint(center); }
+Vector3 SphereCollider::worldCenter() const {
+  return center == Vector3::zero() ? transform()->position() : transform()->TransformPoint(center);
+}
 float SphereCollider::worldRadius() const { return radius * MaxAbs(transform()->lossyScale()); }
 Bounds SphereCollider::worldBounds() const {
   Vector3 c = worldCenter();
@@ -189,6 +270,8 @@ void Physics::Register(Collider& c) {
       world.volumes.clear();
       world.bodies.clear();
       world.overlaps.clear();
+      world.grid.clear();
+      world.gridDirty = true;
       world.nextId = 1;
     });
     w.installed = true;
@@ -196,7 +279,9 @@ void Physics::Register(Collider& c) {
   if (c._registered) return;
   c._registered = true;
   c._registrationId = w.nextId++;
+  c._measured.valid = false;
   (c.isTrigger ? w.volumes : w.bodies).push_back({&c, c.worldBounds()});
+  w.gridDirty = true;
 }
 
 void Physics::Unregister(Collider& c) {
@@ -207,6 +292,7 @@ void Physics::Unregister(Collider& c) {
     list->erase(std::remove_if(list->begin(), list->end(), [&](const Entry& e) { return e.collider == &c; }),
                 list->end());
   }
+  w.gridDirty = true;
   // Its overlaps end without an exit.
   w.overlaps.erase(std::remove_if(w.overlaps.begin(), w.overlaps.end(),
                                   [&](const Pair& p) { return p.volume == &c || p.body == &c; }),
@@ -214,45 +300,57 @@ void Physics::Unregister(Collider& c) {
 }
 
 // A collider whose isTrigger was switched after it was enabled changes lists.
-void MoveSwitched(std::vector<Entry>& from, std::vector<Entry>& to, bool wantTrigger) {
+bool MoveSwitched(std::vector<Entry>& from, std::vector<Entry>& to, bool wantTrigger) {
+  bool moved = false;
   for (size_t i = 0; i < from.size();) {
     if (from[i].collider->isTrigger == wantTrigger) {
       to.push_back(from[i]);
       from.erase(from.begin() + static_cast<std::ptrdiff_t>(i));
+      moved = true;
     } else {
       ++i;
     }
   }
+  return moved;
 }
 
 void Physics::RunTriggerPass() {
   World& w = W();
-  MoveSwitched(w.bodies, w.volumes, true);
-  MoveSwitched(w.volumes, w.bodies, false);
+  if (MoveSwitched(w.bodies, w.volumes, true)) w.gridDirty = true;
+  if (MoveSwitched(w.volumes, w.bodies, false)) w.gridDirty = true;
   if (w.volumes.empty() && w.overlaps.empty()) return;
-  for (Entry& e : w.volumes) e.bounds = e.collider->worldBounds();
-  for (Entry& e : w.bodies) e.bounds = e.collider->worldBounds();
-  SortByMinX(w.volumes);
-  SortByMinX(w.bodies);
+  for (Entry& e : w.volumes) {
+    Bounds before = e.bounds;
+    e.bounds = PhysicsCache::Measure(*e.collider);
+    if (!(e.bounds.min == before.min && e.bounds.max == before.max)) w.gridDirty = true;
+  }
+  if (w.gridDirty) BuildGrid(w);
 
-  // Sweep along x: every volume-body pair whose x ranges meet is tested once.
+  // Each body tests the volumes filed under the cells its bounds cover, each volume once.
   w.current.clear();
-  w.activeVolumes.clear();
-  w.activeBodies.clear();
-  size_t i = 0, j = 0;
-  while (i < w.volumes.size() || j < w.bodies.size()) {
-    bool takeVolume = j == w.bodies.size() ||
-                      (i < w.volumes.size() && w.volumes[i].bounds.min.x <= w.bodies[j].bounds.min.x);
-    if (takeVolume) {
-      Entry& v = w.volumes[i++];
-      Drop(w.activeBodies, v.bounds.min.x);
-      for (Entry* b : w.activeBodies) Test(v, *b, w.current);
-      w.activeVolumes.push_back(&v);
-    } else {
-      Entry& b = w.bodies[j++];
-      Drop(w.activeVolumes, b.bounds.min.x);
-      for (Entry* v : w.activeVolumes) Test(*v, b, w.current);
-      w.activeBodies.push_back(&b);
+  const float inv = 1.0f / w.cellSize;
+  for (Entry& body : w.bodies) {
+    body.bounds = BodyBounds(*body.collider);  // bodies move: measured every frame
+    const Bounds& b = body.bounds;
+    if (++w.stamp == 0) {  // wrapped: no stale stamp may match
+      std::fill(w.seen.begin(), w.seen.end(), 0);
+      w.stamp = 1;
+    }
+    const int64_t x1 = CellOf(b.max.x, inv), z0 = CellOf(b.min.z, inv), z1 = CellOf(b.max.z, inv);
+    for (int64_t x = CellOf(b.min.x, inv); x <= x1; ++x) {
+      for (int64_t z = z0; z <= z1; ++z) {
+        uint64_t key = Key(x, z);
+        const size_t mask = w.table.size() - 1;
+        size_t h = Hash(key) & mask;
+        while (w.table[h].count != 0 && w.table[h].cell != key) h = (h + 1) & mask;
+        const World::Slot& slot = w.table[h];
+        for (uint32_t k = slot.begin; k < slot.begin + slot.count; ++k) {
+          uint32_t v = w.grid[k].volume;
+          if (w.seen[v] == w.stamp) continue;
+          w.seen[v] = w.stamp;
+          Test(w.volumes[v], body, w.current);
+        }
+      }
     }
   }
   std::sort(w.current.begin(), w.current.end());

@@ -32,43 +32,62 @@ class Collider : public Component {
 
   // The shape's world bounds now.
   virtual Bounds worldBounds() const = 0;
+  // The shape's own size: (radius, radius, radius) for a sphere, the size of a box.
+  virtual Vector3 shapeSize() const = 0;
   // Whether the two shapes overlap now.
   bool Overlaps(const Collider& other) const;
 
   void DeclareFields(FieldVisitor& fields) override;
+
+  enum class Shape { Sphere, Box };
+  Shape shape() const { return _shape; }
 
   // Engine side: order of registration, for a deterministic order of trigger events.
   uint64_t registrationId() const { return _registrationId; }
   bool registered() const { return _registered; }
 
  protected:
+  explicit Collider(Shape shape) : _shape(shape) {}
   void OnEnable() override;
   void OnDisable() override;
 
  private:
   friend class Physics;
+  friend struct PhysicsCache;
+  Shape _shape;
+  // The root pose and shape last measured, and the bounds found for them.
+  struct Measured {
+    Vector3 position, scale, center, size;
+    Quaternion rotation;
+    Bounds bounds;
+    bool valid = false;
+  } _measured;
   uint64_t _registrationId = 0;
   bool _registered = false;
 };
 
 class SphereCollider : public Collider {
  public:
+  SphereCollider() : Collider(Shape::Sphere) {}
   float radius = 0.5f;  // local units, scaled by the largest axis of the object's scale; 0.5
 
   Vector3 worldCenter() const;
   float worldRadius() const;
   Bounds worldBounds() const override;
+  Vector3 shapeSize() const override { return {radius, radius, radius}; }
   void DeclareFields(FieldVisitor& fields) override;
 };
 
 class BoxCollider : public Collider {
  public:
+  BoxCollider() : Collider(Shape::Box) {}
   Vector3 size = Vector3::one();  // local units; (1, 1, 1)
 
   Vector3 worldCenter() const;
   Vector3 worldHalfExtents() const;
   Quaternion worldRotation() const;
   Bounds worldBounds() const override;
+  Vector3 shapeSize() const override { return size; }
   void DeclareFields(FieldVisitor& fields) override;
 };
 

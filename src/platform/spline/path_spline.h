@@ -53,6 +53,9 @@ class PathSpline : public Component {
   Vector3 GetPointAtDistance(float distance, EndOfPathInstruction mode = EndOfPathInstruction::Loop) const;
   // Facing along the path at `distance` (backwards while reversing), world up as up.
   Quaternion GetRotationAtDistance(float distance, EndOfPathInstruction mode = EndOfPathInstruction::Loop) const;
+  // Both of the above at once (one mapping of the distance).
+  void GetPointAndRotationAtDistance(float distance, EndOfPathInstruction mode, Vector3& point,
+                                     Quaternion& rotation) const;
   // The point of the path nearest to `worldPoint`.
   Vector3 GetClosestPointOnPath(Vector3 worldPoint) const;
   // The distance from the start of the path to the point nearest to `worldPoint`.
@@ -70,6 +73,8 @@ class PathSpline : public Component {
     bool backwards;   // reversing along the path
   };
   Sample Map(float distance, EndOfPathInstruction mode) const;
+  Vector3 LocalPoint(const Sample& s) const;
+  Quaternion WorldRotation(const Sample& s) const;
   void Rebuild();
   size_t ClosestSegment(Vector3 local, float& t) const;
 
@@ -77,8 +82,15 @@ class PathSpline : public Component {
   bool _closed = true;
   float _length = 0;
   float _step = 0;                  // distance between vertices: length / (vertices - 1)
-  std::vector<Vector3> _vertices;   // local space; a closed path repeats its first vertex last
-  std::vector<Vector3> _tangents;   // unit, local space
+  float _invStep = 0;               // 1 / _step, or 0
+  // One sampled vertex: its place and the rotation facing along the path, local space. Kept
+  // together so a query reads one or two neighbouring entries.
+  struct Vertex {
+    Vector3 position;
+    Quaternion rotation;
+  };
+  std::vector<Vertex> _vertices;  // a closed path repeats its first vertex last
+  double _invLength = 0;          // 1 / _length, or 0
 };
 
 }  // namespace Pelmora::Platform
