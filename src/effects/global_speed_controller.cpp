@@ -19,10 +19,6 @@ Event<bool>& GlobalSpeedController::OnSpeedChanged() {
   return event;
 }
 
-float GlobalSpeedController::ModifiedDeltaTime() { return _speedModifier * Time::deltaTime(); }
-
-float GlobalSpeedController::ModifiedFixedDeltaTime() { return _speedModifier * Time::fixedDeltaTime(); }
-
 void GlobalSpeedController::ChangeSpeed(float speed) {
   _speedModifier = speed;
   IsSpeedChanged = speed != 1.0f;

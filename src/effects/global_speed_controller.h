@@ -3,6 +3,7 @@
 // it; only the speed boost control sets it. It is not saved: every run starts at 1.
 
 #include "platform/engine/event.h"
+#include "platform/time/time.h"
 
 class GlobalSpeedController {
  public:
@@ -16,9 +17,9 @@ class GlobalSpeedController {
   // The current factor; 1 initially.
   static float SpeedModifier() { return _speedModifier; }
   // Seconds: the factor times the frame's delta time.
-  static float ModifiedDeltaTime();
+  static float ModifiedDeltaTime() { return _speedModifier * Pelmora::Platform::Time::deltaTime(); }
   // Seconds: the factor times the fixed delta time.
-  static float ModifiedFixedDeltaTime();
+  static float ModifiedFixedDeltaTime() { return _speedModifier * Pelmora::Platform::Time::fixedDeltaTime(); }
 
   // Sets the factor (no clamping), then the flag, then raises OnSpeedChanged, every call.
   static void ChangeSpeed(float speed);

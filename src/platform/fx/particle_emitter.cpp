@@ -1,12 +1,10 @@
 #include "platform/fx/particle_emitter.h"
 
-#include "platform/time/time.h"
 
 namespace Pelmora::Platform {
 
 void ParticleEmitter::Play() {
   _isPlaying = true;
-  _time = 0;
   ++_playCount;
 }
 
@@ -14,10 +12,6 @@ void ParticleEmitter::Stop() { _isPlaying = false; }
 
 void ParticleEmitter::Awake() {
   if (playOnAwake) Play();
-}
-
-void ParticleEmitter::Update() {
-  if (_isPlaying) _time += Time::deltaTime() * simulationSpeed;
 }
 
 void ParticleEmitter::DeclareFields(FieldVisitor& fields) {

@@ -20,19 +20,15 @@ class ParticleEmitter : public Component {
   float simulationSpeed = 1.0f;
   // Whether it starts playing when its object first becomes active; false.
   bool playOnAwake = false;
-  // Seconds of simulated time since the last Play (advanced by simulationSpeed while playing).
-  float time() const { return _time; }
 
   void DeclareFields(FieldVisitor& fields) override;
 
  protected:
   void Awake() override;
-  void Update() override;
 
  private:
   bool _isPlaying = false;
   int _playCount = 0;
-  float _time = 0;
 };
 
 // A light that the window lights the scene with while the component is enabled.

@@ -87,10 +87,16 @@ struct TriggerEvent {
   bool enter;
 };
 
-// Volumes filed by the ground-plane (x, z) cells their bounds cover, sorted by cell.
-struct GridEntry {
-  uint64_t cell;
-  uint32_t volume;  // index into World::volumes
+// Volumes filed by the ground-plane (x, z) cells their bounds cover: a dense grid over the
+// rectangle the volumes span, each cell a run of volume indices in `entries`.
+struct Grid {
+  float inv = 1;  // 1 / cell size
+  int64_t x0 = 0, z0 = 0, width = 0, depth = 0;
+  struct Cell {
+    uint32_t begin, count;
+  };
+  std::vector<Cell> cells;
+  std::vector<uint32_t> entries;
 };
 
 struct World {
@@ -98,16 +104,10 @@ struct World {
   std::vector<Pair> overlaps;  // sorted
   std::vector<Pair> current;   // scratch
   std::vector<TriggerEvent> events;
-  std::vector<GridEntry> grid;
-  // Open-addressing table from a cell to its run of entries in `grid`.
-  struct Slot {
-    uint64_t cell;
-    uint32_t begin, count;  // count 0: empty slot
-  };
-  std::vector<Slot> table;
+  Grid grid;
+  std::vector<std::pair<uint32_t, uint32_t>> filing;  // scratch: (cell, volume)
   std::vector<uint32_t> seen;  // per volume: the stamp of the body test that last saw it
   uint32_t stamp = 0;
-  float cellSize = 1;
   bool gridDirty = true;
   uint64_t nextId = 1;
   bool installed = false;
@@ -125,50 +125,52 @@ int64_t CellOf(float v, float inv) {
   return q < static_cast<float>(i) ? i - 1 : i;
 }
 
-uint64_t Key(int64_t x, int64_t z) {
-  return (static_cast<uint64_t>(x) << 32) ^ (static_cast<uint64_t>(z) & 0xFFFFFFFFull);
-}
-
-size_t Hash(uint64_t key) {
-  key ^= key >> 33;
-  key *= 0xff51afd7ed558ccdull;
-  key ^= key >> 33;
-  return static_cast<size_t>(key);
-}
-
-// Files every volume under the cells it covers; cells as large as the largest volume, so a
-// volume covers a few cells and a body looks in a few.
+// Cells as large as the largest volume, so a volume covers a few cells and a body looks in a
+// few; larger when the volumes spread so far that the grid would pass 64k cells.
 void BuildGrid(World& w) {
-  w.grid.clear();
-  float size = 0.5f;
-  for (const Entry& v : w.volumes) {
-    size = std::max({size, v.bounds.max.x - v.bounds.min.x, v.bounds.max.z - v.bounds.min.z});
-  }
-  w.cellSize = size;
-  for (uint32_t i = 0; i < w.volumes.size(); ++i) {
-    const Bounds& b = w.volumes[i].bounds;
-    const float inv = 1.0f / size;
-    for (int64_t x = CellOf(b.min.x, inv); x <= CellOf(b.max.x, inv); ++x) {
-      for (int64_t z = CellOf(b.min.z, inv); z <= CellOf(b.max.z, inv); ++z) w.grid.push_back({Key(x, z), i});
-    }
-  }
-  std::sort(w.grid.begin(), w.grid.end(), [](const GridEntry& l, const GridEntry& r) {
-    return l.cell != r.cell ? l.cell < r.cell : l.volume < r.volume;
-  });
-  size_t slots = 16;
-  while (slots < w.grid.size() * 2) slots *= 2;
-  w.table.assign(slots, {0, 0, 0});
-  for (size_t i = 0; i < w.grid.size();) {
-    size_t j = i;
-    while (j < w.grid.size() && w.grid[j].cell == w.grid[i].cell) ++j;
-    size_t h = Hash(w.grid[i].cell) & (slots - 1);
-    while (w.table[h].count != 0) h = (h + 1) & (slots - 1);
-    w.table[h] = {w.grid[i].cell, static_cast<uint32_t>(i), static_cast<uint32_t>(j - i)};
-    i = j;
-  }
+  Grid& g = w.grid;
+  g.cells.clear();
+  g.entries.clear();
   w.seen.assign(w.volumes.size(), 0);
   w.stamp = 0;
   w.gridDirty = false;
+  g.width = g.depth = 0;
+  if (w.volumes.empty()) return;
+  float size = 0.5f;
+  Bounds all = w.volumes[0].bounds;
+  for (const Entry& v : w.volumes) {
+    size = std::max({size, v.bounds.max.x - v.bounds.min.x, v.bounds.max.z - v.bounds.min.z});
+    all.min.x = std::min(all.min.x, v.bounds.min.x);
+    all.max.x = std::max(all.max.x, v.bounds.max.x);
+    all.min.z = std::min(all.min.z, v.bounds.min.z);
+    all.max.z = std::max(all.max.z, v.bounds.max.z);
+  }
+  while ((static_cast<double>(all.max.x - all.min.x) / size + 2) * (static_cast<double>(all.max.z - all.min.z) / size + 2) >
+         65536) {
+    size *= 2;
+  }
+  g.inv = 1.0f / size;
+  g.x0 = CellOf(all.min.x, g.inv);
+  g.z0 = CellOf(all.min.z, g.inv);
+  g.width = CellOf(all.max.x, g.inv) - g.x0 + 1;
+  g.depth = CellOf(all.max.z, g.inv) - g.z0 + 1;
+  g.cells.assign(static_cast<size_t>(g.width * g.depth), {0, 0});
+  w.filing.clear();
+  for (uint32_t i = 0; i < w.volumes.size(); ++i) {
+    const Bounds& b = w.volumes[i].bounds;
+    for (int64_t z = CellOf(b.min.z, g.inv); z <= CellOf(b.max.z, g.inv); ++z) {
+      for (int64_t x = CellOf(b.min.x, g.inv); x <= CellOf(b.max.x, g.inv); ++x) {
+        w.filing.emplace_back(static_cast<uint32_t>((z - g.z0) * g.width + (x - g.x0)), i);
+      }
+    }
+  }
+  std::sort(w.filing.begin(), w.filing.end());
+  for (size_t k = 0; k < w.filing.size(); ++k) {
+    Grid::Cell& cell = g.cells[w.filing[k].first];
+    if (cell.count == 0) cell.begin = static_cast<uint32_t>(k);
+    ++cell.count;
+    g.entries.push_back(w.filing[k].second);
+  }
 }
 
 void Test(Entry& volume, Entry& body, std::vector<Pair>& out) {
@@ -270,7 +272,7 @@ void Physics::Register(Collider& c) {
       world.volumes.clear();
       world.bodies.clear();
       world.overlaps.clear();
-      world.grid.clear();
+      world.grid = {};
       world.gridDirty = true;
       world.nextId = 1;
     });
@@ -328,24 +330,24 @@ void Physics::RunTriggerPass() {
 
   // Each body tests the volumes filed under the cells its bounds cover, each volume once.
   w.current.clear();
-  const float inv = 1.0f / w.cellSize;
+  const Grid& g = w.grid;
   for (Entry& body : w.bodies) {
     body.bounds = BodyBounds(*body.collider);  // bodies move: measured every frame
     const Bounds& b = body.bounds;
-    if (++w.stamp == 0) {  // wrapped: no stale stamp may match
+    int64_t xa = std::max<int64_t>(CellOf(b.min.x, g.inv) - g.x0, 0);
+    int64_t xb = std::min<int64_t>(CellOf(b.max.x, g.inv) - g.x0, g.width - 1);
+    int64_t za = std::max<int64_t>(CellOf(b.min.z, g.inv) - g.z0, 0);
+    int64_t zb = std::min<int64_t>(CellOf(b.max.z, g.inv) - g.z0, g.depth - 1);
+    if (xa > xb || za > zb) continue;  // off the volumes' ground
+    if (++w.stamp == 0) {              // wrapped: no stale stamp may match
       std::fill(w.seen.begin(), w.seen.end(), 0);
       w.stamp = 1;
     }
-    const int64_t x1 = CellOf(b.max.x, inv), z0 = CellOf(b.min.z, inv), z1 = CellOf(b.max.z, inv);
-    for (int64_t x = CellOf(b.min.x, inv); x <= x1; ++x) {
-      for (int64_t z = z0; z <= z1; ++z) {
-        uint64_t key = Key(x, z);
-        const size_t mask = w.table.size() - 1;
-        size_t h = Hash(key) & mask;
-        while (w.table[h].count != 0 && w.table[h].cell != key) h = (h + 1) & mask;
-        const World::Slot& slot = w.table[h];
-        for (uint32_t k = slot.begin; k < slot.begin + slot.count; ++k) {
-          uint32_t v = w.grid[k].volume;
+    for (int64_t z = za; z <= zb; ++z) {
+      for (int64_t x = xa; x <= xb; ++x) {
+        const Grid::Cell& cell = g.cells[static_cast<size_t>(z * g.width + x)];
+        for (uint32_t k = cell.begin; k < cell.begin + cell.count; ++k) {
+          uint32_t v = g.entries[k];
           if (w.seen[v] == w.stamp) continue;
           w.seen[v] = w.stamp;
           Test(w.volumes[v], body, w.current);
