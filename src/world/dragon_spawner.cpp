@@ -13,10 +13,7 @@ using namespace Pelmora::Platform;
 namespace Constants = Pelmora::Constants;
 
 PathesData* DragonSpawner::CurrentPathes() const {
-  if (!gameBalanceManager) return nullptr;
-  int32_t arena = gameBalanceManager->ArenaLevel();
-  if (arena < 0 || static_cast<size_t>(arena) >= pathesData.size()) return nullptr;
-  return pathesData[static_cast<size_t>(arena)].Get();
+  return gameBalanceManager ? PathesOfArena(pathesData, gameBalanceManager->ArenaLevel()) : nullptr;
 }
 
 void DragonSpawner::Start() {

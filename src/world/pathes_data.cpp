@@ -12,6 +12,11 @@ std::string PathCurrentMaxTrucksCountKey(size_t pathIndex) {
   return "PATH_" + std::to_string(pathIndex) + "_CURRENT_MAX_TRUCKS_COUNT";
 }
 
+PathesData* PathesOfArena(const std::vector<Ref<PathesData>>& sets, int32_t arenaLevel) {
+  if (arenaLevel < 0 || static_cast<size_t>(arenaLevel) >= sets.size()) return nullptr;
+  return sets[static_cast<size_t>(arenaLevel)].Get();
+}
+
 void PathesData::Awake() {
   for (size_t i = 0; i < trackPathes.size(); ++i) {
     TrackPath* path = trackPathes[i].Get();

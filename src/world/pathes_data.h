@@ -32,6 +32,10 @@ class PathesData : public Pelmora::Platform::Component {
   void Awake() override;
 };
 
+// The path set of the current arena (`ArenaLevel` of the balance manager) among `sets`, which
+// are indexed by arena level; null when the arena has none.
+PathesData* PathesOfArena(const std::vector<Pelmora::Platform::Ref<PathesData>>& sets, int32_t arenaLevel);
+
 // "TRUCKS_WITH_LEVEL{level}_COUNT" and "PATH_{index}_CURRENT_MAX_TRUCKS_COUNT".
 std::string TrucksWithLevelCountKey(int32_t level);
 std::string PathCurrentMaxTrucksCountKey(size_t pathIndex);

@@ -24,10 +24,7 @@ void TracksMergeController::SetIsCalculated(bool value) {
 }
 
 PathesData* TracksMergeController::CurrentPathes() const {
-  if (!gameBalanceManager) return nullptr;
-  int32_t arena = gameBalanceManager->ArenaLevel();
-  if (arena < 0 || static_cast<size_t>(arena) >= pathesData.size()) return nullptr;
-  return pathesData[static_cast<size_t>(arena)].Get();
+  return gameBalanceManager ? PathesOfArena(pathesData, gameBalanceManager->ArenaLevel()) : nullptr;
 }
 
 void TracksMergeController::CalculateMergeData() {

@@ -19,17 +19,21 @@ class PathsTest : public WorldTest {
     return Instantiate(static_cast<Dragon*>(dragons.tracks[static_cast<size_t>(level - 1)].Get()));
   }
   Farmer* NewFarmer() { return Instantiate(static_cast<Farmer*>(farmers.tracks[0].Get())); }
+  // A 100-unit line for four units, with one point on it.
+  void LoadLineWithPoint() {
+    Load([this](Scene& s) {
+      line = AddLine(s, "Line", 4, 100);
+      point = s.CreateGameObject("Point")->AddComponent<PathPoint>();
+      line->pathPoints.emplace_back(point);
+      AddSet(s, "Set", {line});
+    });
+  }
+  TrackPath* line = nullptr;
+  PathPoint* point = nullptr;
 };
 
 TEST_F(PathsTest, NewUnitsStartOneSlotAheadOfTheLastAdded) {
-  TrackPath* line = nullptr;
-  PathPoint* point = nullptr;
-  Load([&](Scene& s) {
-    line = AddLine(s, "Line", 4, 100);
-    point = s.CreateGameObject("Point")->AddComponent<PathPoint>();
-    line->pathPoints.emplace_back(point);
-    AddSet(s, "Set", {line});
-  });
+  LoadLineWithPoint();
   Step(1);  // a frame's delta time for the first step taken inside AddTrack
   EXPECT_NEAR(line->spawnSaveDistance(), 25, 1e-3);
   std::vector<Dragon*> ds;
@@ -62,13 +66,7 @@ TEST_F(PathsTest, NewUnitsStartOneSlotAheadOfTheLastAdded) {
 }
 
 TEST_F(PathsTest, DestroyedUnitsLeaveTheListsTheyWereOn) {
-  TrackPath* line = nullptr;
-  PathPoint* point = nullptr;
-  Load([&](Scene& s) {
-    line = AddLine(s, "Line", 4, 100);
-    point = s.CreateGameObject("Point")->AddComponent<PathPoint>();
-    line->pathPoints.emplace_back(point);
-  });
+  LoadLineWithPoint();
   Dragon* a = NewDragon();
   line->AddTrack(a, 0, true);
   Platform::Destroy(a->gameObject());
@@ -81,7 +79,6 @@ TEST_F(PathsTest, DestroyedUnitsLeaveTheListsTheyWereOn) {
 }
 
 TEST_F(PathsTest, PathOfNoCapacityIsAlwaysFull) {
-  TrackPath* line = nullptr;
   Load([&](Scene& s) {
     line = AddLine(s, "Line", 0, 100);
     AddSet(s, "Set", {line});
@@ -91,7 +88,6 @@ TEST_F(PathsTest, PathOfNoCapacityIsAlwaysFull) {
 }
 
 TEST_F(PathsTest, PointSnapsOntoItsPath) {
-  PathPoint* point = nullptr;
   Load([&](Scene& s) {
     TrackPath* circle = AddPath(s, "Circle", 4, 10);
     GameObject* go = s.CreateGameObject("Point");
