@@ -78,10 +78,9 @@ TEST(SavedValueBytesTest, RejectsStreamsThatAreNotTheAskedType) {
     v[at] = b;
     return v;
   };
-  auto truncated = good;
-  truncated.pop_back();
-  auto trailing = good;
-  trailing.push_back(0);
+  const std::vector<uint8_t> truncated(good.begin(), good.end() - 1);
+  std::vector<uint8_t> trailing(good.begin(), good.end());
+  trailing.insert(trailing.end(), uint8_t{0});
   const std::vector<uint8_t> bad[] = {with(0, 1), with(5, 0), with(17, 5), with(53, 12), with(48, 15), with(47, 1), with(40, 0x4D), truncated, trailing};
   for (const auto& b : bad) EXPECT_THROW(ReadBoxedValue<int32_t>(b), std::invalid_argument);
   EXPECT_THROW(ReadBoxedValue<bool>(good), std::invalid_argument);

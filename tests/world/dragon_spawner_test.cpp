@@ -178,7 +178,11 @@ class FarmerSpawnerTest : public WorldTest {
       auto* spawner = s.CreateGameObject("Farmers")->AddComponent<FarmerSpawner>();
       for (size_t a = 0; a < pathsPerSet.size(); ++a) {
         std::vector<TrackPath*> ps;
-        for (int i = 0; i < pathsPerSet[a]; ++i) ps.push_back(AddLine(s, "F" + std::to_string(a) + std::to_string(i), 50, 100));
+        for (int i = 0; i < pathsPerSet[a]; ++i) {
+          std::string name = "F";
+          name.append(std::to_string(a)).append(1, '.').append(std::to_string(i));
+          ps.push_back(AddLine(s, name, 50, 100));
+        }
         sets.push_back(AddSet(s, "Set" + std::to_string(a), ps));
         spawner->pathesData.emplace_back(sets.back());
       }
