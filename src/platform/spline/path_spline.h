@@ -3,11 +3,12 @@
 // handle, closed or open, sampled into an evenly spaced vertex path.
 //
 // Accuracy: each bezier segment is first cut into chords no longer than a tenth of the vertex
-// spacing (at least 16 per segment) and the path length is the sum of those chords. A chord
-// under-measures its arc by about L*k^2/24 for a piece of length L and curvature k, so with the
-// default spacing of 0.1 the sampled length lies within 1e-6 of the true arc length for the
-// paths of the game (radii of a world unit and more). Vertices then stand at exactly equal
-// distances along that length, so the point at a distance is an index and one blend.
+// spacing (at least 16 per segment), and the path length is the sum of those chords. A chord of
+// length c on a curve of curvature k under-measures its arc by the fraction (c*k)^2/24, so at the
+// default spacing of 0.1 the sampled length is short of the true arc length by about 4e-6 of it
+// on a radius of one world unit and 4e-8 on a radius of ten (the tests hold a radius-10 circle of
+// four bezier segments to 1e-6). Vertices then stand at exactly equal distances along that
+// length, so the point at a distance is one index and one blend, whatever the path's size.
 //
 // Anchor positions and handles are in the path object's local space; every query answers in
 // world space, with rotations facing along the path under the world up.
