@@ -17,8 +17,9 @@ PathesData* DragonSpawner::CurrentPathes() const {
 }
 
 void DragonSpawner::Start() {
-  // Registered at the start, before the HUD controller's purchase listener: the scene puts the
-  // spawner ahead of the HUD, so the new dragon is on its path when the HUD re-checks the button.
+  // Start runs in scene order: a scene that puts the spawner ahead of the HUD controller has this
+  // listener run before the HUD's purchase listener, so the new dragon is on its path when the
+  // HUD re-checks the button.
   if (addTrackButton) addTrackButton->SubscribeOnClick<&DragonSpawner::OnAddTrackClicked>(this);
 
   std::array<int32_t, 5> counts{1, 1, 1, 1, 1};

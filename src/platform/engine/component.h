@@ -84,6 +84,7 @@ class Component : public Object {
   const ComponentType* _type = nullptr;
   bool _enabled = true;
   bool _awoken = false;
+  bool _live = false;  // OnEnable called and not yet answered by OnDisable
   bool _started = false;
   bool _pendingStart = false;    // in the engine's start queue
   bool _destroyPending = false;  // destroyed this frame, torn down at its end

@@ -64,8 +64,8 @@ void EngineCore::ForgetStart(Component& c) {
 }
 
 // OnDisable (when running) and OnDestroy (when awoken) of one component about to be freed.
-void EngineCore::TearDownComponent(Component& c, bool objectActive) {
-  if (c._awoken && objectActive && c._enabled) EngineCore::OnDisable(c);
+void EngineCore::TearDownComponent(Component& c) {
+  OnDisable(c);
   if (c._destroySource) c._destroySource->Cancel();
   if (c._awoken) EngineCore::OnDestroy(c);
 }
@@ -80,8 +80,18 @@ void EngineCore::CompactScenes() {
 }
 
 void EngineCore::Awake(Component& c) { Guarded(c, "Awake", [&] { c.Awake(); }); }
-void EngineCore::OnEnable(Component& c) { Guarded(c, "OnEnable", [&] { c.OnEnable(); }); }
-void EngineCore::OnDisable(Component& c) { Guarded(c, "OnDisable", [&] { c.OnDisable(); }); }
+// OnEnable and OnDisable come in pairs: a component gets OnDisable exactly when it has had an
+// OnEnable not yet answered, whatever turned it off (disabling, deactivation or destruction).
+void EngineCore::OnEnable(Component& c) {
+  if (c._live) return;
+  c._live = true;
+  Guarded(c, "OnEnable", [&] { c.OnEnable(); });
+}
+void EngineCore::OnDisable(Component& c) {
+  if (!c._live) return;
+  c._live = false;
+  Guarded(c, "OnDisable", [&] { c.OnDisable(); });
+}
 void EngineCore::OnDestroy(Component& c) { Guarded(c, "OnDestroy", [&] { c.OnDestroy(); }); }
 
 void EngineCore::DispatchTrigger(GameObject& volume, Collider& other, bool enter) {
@@ -119,8 +129,7 @@ void EngineCore::OnBecameActive(GameObject& go) {
 
 void EngineCore::OnBecameInactive(GameObject& go) {
   for (size_t i = 0; i < go._components.size(); ++i) {
-    Component& c = *go._components[i];
-    if (c._awoken && c._enabled && !c._destroyPending) OnDisable(c);
+    OnDisable(*go._components[i]);
   }
 }
 
@@ -214,7 +223,7 @@ void EngineCore::RunTeardown() {
         GameObject* go = c._gameObject;
         if (go->_freed) continue;
         ForgetStart(c);
-        TearDownComponent(c, go->_activeInHierarchy);
+        TearDownComponent(c);
         auto& comps = go->_components;
         comps.erase(std::remove_if(comps.begin(), comps.end(), [&](const auto& p) { return p.get() == &c; }),
                     comps.end());
@@ -229,7 +238,7 @@ void EngineCore::RunTeardown() {
         for (size_t i = 0; i < o->_components.size(); ++i) {
           Component& c = *o->_components[i];
           ForgetStart(c);
-          TearDownComponent(c, o->_activeInHierarchy);
+          TearDownComponent(c);
         }
       }
       for (GameObject* o : subtree) o->_freed = true;

@@ -70,7 +70,7 @@ class EngineCore {
  private:
   static void QueueStart(Component& c);
   static void ForgetStart(Component& c);
-  static void TearDownComponent(Component& c, bool objectActive);
+  static void TearDownComponent(Component& c);
   static void CompactScenes();
 };
 

@@ -144,6 +144,24 @@ const Scenario kScenarios[] = {
      [] { Application::RunFrames(2); },
      {"A.Awake", "A.OnEnable", "A.Awake", "A.OnEnable", "A.Start", "A.Start", "A.Update", "A.OnDisable",
       "A.OnDestroy", "A.Update"}},
+    {"DestroyedComponentThenDeactivatedDisablesOnce",
+     [](Scene& sc) { Add(sc, "A"); },
+     [] {
+       Recorder* a = Find("A");
+       Destroy(a);
+       a->gameObject()->SetActive(false);
+       Application::RunFrame();
+     },
+     {"A.Awake", "A.OnEnable", "A.OnDisable", "A.OnDestroy"}},
+    {"DisabledThenDestroyedDisablesOnce",
+     [](Scene& sc) { Add(sc, "A"); },
+     [] {
+       Recorder* a = Find("A");
+       a->setEnabled(false);
+       Destroy(a->gameObject());
+       Application::RunFrame();
+     },
+     {"A.Awake", "A.OnEnable", "A.OnDisable", "A.OnDestroy"}},
     {"CopyMadeInUpdateStartsNextFrame",
      [](Scene& sc) {
        Add(sc, "A")->onUpdate = [](Recorder& r) {

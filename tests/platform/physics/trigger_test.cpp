@@ -76,6 +76,18 @@ TEST_F(TriggerTest, DestroyingEitherSideEndsItsOverlapsSilently) {
   EXPECT_EQ(Physics::overlapCount(), 0u);
 }
 
+TEST_F(TriggerTest, ColliderDestroyedAndDeactivatedInOneFrameLeavesThePass) {
+  GameObject* b = Body("Dragon", {0, 0, 0});
+  Step(1);
+  Destroy(b->GetComponent<SphereCollider>());
+  b->SetActive(false);
+  Step(1);
+  EXPECT_EQ(Physics::bodyCount(), 0u);
+  b->SetActive(true);
+  Step(2);  // the pass would touch the freed collider
+  EXPECT_THAT(calls, ElementsAre("enter Dragon"));
+}
+
 TEST_F(TriggerTest, SeveralBodiesEnterInTheOrderTheyWereEnabled) {
   Body("First", {0, 0, 0.5f});
   Body("Second", {0, 0, -0.5f});
