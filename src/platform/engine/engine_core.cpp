@@ -201,6 +201,8 @@ void EngineCore::RunUpdates() {
     auto& list = scene->_updateList;
     for (size_t i = 0; i < list.size(); ++i) {
       Component* c = list[i];
+      // The components live apart on the heap: ask for the one after next while this one runs.
+      if (i + 2 < list.size()) __builtin_prefetch(list[i + 2]);
       const GameObject* go = c->_gameObject;
       if (!c->_started || !c->_enabled || c->_destroyPending || !go->_activeInHierarchy || go->_destroyPending ||
           go->_scene != scene) {

@@ -331,7 +331,12 @@ void Physics::RunTriggerPass() {
   // Each body tests the volumes filed under the cells its bounds cover, each volume once.
   w.current.clear();
   const Grid& g = w.grid;
-  for (Entry& body : w.bodies) {
+  for (size_t bi = 0; bi < w.bodies.size(); ++bi) {
+    Entry& body = w.bodies[bi];
+    if (bi + 2 < w.bodies.size()) {
+      __builtin_prefetch(w.bodies[bi + 2].collider);
+      __builtin_prefetch(w.bodies[bi + 2].collider->transform());
+    }
     body.bounds = BodyBounds(*body.collider);  // bodies move: measured every frame
     const Bounds& b = body.bounds;
     int64_t xa = std::max<int64_t>(CellOf(b.min.x, g.inv) - g.x0, 0);
