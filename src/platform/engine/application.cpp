@@ -20,6 +20,10 @@ void Application::RunFrame(float unscaledSeconds) {
   EngineCore::RunTeardown();
   _inFrame = false;
   SceneManager::ProcessPendingLoads();
+  if (_quitPending) {
+    _quitPending = false;
+    Quit();
+  }
 }
 
 void Application::RunFrames(int count, float unscaledSeconds) {
@@ -27,6 +31,10 @@ void Application::RunFrames(int count, float unscaledSeconds) {
 }
 
 void Application::Quit() {
+  if (_inFrame) {
+    _quitPending = true;
+    return;
+  }
   _quitting = true;
   EngineCore::RunApplicationQuit();
   EngineCore::RunTeardown();

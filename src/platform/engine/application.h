@@ -7,7 +7,7 @@
 //   3. Update of every enabled component of every active object, in scene order;
 //   4. task continuations (every wait whose condition now holds, in the order it began waiting);
 //   5. teardown of everything destroyed during the frame (OnDisable, OnDestroy, free);
-//   6. scene loads that became due.
+//   6. scene loads that became due, then the application's quit when it was asked for.
 
 namespace Pelmora::Platform {
 
@@ -24,7 +24,8 @@ class Application {
   static bool inFrame() { return _inFrame; }
 
   // Sends OnApplicationQuit to every component of every active object, then tears down what
-  // those destroyed. The host stops running frames afterwards.
+  // those destroyed. Called during a frame it happens at the end of that frame. The host stops
+  // running frames afterwards.
   static void Quit();
   static bool isQuitting() { return _quitting; }
 
@@ -36,11 +37,13 @@ class Application {
   static void ResetState() {
     _inFrame = false;
     _quitting = false;
+    _quitPending = false;
   }
 
  private:
   static inline bool _inFrame = false;
   static inline bool _quitting = false;
+  static inline bool _quitPending = false;
   static inline Phase _triggerPass = nullptr;
 };
 

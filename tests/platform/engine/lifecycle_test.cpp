@@ -212,6 +212,20 @@ const Scenario kScenarios[] = {
        Application::Quit();
      },
      {"A.OnApplicationQuit"}},
+    {"QuitDuringAFrameHappensAtItsEnd",
+     [](Scene& sc) {
+       Add(sc, "A")->onUpdate = [](Recorder& r) {
+         Application::Quit();
+         r.onUpdate = nullptr;
+       };
+       Add(sc, "B");
+     },
+     [] {
+       Application::RunFrame();
+       EXPECT_TRUE(Application::isQuitting());
+     },
+     {"A.Awake", "A.OnEnable", "B.Awake", "B.OnEnable", "A.Start", "B.Start", "A.Update", "B.Update",
+      "A.OnApplicationQuit", "B.OnApplicationQuit"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Engine, LifecycleTest, ::testing::ValuesIn(kScenarios),
