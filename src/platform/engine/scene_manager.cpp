@@ -29,6 +29,7 @@ struct State {
   std::list<AsyncOperation> operations;  // stable addresses for the callers
   std::vector<std::function<void()>> resetHooks;
   bool persistentLive = false;
+  bool loading = false;  // a scene is being torn down, built or woken
 };
 
 State& S() {
@@ -47,6 +48,11 @@ const Registered& Lookup(int buildIndex) {
 void LoadNow(int buildIndex) {
   const Registered& reg = Lookup(buildIndex);
   State& s = S();
+  s.loading = true;
+  struct Done {
+    State& s;
+    ~Done() { s.loading = false; }
+  } done{s};
   if (!s.persistentLive) {
     EngineCore::GoLive(*s.persistent);
     s.persistentLive = true;
@@ -68,10 +74,17 @@ int SceneManager::sceneCountInBuildSettings() { return static_cast<int>(S().regi
 
 void SceneManager::LoadScene(int buildIndex) {
   Lookup(buildIndex);
-  if (Application::inFrame()) {
-    S().pendingLoad = buildIndex;
-  } else {
-    LoadNow(buildIndex);
+  State& s = S();
+  // During a frame, or from a moment of a scene being loaded, the load waits its turn.
+  if (Application::inFrame() || s.loading) {
+    s.pendingLoad = buildIndex;
+    return;
+  }
+  LoadNow(buildIndex);
+  while (s.pendingLoad >= 0 && !Application::inFrame()) {
+    int next = s.pendingLoad;
+    s.pendingLoad = -1;
+    LoadNow(next);
   }
 }
 

@@ -66,6 +66,16 @@ TEST_F(SceneManagerTest, LoadDuringAFrameHappensAtItsEnd) {
   EXPECT_FALSE(house);
 }
 
+TEST_F(SceneManagerTest, LoadAskedForWhileLoadingFollowsIt) {
+  struct Redirect : Component {
+    void Awake() override { SceneManager::LoadScene(2); }
+  };
+  SceneManager::RegisterScene(3, "Intro", [](Scene& s) { s.CreateGameObject("Redirect")->AddComponent<Redirect>(); });
+  SceneManager::LoadScene(3);
+  EXPECT_EQ(scene().name(), "Arena");
+  EXPECT_NE(scene().Find("Tower"), nullptr);
+}
+
 TEST_F(SceneManagerTest, SurvivingObjectOutlivesLoads) {
   SceneManager::LoadScene(1);
   GameObject* keeper = Make("Keeper");
