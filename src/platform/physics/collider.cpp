@@ -72,6 +72,7 @@ bool BoxBox(const BoxCollider& a, const BoxCollider& b) {
 struct Entry {
   Collider* collider;
   Bounds bounds;
+  bool axisAlignedBox;  // a box volume whose world rotation is the identity: its bounds are the box
 };
 
 struct Pair {
@@ -173,9 +174,22 @@ void BuildGrid(World& w) {
   }
 }
 
+// A sphere (its bounds a cube around it) against an unrotated box (its bounds): the distance
+// from the centre to the nearest point of the box.
+bool SphereInBounds(const Bounds& sphere, const Bounds& box) {
+  Vector3 c = (sphere.min + sphere.max) * 0.5f;
+  float r = (sphere.max.x - sphere.min.x) * 0.5f;
+  Vector3 nearest{std::clamp(c.x, box.min.x, box.max.x), std::clamp(c.y, box.min.y, box.max.y),
+                  std::clamp(c.z, box.min.z, box.max.z)};
+  return (c - nearest).sqrMagnitude() <= r * r;
+}
+
 void Test(Entry& volume, Entry& body, std::vector<Pair>& out) {
   if (!volume.bounds.Intersects(body.bounds)) return;
-  if (!volume.collider->Overlaps(*body.collider)) return;
+  bool overlap = volume.axisAlignedBox && body.collider->shape() == Collider::Shape::Sphere
+                     ? SphereInBounds(body.bounds, volume.bounds)
+                     : volume.collider->Overlaps(*body.collider);
+  if (!overlap) return;
   out.push_back({volume.collider->registrationId(), body.collider->registrationId(), volume.collider, body.collider});
 }
 
@@ -282,7 +296,7 @@ void Physics::Register(Collider& c) {
   c._registered = true;
   c._registrationId = w.nextId++;
   c._measured.valid = false;
-  (c.isTrigger ? w.volumes : w.bodies).push_back({&c, c.worldBounds()});
+  (c.isTrigger ? w.volumes : w.bodies).push_back({&c, c.worldBounds(), false});
   w.gridDirty = true;
 }
 
@@ -324,6 +338,8 @@ void Physics::RunTriggerPass() {
   for (Entry& e : w.volumes) {
     Bounds before = e.bounds;
     e.bounds = PhysicsCache::Measure(*e.collider);
+    e.axisAlignedBox =
+        e.collider->shape() == Collider::Shape::Box && e.collider->transform()->rotation() == Quaternion::identity();
     if (!(e.bounds.min == before.min && e.bounds.max == before.max)) w.gridDirty = true;
   }
   if (w.gridDirty) BuildGrid(w);

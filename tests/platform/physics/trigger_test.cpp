@@ -88,6 +88,15 @@ TEST_F(TriggerTest, ColliderDestroyedAndDeactivatedInOneFrameLeavesThePass) {
   EXPECT_THAT(calls, ElementsAre("enter Dragon"));
 }
 
+TEST_F(TriggerTest, SphereOffTheCornerOfAnUnrotatedBoxStaysOut) {
+  GameObject* b = Body("Dragon", {1.4f, 0, 1.4f});  // bounds meet, the sphere does not
+  Step(2);
+  EXPECT_TRUE(calls.empty());
+  b->transform()->setPosition({1.3f, 0, 1.3f});
+  Step(1);
+  EXPECT_THAT(calls, ElementsAre("enter Dragon"));
+}
+
 TEST_F(TriggerTest, SeveralBodiesEnterInTheOrderTheyWereEnabled) {
   Body("First", {0, 0, 0.5f});
   Body("Second", {0, 0, -0.5f});
