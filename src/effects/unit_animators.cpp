@@ -23,7 +23,6 @@ void DragonAnimator::SetAnimationTimer() {
 Task DragonAnimator::SetTaskFireFXsTimer() {
   CancellationSource own;
   _cancellationToken = own;
-  _burning = true;
   float elapsed = 0;
   // A cancelled wait never returns: a timer cancelled by a new attack, StopFire or the
   // dragon's destruction ends here without touching anything.
@@ -31,16 +30,12 @@ Task DragonAnimator::SetTaskFireFXsTimer() {
     elapsed += GlobalSpeedController::ModifiedDeltaTime();
     co_await NextFrame(own.Token());
   }
-  if (!own.IsCancellationRequested()) {
-    _burning = false;
-    EndAttack();
-  }
+  if (!own.IsCancellationRequested()) EndAttack();
 }
 
 void DragonAnimator::StopFire() {
   if (!_cancellationToken) return;
   _cancellationToken->Cancel();
-  _burning = false;
   EndAttack();
 }
 

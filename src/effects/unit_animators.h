@@ -31,9 +31,6 @@ class DragonAnimator : public Platform::Component {
   // Ends the attack at once (nothing before the first attack).
   void StopFire();
 
-  // Whether a fire timer is running, for inspection.
-  bool isBurning() const { return _cancellationToken && !_cancellationToken->IsCancellationRequested() && _burning; }
-
   void DeclareFields(Platform::FieldVisitor& fields) override;
 
  protected:
@@ -44,7 +41,6 @@ class DragonAnimator : public Platform::Component {
 
   // The source of the fire timer now running; none before the first attack.
   std::optional<Platform::CancellationSource> _cancellationToken;
-  bool _burning = false;
 };
 
 class FarmerAnimator : public Platform::Component {

@@ -51,7 +51,6 @@ class Transform : public Component {
   // World point of a local point, and back.
   Vector3 TransformPoint(Vector3 local) const;
   Vector3 InverseTransformPoint(Vector3 world) const;
-  void Translate(Vector3 worldDelta) { setPosition(position() + worldDelta); }
 
   void DeclareFields(FieldVisitor& fields) override;
 

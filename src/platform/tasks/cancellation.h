@@ -44,8 +44,6 @@ class CancellationToken {
   // A token that is never cancelled.
   CancellationToken() = default;
   bool IsCancellationRequested() const { return _state.get() && _state.get()->cancelled; }
-  // Whether a source stands behind this token (false for the never-cancelled token).
-  bool CanBeCanceled() const { return _state.get() != nullptr; }
 
  private:
   friend class CancellationSource;
