@@ -1,11 +1,9 @@
 #include "effects/global_speed_controller.h"
 
 #include "platform/engine/scene_manager.h"
-#include "platform/time/time.h"
 
 using Pelmora::Platform::Event;
 using Pelmora::Platform::SceneManager;
-using Pelmora::Platform::Time;
 
 Event<bool>& GlobalSpeedController::OnSpeedChanged() {
   static Event<bool> event;

@@ -13,6 +13,10 @@ void BaseCoreButton::Show(Component* element, bool shown) {
   if (element) element->gameObject()->SetActive(shown);
 }
 
+void BaseCoreButton::Show(std::initializer_list<Component*> elements, bool shown) {
+  for (Component* element : elements) Show(element, shown);
+}
+
 void BaseCoreButton::Awake() {
   if (RectTransform* rect = RectOf(upgradeArrow.Get())) {
     _maxPosition = _maxPosition + rect->anchoredPosition;

@@ -3,6 +3,7 @@
 // arrow that bobs while the purchase is affordable, and an arrow that flies up and fades after
 // every click. The HUD controller decides every state; the buttons only show them.
 
+#include <initializer_list>
 #include <optional>
 
 #include "platform/engine/component.h"
@@ -58,8 +59,9 @@ class BaseCoreButton : public Pelmora::Platform::Component {
   void Update() override;
   void OnDestroy() override;
 
-  // Shows or hides the object carrying `element`.
+  // Shows or hides the object carrying `element` (nothing for an absent one).
   static void Show(Pelmora::Platform::Component* element, bool shown);
+  static void Show(std::initializer_list<Pelmora::Platform::Component*> elements, bool shown);
 
  private:
   std::optional<Pelmora::Platform::CancellationSource> _cancellationToken;  // the latest fly-up's

@@ -22,13 +22,8 @@ void AddTrackButton::SetLevelText(const std::string& text) {
 }
 
 void AddTrackButton::SetActiveBecauseOfArena(bool active) {
-  for (Component* c : {static_cast<Component*>(moneyIcon.Get()), static_cast<Component*>(costText.Get()),
-                       static_cast<Component*>(nameText.Get()), static_cast<Component*>(levelText.Get()),
-                       static_cast<Component*>(mainIcon.Get())}) {
-    Show(c, active);
-  }
-  Show(cannotbeActiveBecauseOfArenaText.Get(), !active);
-  Show(cannotbeInactiveBecauseOfArenaArrowIcon.Get(), !active);
+  Show({moneyIcon.Get(), costText.Get(), nameText.Get(), levelText.Get(), mainIcon.Get()}, active);
+  Show({cannotbeActiveBecauseOfArenaText.Get(), cannotbeInactiveBecauseOfArenaArrowIcon.Get()}, !active);
 }
 
 void AddTrackButton::SetCannotBeActiveBecauseOfArenaNotUpgradedEnought() {
@@ -58,8 +53,7 @@ void LevelUpgradeButton::SetLevelText(const std::string& text) {
 }
 
 void LevelUpgradeButton::SetMaxedState() {
-  Show(moneyIcon.Get(), false);
-  Show(costText.Get(), false);
+  Show({moneyIcon.Get(), costText.Get()}, false);
   if (mainIcon) {
     Vector3 p = mainIcon->transform()->localPosition();
     mainIcon->transform()->setLocalPosition({0, p.y, p.z});
@@ -84,11 +78,7 @@ void MergeButton::DeactivateButton() {
 
 void MergeButton::SetActive(bool active) {
   if (button) button->interactable = active;
-  for (Component* c : {static_cast<Component*>(upgradeArrow.Get()), static_cast<Component*>(costText.Get()),
-                       static_cast<Component*>(moneyIcon.Get()), static_cast<Component*>(mainIcon.Get()),
-                       static_cast<Component*>(nameText.Get())}) {
-    Show(c, active);
-  }
+  Show({upgradeArrow.Get(), costText.Get(), moneyIcon.Get(), mainIcon.Get(), nameText.Get()}, active);
   Show(cannotbeActiveBecauseOfNoPairText.Get(), !active);
 }
 

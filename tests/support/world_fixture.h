@@ -9,6 +9,7 @@
 #include "effects/main_truck_effect.h"
 #include "effects/unit_animators.h"
 #include "hud/purchase_buttons.h"
+#include "platform/engine/instantiate.h"
 #include "platform/fx/animator.h"
 #include "platform/log/log.h"
 #include "platform/physics/collider.h"
@@ -131,6 +132,12 @@ class WorldTest : public EngineTest {
     b->button = button;
     return b;
   }
+
+  // Copies of the templates in the running scene, not yet on a path.
+  Dragon* NewDragon(int level = 1) {
+    return Platform::Instantiate(static_cast<Dragon*>(dragons.tracks[static_cast<size_t>(level - 1)].Get()));
+  }
+  Farmer* NewFarmer() { return Platform::Instantiate(static_cast<Farmer*>(farmers.tracks[0].Get())); }
 
   // Objects of the running scene whose name is `name`.
   int CountNamed(const std::string& name) {

@@ -109,11 +109,7 @@ TEST_P(PathChoiceTest, NewDragonJoinsTheLastOfTheLeastFilledPathsWithRoom) {
   LoadWorld(c.capacities);
   Step(1);
   for (size_t i = 0; i < c.fill.size(); ++i) {
-    for (int n = 0; n < c.fill[i]; ++n) {
-      Truck::Truck* t = nullptr;
-      dragons.TryGetTrackByLevel(2, t);
-      paths[i]->AddTrack(Instantiate(t), 0, true);
-    }
+    for (int n = 0; n < c.fill[i]; ++n) paths[i]->AddTrack(NewDragon(2), 0, true);
   }
   std::vector<size_t> before = Fill();
   spawns = 0;

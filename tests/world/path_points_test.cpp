@@ -37,7 +37,7 @@ class HidePointTest : public WorldTest {
       line->pathPoints.emplace_back(hide);
       AddSet(s, "Set", {line});
     });
-    farmer = Instantiate(static_cast<Farmer*>(farmers.tracks[0].Get()));
+    farmer = NewFarmer();
     line->AddTrack(farmer, 0, true);
     farmer->ChangeStateToRun();
   }
@@ -78,7 +78,7 @@ TEST_F(HidePointTest, UnitsThatDoNotFollowThePointAreIgnored) {
     AddSet(s, "Set", {a, b});
     line = a;
   });
-  farmer = Instantiate(static_cast<Farmer*>(farmers.tracks[0].Get()));
+  farmer = NewFarmer();
   line->AddTrack(farmer, 0, true);
   farmer->ChangeStateToRun();
   EXPECT_EQ(FramesUntil(false, 300), -1);
@@ -95,7 +95,7 @@ TEST_F(WorldTest, SpeedZoneGivesEveryLeavingUnitTheSpeedOfTheLastToEnter) {
     AddSet(s, "Set", {line});
   });
   auto make = [&](float speed, float distance) {
-    Dragon* d = Instantiate(static_cast<Dragon*>(dragons.tracks[0].Get()));
+    Dragon* d = NewDragon();
     d->speed = speed;
     line->AddTrack(d, 0, true);
     d->distanceTravelled = distance;
@@ -127,7 +127,7 @@ class FarmerStateChangerTest : public WorldTest {
       changer->OnStateChanged.Add(nullptr, &changed, [this] { ++changed; });
     });
     for (const auto& p : farmerSet->TrackPathes()) {
-      for (int i = 0; i < 2; ++i) p->AddTrack(Instantiate(static_cast<Farmer*>(farmers.tracks[0].Get())), 50, true);
+      for (int i = 0; i < 2; ++i) p->AddTrack(NewFarmer(), 50, true);
     }
   }
   bool AnyFarmerRuns() {
@@ -143,7 +143,7 @@ class FarmerStateChangerTest : public WorldTest {
 };
 
 TEST_F(FarmerStateChangerTest, FarmerDoesNothingAndTheFirstDragonSetsEveryFarmerRunningOnce) {
-  auto* walker = Instantiate(static_cast<Farmer*>(farmers.tracks[0].Get()));
+  auto* walker = NewFarmer();
   dragonLine->AddTrack(walker, 5, true);
   walker->ChangeStateToRun();
   Step(200);
@@ -152,7 +152,7 @@ TEST_F(FarmerStateChangerTest, FarmerDoesNothingAndTheFirstDragonSetsEveryFarmer
 
   // Two dragons reach it in the same frame.
   for (int i = 0; i < 2; ++i) {
-    Dragon* d = Instantiate(static_cast<Dragon*>(dragons.tracks[0].Get()));
+    Dragon* d = NewDragon();
     dragonLine->AddTrack(d, 0, true);
     d->distanceTravelled = 8;
   }

@@ -15,10 +15,6 @@ using namespace Platform;
 
 class PathsTest : public WorldTest {
  protected:
-  Dragon* NewDragon(int level = 1) {
-    return Instantiate(static_cast<Dragon*>(dragons.tracks[static_cast<size_t>(level - 1)].Get()));
-  }
-  Farmer* NewFarmer() { return Instantiate(static_cast<Farmer*>(farmers.tracks[0].Get())); }
   // A 100-unit line for four units, with one point on it.
   void LoadLineWithPoint() {
     Load([this](Scene& s) {

@@ -24,7 +24,6 @@ class UnitsTest : public WorldTest {
       AddSet(s, "Set", {line, other});
     });
   }
-  Dragon* NewDragon(int level = 1) { return Instantiate(static_cast<Dragon*>(dragons.tracks[static_cast<size_t>(level - 1)].Get())); }
   Animator* AttackAnimator(Dragon* d) { return d->dragonAnimator->animator.Get(); }
 
   TrackPath* line = nullptr;
@@ -128,7 +127,7 @@ TEST_F(UnitsTest, TrailFollowsTheSpeedFromTheDragonsFirstFrame) {
 }
 
 TEST_F(UnitsTest, IdleFarmerStaysWhereItWasPlaced) {
-  auto* f = Instantiate(static_cast<Farmer*>(farmers.tracks[0].Get()));
+  auto* f = NewFarmer();
   line->AddTrack(f, 42, true);
   Step(120);
   EXPECT_NEAR(f->transform()->position().x, 42, 1e-3);
@@ -139,7 +138,7 @@ TEST_F(UnitsTest, IdleFarmerStaysWhereItWasPlaced) {
 }
 
 TEST_F(UnitsTest, DisabledFarmerPutsItsBodyBack) {
-  auto* f = Instantiate(static_cast<Farmer*>(farmers.tracks[0].Get()));
+  auto* f = NewFarmer();
   f->farmerAnimator->transform()->setLocalPosition({0, 0.5f, 0.2f});
   f->gameObject()->SetActive(false);
   EXPECT_EQ(f->farmerAnimator->transform()->localPosition(), Vector3::zero());

@@ -8,10 +8,7 @@ namespace Pelmora::Platform {
 
 Scene::Scene(std::string name, int buildIndex) : _name(std::move(name)), _buildIndex(buildIndex) {}
 
-Scene::~Scene() {
-  // Children point into their parents' transforms: free the newest objects first.
-  while (!_objects.empty()) _objects.pop_back();
-}
+Scene::~Scene() = default;
 
 GameObject* Scene::CreateGameObject(std::string name, Transform* parent) {
   if (parent && parent->gameObject()->scene() != this) {
