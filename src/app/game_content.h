@@ -1,0 +1,20 @@
+#pragma once
+// The game's scenes for the commands that run it: the loading scene and the village from the
+// authored data (built in, or from --data-dir).
+
+#include <filesystem>
+#include <optional>
+
+#include "app/game_session.h"
+
+namespace Pelmora::App {
+
+// Checks the data and returns the setup that registers the game's scenes and loads the first.
+// Throws UsageError listing every fault of the data (exit code 2) before anything runs.
+SceneSetup GameScenes(const std::optional<std::filesystem::path>& dataDir);
+
+// Every fault of the data, one "file: object/component.field: what is wrong" line each; empty
+// when the data is sound.
+std::vector<std::string> CheckGameData(const std::optional<std::filesystem::path>& dataDir);
+
+}  // namespace Pelmora::App
