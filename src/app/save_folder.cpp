@@ -167,16 +167,17 @@ fs::path SaveFolder::BackupWithoutPruning() {
   fs::create_directories(backupsDir(), ec);
   if (ec) throw RunError("cannot make the backup folder " + backupsDir().string() + ": " + ec.message());
   std::string stamp = Stamp();
-  fs::path target;
-  for (int n = 1; n < 1000; ++n) {
-    char name[40];
-    std::snprintf(name, sizeof name, "prefs-%s-%03d.db", stamp.c_str(), n);
-    if (!fs::exists(backupsDir() / name)) {
-      target = backupsDir() / name;
-      break;
-    }
+  // After the newest of this second (never into a gap that pruning left, which would sort
+  // the new backup among the old ones).
+  int n = 1;
+  for (const fs::path& b : Backups()) {
+    std::string name = b.filename().string();
+    if (name.compare(6, 15, stamp) == 0) n = std::max(n, std::stoi(name.substr(22, 3)) + 1);
   }
-  if (target.empty()) throw RunError("too many backups in one second in " + backupsDir().string());
+  if (n > 999) throw RunError("too many backups in one second in " + backupsDir().string());
+  char name[40];
+  std::snprintf(name, sizeof name, "prefs-%s-%03d.db", stamp.c_str(), n);
+  fs::path target = backupsDir() / name;
   try {
     CopyDatabase(prefsFile(), target, true);
   } catch (...) {
