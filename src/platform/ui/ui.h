@@ -50,11 +50,20 @@ class Canvas : public Component {
 };
 
 // A UI element's place: its anchored position (UI units from its anchor) beside the object's
-// local position and scale.
+// local position and scale. Its rectangle spans the part of the parent's rectangle between the
+// two anchors (fractions of the parent's size), grown by sizeDelta.
 class RectTransform : public Component {
  public:
   Vector2 anchoredPosition;  // (0, 0)
   Vector2 sizeDelta{100, 100};  // UI units; (100, 100)
+  Vector2 anchorMin{0.5f, 0.5f};  // fraction of the parent's rectangle; (0.5, 0.5)
+  Vector2 anchorMax{0.5f, 0.5f};  // fraction of the parent's rectangle; (0.5, 0.5)
+
+  // Width and height of the rectangle in UI units: sizeDelta plus the anchors' share of the
+  // parent's rectangle (none for an object whose parent has no RectTransform).
+  Vector2 rectSize() const;
+  // The parent object's RectTransform, or null.
+  RectTransform* parentRect() const;
 
   Vector3 localPosition() const;
   void setLocalPosition(Vector3 p);
