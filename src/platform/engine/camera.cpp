@@ -5,17 +5,17 @@
 #include "platform/engine/game_object.h"
 #include "platform/engine/scene.h"
 #include "platform/engine/scene_manager.h"
-#include "platform/math/quaternion.h"
 
 namespace Pelmora::Platform {
 
 namespace {
-Camera* FirstIn(const Scene* scene) {
+Camera* FirstCameraIn(const Scene* scene) {
   if (!scene) return nullptr;
   for (const auto& object : scene->objects()) {
     if (!object->activeInHierarchy() || object->destroyPending()) continue;
-    for (Camera* camera : object->GetComponents<Camera>()) {
-      if (camera->enabled()) return camera;
+    for (const auto& component : object->components()) {
+      auto* camera = dynamic_cast<Camera*>(component.get());
+      if (camera && camera->enabled()) return camera;
     }
   }
   return nullptr;
@@ -26,17 +26,19 @@ Vector3 Camera::forward() const { return transform()->forward(); }
 Vector3 Camera::up() const { return transform()->up(); }
 
 Camera* Camera::main() {
-  if (Camera* c = FirstIn(SceneManager::GetActiveScene())) return c;
-  return FirstIn(&SceneManager::GetPersistentScene());
+  if (Camera* c = FirstCameraIn(SceneManager::GetActiveScene())) return c;
+  return FirstCameraIn(&SceneManager::GetPersistentScene());
 }
 
 Vector3 Camera::WorldToViewportPoint(Vector3 world, float aspect) const {
-  const Vector3 local = Quaternion::Inverse(transform()->rotation()) * (world - transform()->position());
-  const float halfHeight = std::tan(fieldOfView * 0.5f * Mathf::Deg2Rad);
-  if (local.z == 0.0f || halfHeight == 0.0f || aspect == 0.0f) return {0.5f, 0.5f, local.z};
-  const float y = local.y / (local.z * halfHeight);
-  const float x = local.x / (local.z * halfHeight * aspect);
-  return {0.5f + 0.5f * x, 0.5f + 0.5f * y, local.z};
+  const Transform* t = transform();
+  Vector3 local = Quaternion::Inverse(t->rotation()) * (world - t->position());
+  float depth = local.z;
+  float halfHeight = std::tan(fieldOfView * 0.5f * Mathf::Deg2Rad);
+  if (std::fabs(depth) < 1e-6f) depth = 1e-6f;
+  float ndcY = local.y / (depth * halfHeight);
+  float ndcX = local.x / (depth * halfHeight * aspect);
+  return {ndcX * 0.5f + 0.5f, ndcY * 0.5f + 0.5f, local.z};
 }
 
 void Camera::DeclareFields(FieldVisitor& fields) {

@@ -1,5 +1,6 @@
 #pragma once
-// The camera the scene is seen through: a perspective projection along its transform's forward.
+// The camera the window looks through: its object's transform gives the eye and the view
+// direction (+z of the transform), these fields the projection.
 
 #include "platform/engine/component.h"
 #include "platform/math/vector.h"
@@ -12,9 +13,12 @@ class Camera : public Component {
   float nearClipPlane = 0.3f;  // world units; 0.3
   float farClipPlane = 1000;   // world units; 1000
 
-  Vector3 forward() const;  // the transform's forward (+z rotated)
-  Vector3 up() const;       // the transform's up (+y rotated)
-  // The first enabled Camera on an active object, scene order; null when none.
+  // The transform's forward (+z rotated).
+  Vector3 forward() const;
+  // The transform's up (+y rotated).
+  Vector3 up() const;
+  // The first enabled Camera on an active object, in scene order (the active scene, then the
+  // objects that survive scene loads); null when none.
   static Camera* main();
   // World position to viewport: x, y in 0..1 from the bottom-left, z = depth along forward
   // (world units); uses fieldOfView and the given width/height aspect.

@@ -2,48 +2,61 @@
 
 #include <cmath>
 
-#include "platform/math/vector.h"
 #include "platform/time/time.h"
 
 namespace Pelmora::Platform {
 
-AudioClip::AudioClip(std::string name, float lengthSeconds) : _length(lengthSeconds) { setName(std::move(name)); }
+AudioClip::AudioClip(std::string name, float length_) : length(length_) { _name = std::move(name); }
 
 void AudioSource::Play() {
-  if (!clip) return;
   _playing = true;
   _paused = false;
-  _time = 0;
+  ++_playCount;
+  _startedAt = Time::unscaledTime();
+  _playedBefore = 0;
 }
-
-void AudioSource::Pause() {
-  if (_playing) _paused = true;
-}
-
-void AudioSource::UnPause() { _paused = false; }
 
 void AudioSource::Stop() {
   _playing = false;
   _paused = false;
-  _time = 0;
+  _playedBefore = 0;
 }
 
-float AudioSource::effectiveVolume() const { return Mathf::Clamp01(volume); }
+void AudioSource::Pause() {
+  if (!_playing || _paused) return;
+  _playedBefore = Elapsed();
+  _paused = true;
+}
 
-void AudioSource::Update() {
-  if (!isPlaying()) return;
-  if (!clip) {
-    Stop();
-    return;
-  }
-  _time += Time::unscaledDeltaTime();
-  const double length = clip->length();
-  if (_time < length) return;
-  if (loop && length > 0) {
-    _time = std::fmod(_time, length);
-  } else {
-    Stop();
-  }
+void AudioSource::UnPause() {
+  if (!_playing || !_paused) return;
+  _paused = false;
+  _startedAt = Time::unscaledTime();
+}
+
+double AudioSource::Elapsed() const {
+  if (!_playing) return 0;
+  if (_paused) return _playedBefore;
+  return _playedBefore + (Time::unscaledTime() - _startedAt);
+}
+
+bool AudioSource::isPlaying() const {
+  if (!_playing || _paused) return false;
+  if (loop) return true;
+  const AudioClip* c = clip.Get();
+  return c && Elapsed() < c->length;
+}
+
+float AudioSource::time() const {
+  const AudioClip* c = clip.Get();
+  double t = Elapsed();
+  if (!c || c->length <= 0) return 0;
+  if (loop) return static_cast<float>(std::fmod(t, static_cast<double>(c->length)));
+  return static_cast<float>(t < c->length ? t : c->length);
+}
+
+void AudioSource::Awake() {
+  if (playOnAwake) Play();
 }
 
 void AudioSource::DeclareFields(FieldVisitor& fields) {
@@ -51,6 +64,7 @@ void AudioSource::DeclareFields(FieldVisitor& fields) {
   fields("volume", volume);
   fields("loop", loop);
   fields("priority", priority);
+  fields("playOnAwake", playOnAwake);
 }
 
 }  // namespace Pelmora::Platform

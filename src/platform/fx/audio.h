@@ -1,61 +1,58 @@
 #pragma once
-// Sound: clips and the sources that play them. The samples are the window's business; the
-// engine keeps what the game can see of a source (playing, paused, its position in the clip),
-// so a headless run ends a one-shot sound when its clip's length has passed, as a window would.
+// Sound models: a clip (a named piece of sound of known length) and the source that plays it.
+// The window's mixer turns playing sources into sound; headless runs only keep their state
+// (a one-shot source stops playing once its clip's length of real time has passed).
 
+#include <cstdint>
 #include <string>
 
 #include "platform/engine/component.h"
-#include "platform/engine/object.h"
 
 namespace Pelmora::Platform {
 
-// A piece of sound or music, named after its file.
+// A piece of sound, known by name; the front end holds the samples.
 class AudioClip : public Object {
  public:
-  explicit AudioClip(std::string name = "", float lengthSeconds = 0);
-
-  // Seconds; 0.
-  float length() const { return _length; }
-
- private:
-  float _length;
+  explicit AudioClip(std::string name = "", float length = 0);
+  float length = 0;  // seconds; 0
 };
 
 class AudioSource : public Component {
  public:
-  Ref<AudioClip> clip;  // what Play plays; none
-  float volume = 1;     // 0..1 (values outside are taken as the nearer end); 1
-  bool loop = false;    // start again at the clip's end instead of stopping; false
-  int32_t priority = 128;  // 0 (highest) .. 256 (lowest), who is cut first when voices run out; 128
+  Ref<AudioClip> clip;      // what it plays; none
+  float volume = 1;         // 0..1; 1
+  bool loop = false;        // starts over at the clip's end; false
+  int32_t priority = 128;   // 0 (highest) .. 256; 128
+  bool playOnAwake = false; // starts when its object first becomes active; false
 
-  // Plays the clip from its start; nothing without a clip.
+  // Plays the clip from its start.
   void Play();
-  // Holds the clip where it is; isPlaying turns false.
-  void Pause();
-  // Goes on from where Pause held it; nothing when it is not paused.
-  void UnPause();
-  // Ends the clip and forgets its position.
+  // Stops and rewinds.
   void Stop();
-  // Sounding now: played, not paused, not stopped and (unless looping) not past its end.
-  bool isPlaying() const { return _playing && !_paused; }
-  // Held by Pause.
-  bool isPaused() const { return _playing && _paused; }
-  // Seconds into the clip; 0 when stopped.
-  float time() const { return static_cast<float>(_time); }
-  // 0..1, the volume actually applied.
-  float effectiveVolume() const;
+  // Holds the play position until UnPause.
+  void Pause();
+  void UnPause();
+  // Playing and not paused: a one-shot clip stops by itself at its end.
+  bool isPlaying() const;
+  // Seconds into the clip (wrapped for a looping clip).
+  float time() const;
+  // Times Play has been called; lets a mixer tell a restart from a source that keeps playing.
+  int playCount() const { return _playCount; }
 
   void DeclareFields(FieldVisitor& fields) override;
 
  protected:
-  // Advances the position by the frame's unscaled time and ends a one-shot clip at its length.
-  void Update() override;
+  void Awake() override;
 
  private:
+  // Real seconds played so far.
+  double Elapsed() const;
+
   bool _playing = false;
   bool _paused = false;
-  double _time = 0;  // seconds into the clip
+  int _playCount = 0;
+  double _startedAt = 0;     // unscaled time of the last Play or UnPause
+  double _playedBefore = 0;  // seconds played before the last UnPause
 };
 
 }  // namespace Pelmora::Platform

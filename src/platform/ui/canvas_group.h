@@ -1,5 +1,5 @@
 #pragma once
-// A group of UI widgets (the object and its children) faded and switched together.
+// Fades and locks a whole group of UI elements: everything under its object.
 
 #include "platform/engine/component.h"
 
@@ -7,9 +7,9 @@ namespace Pelmora::Platform {
 
 class CanvasGroup : public Component {
  public:
-  float alpha = 1;             // opacity of the whole group, 0..1; 1
-  bool interactable = true;    // whether the group's buttons take clicks; true
-  bool blocksRaycasts = true;  // whether the group catches pointer hits; true
+  float alpha = 1;             // opacity factor on every element below, 0..1; 1
+  bool interactable = true;    // whether buttons below take clicks; true
+  bool blocksRaycasts = true;  // whether elements below are hit by clicks at all; true
 
   void DeclareFields(FieldVisitor& fields) override;
 };

@@ -1,21 +1,15 @@
 #pragma once
-// The screen the game is drawn on: its size and the part of it that notches and rounded corners
-// leave free. The front end sets them; headless runs keep a 720 x 1280 portrait phone screen
-// that is safe all over.
+// The size of the screen (the window) and the part of it not covered by notches and rounded
+// corners. Front ends set it; headless runs keep a portrait phone of 720x1280.
 
 namespace Pelmora::Platform {
 
 class Screen {
  public:
-  Screen() = delete;
-
-  // A rectangle in pixels, from the bottom-left corner of the screen.
+  // Pixels, bottom-left origin.
   struct Rect {
     float x = 0, y = 0, width = 0, height = 0;
   };
-
-  static constexpr int kHeadlessWidth = 720;    // pixels
-  static constexpr int kHeadlessHeight = 1280;  // pixels
 
   // Pixels; 720 headless.
   static int width() { return _width; }
@@ -23,19 +17,18 @@ class Screen {
   static int height() { return _height; }
   // Pixels, bottom-left origin; the whole screen headless.
   static Rect safeArea() { return _safeArea; }
-  // width / height; 0.5625 headless.
-  static float aspect();
+  // width / height.
+  static float aspect() { return static_cast<float>(_width) / static_cast<float>(_height); }
 
-  // Front end side: the window's size and safe area. Throws std::invalid_argument for a size
-  // that is not positive.
+  // Front ends call it when the window changes; sizes below 1 pixel are taken as 1.
   static void Set(int width, int height, Rect safeArea);
   // Back to the headless screen (the scene manager's Reset calls it).
   static void Reset();
 
  private:
-  static inline int _width = kHeadlessWidth;
-  static inline int _height = kHeadlessHeight;
-  static inline Rect _safeArea{0, 0, kHeadlessWidth, kHeadlessHeight};
+  static inline int _width = 720;
+  static inline int _height = 1280;
+  static inline Rect _safeArea{0, 0, 720, 1280};
 };
 
 }  // namespace Pelmora::Platform

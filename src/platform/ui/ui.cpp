@@ -54,6 +54,7 @@ void RectTransform::DeclareFields(FieldVisitor& fields) {
   DeclareVector2(fields, "sizeDelta.x", "sizeDelta.y", sizeDelta);
   DeclareVector2(fields, "anchorMin.x", "anchorMin.y", anchorMin);
   DeclareVector2(fields, "anchorMax.x", "anchorMax.y", anchorMax);
+  DeclareVector2(fields, "pivot.x", "pivot.y", pivot);
 }
 
 }  // namespace Pelmora::Platform
