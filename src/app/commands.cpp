@@ -89,7 +89,7 @@ int RunScriptCommand(const CommandLine& line) {
   std::unique_ptr<Platform::PrefsBackend> store;
   if (line.saveDir) store = OpenSaveForGame(line);
   QuietLog();
-  GameSession session(setup, line.seed, std::move(store));
+  GameSession session(setup, SessionOptions{line.seed, std::move(store), {}});
   RunScript(commands, line.scriptFile.string(), session, std::cout, std::cerr);
   return kExitOk;
 }
@@ -99,7 +99,7 @@ int RunPlay(const CommandLine& line) {
   std::unique_ptr<Platform::PrefsBackend> store = OpenSaveForGame(line);
   bool interactive = IsTerminal(stdin) && IsTerminal(stdout);
   if (!interactive) QuietLog();
-  GameSession session(setup, line.seed, std::move(store));
+  GameSession session(setup, SessionOptions{line.seed, std::move(store), Folder(line).dir() / "analytics.jsonl"});
   return PlayRealTime(session, interactive);
 }
 

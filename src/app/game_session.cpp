@@ -2,9 +2,16 @@
 
 #include <cassert>
 
+#include "camera/camera_manager.h"
 #include "economy/game_balance_manager.h"
+#include "effects/fire_distributor.h"
+#include "effects/global_speed_changer.h"
 #include "effects/global_speed_controller.h"
+#include "hud/money_counter.h"
 #include "hud/purchase_buttons.h"
+#include "hud/ui_manager.h"
+#include "platform/analytics/analytics_recorder.h"
+#include "platform/analytics/event_log.h"
 #include "platform/engine/application.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/scene.h"
@@ -13,6 +20,8 @@
 #include "platform/text/culture.h"
 #include "platform/time/time.h"
 #include "platform/ui/ui.h"
+#include "shell/game_manager.h"
+#include "shell/screens.h"
 #include "world/dragon.h"
 #include "world/farmer.h"
 #include "world/pathes_data.h"
@@ -64,13 +73,19 @@ T* GameSession::Find(Ref<T>& cache) {
   return cache.Get();
 }
 
-GameSession::GameSession(const SceneSetup& setup, uint64_t seed, std::unique_ptr<PrefsBackend> store) {
+GameSession::GameSession(const SceneSetup& setup, SessionOptions options) {
   assert(!g_sessionAlive && "one game session at a time");
   g_sessionAlive = true;
   SceneManager::Reset();
-  PrefsStore::Use(store ? std::move(store) : std::make_unique<MemoryPrefs>());
+  PrefsStore::Use(options.store ? std::move(options.store) : std::make_unique<MemoryPrefs>());
   Culture::SetCurrent({});
-  Random::InitState(seed);
+  if (options.eventLog.empty()) {
+    auto recorder = std::make_shared<AnalyticsRecorder>();
+    AnalyticsServices::Use(recorder, recorder);
+  } else {
+    UseEventLog(options.eventLog.string());
+  }
+  Random::InitState(options.seed);
   setup();
 }
 
@@ -106,7 +121,10 @@ Button* GameSession::ButtonOf(HudButton which) {
     case HudButton::Income: b = Find(_income); break;
     case HudButton::Arena: b = Find(_arena); break;
     case HudButton::Merge: b = Find(_mergeButton); break;
-    case HudButton::Play: return nullptr;
+    case HudButton::Play: {
+      UI::MainMenuUI* menu = Find(_menu);
+      return menu ? menu->playButton.Get() : nullptr;
+    }
   }
   return b ? b->button.Get() : nullptr;
 }
@@ -116,17 +134,41 @@ bool GameSession::Click(HudButton which) {
   return b && !quit() && b->Click();
 }
 
-bool GameSession::TapBoost() { return false; }
+bool GameSession::TapBoost() {
+  GlobalSpeedChanger* boost = Find(_boost);
+  Button* button = boost ? boost->speedChangeButton.Get() : nullptr;
+  return button && !quit() && button->Click();
+}
 
-void GameSession::SetMoney(double amount) { (void)amount; }
+void GameSession::SetMoney(double amount) {
+  MoneyCounter* counter = Find(_money);
+  if (!counter) return;
+  counter->setMoney(amount);
+  if (UIManager* ui = Find(_ui)) ui->SaveData();
+}
 
-double GameSession::Money() { return 0; }
+double GameSession::Money() {
+  MoneyCounter* counter = Find(_money);
+  return counter ? counter->Money() : 0;
+}
 
-std::string GameSession::MoneyText() { return ""; }
+std::string GameSession::MoneyText() {
+  MoneyCounter* counter = Find(_money);
+  return counter ? ShownText(counter->moneyText.Get()) : std::string();
+}
 
-std::string GameSession::GameState() { return "None"; }
+std::string GameSession::GameState() {
+  Managers::GameManager* manager = Managers::GameManager::Instance();
+  return Managers::ToString(manager ? manager->State() : Managers::GameState::None);
+}
 
-std::string GameSession::BoostState() { return SpeedFactor() > 1 ? "on" : "off"; }
+std::string GameSession::BoostState() {
+  GlobalSpeedChanger* boost = Find(_boost);
+  if (!boost) return "off";
+  if (boost->dontChangeSpeed()) return "locked";
+  if (boost->isSpeedIncreased()) return "on";
+  return boost->clicksCount() > 0 ? "armed" : "off";
+}
 
 ProgressSample GameSession::Progress() {
   ProgressSample s;
@@ -261,6 +303,25 @@ json GameSession::Dump() {
     d["merge"] = nullptr;
   }
   d["speedFactor"] = SpeedFactor();
+  d["boost"] = BoostState();
+  json fire = json::array();
+  if (Animation::FireDistributor* f = Find(_fire)) {
+    for (const auto& location : f->locationFires) fire.push_back(location.wasIndexes().size());
+  }
+  d["fire"] = fire;
+  CameraManager* camera = Find(_camera);
+  d["cameraView"] = camera ? camera->CurrentCameraPointIndex() : -1;
+  json events = json::array();
+  if (auto* recorder = dynamic_cast<AnalyticsRecorder*>(&AnalyticsServices::app())) {
+    for (const auto& e : recorder->appEvents()) {
+      json parameters = json::object();
+      for (const auto& [name, value] : e.parameters) {
+        std::visit([&](const auto& v) { parameters[name] = v; }, value);
+      }
+      events.push_back({{"name", e.name}, {"parameters", parameters}});
+    }
+  }
+  d["analytics"] = events;
   return d;
 }
 

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -26,6 +27,16 @@ class IncomeButton;
 class ArenaButton;
 class MergeButton;
 class BaseCoreButton;
+class MoneyCounter;
+class UIManager;
+class GlobalSpeedChanger;
+class CameraManager;
+namespace Pelmora::Animation {
+class FireDistributor;
+}
+namespace Pelmora::UI {
+class MainMenuUI;
+}
 
 namespace Pelmora::Platform {
 class Button;
@@ -44,11 +55,18 @@ struct ButtonView {
   std::string costText;   // as shown ("1.5K"); empty when hidden or absent
 };
 
+struct SessionOptions {
+  uint64_t seed = 1;                            // the engine's random generator; 1
+  std::unique_ptr<Platform::PrefsBackend> store;  // the progress; an empty in-memory store when null
+  std::filesystem::path eventLog;               // analytics event log; empty for an in-memory recorder
+};
+
 class GameSession {
  public:
-  // Resets the engine, installs `store` (an empty in-memory store when null), seeds the random
-  // generator with `seed` and runs `setup`.
-  GameSession(const SceneSetup& setup, uint64_t seed, std::unique_ptr<Platform::PrefsBackend> store = nullptr);
+  // Resets the engine, installs the store and the analytics services, seeds the random
+  // generator and runs `setup`.
+  GameSession(const SceneSetup& setup, SessionOptions options);
+  GameSession(const SceneSetup& setup, uint64_t seed) : GameSession(setup, SessionOptions{seed, nullptr, {}}) {}
   // Tears the game down (every scene unloaded, every static reset).
   ~GameSession();
   GameSession(const GameSession&) = delete;
@@ -94,6 +112,12 @@ class GameSession {
   Platform::Ref<IncomeButton> _income;
   Platform::Ref<ArenaButton> _arena;
   Platform::Ref<MergeButton> _mergeButton;
+  Platform::Ref<MoneyCounter> _money;
+  Platform::Ref<UIManager> _ui;
+  Platform::Ref<GlobalSpeedChanger> _boost;
+  Platform::Ref<CameraManager> _camera;
+  Platform::Ref<Animation::FireDistributor> _fire;
+  Platform::Ref<UI::MainMenuUI> _menu;
 };
 
 }  // namespace Pelmora::App
