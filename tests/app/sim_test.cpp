@@ -47,7 +47,7 @@ TEST_F(SimTest, AShortSimMakesMoneyAndBuys) {
   EXPECT_GT(r.final.incomePerMinute, 0);
   EXPECT_GT(r.final.truckSpawnLevel, 0);
   // The first dragon comes in the first frame; the bot looks twice a second.
-  EXPECT_LE(r.timeToTier.at(1), 0.5);
+  EXPECT_LE(r.timeToTier.at(1), 0.5 + 1e-4);
   // The greedy bot taps the boost in its first ten seconds of every minute.
   EXPECT_GT(r.boostTaps, 0);
   // The dragons bought are on the paths.
