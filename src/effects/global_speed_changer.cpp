@@ -1,0 +1,73 @@
+#include "effects/global_speed_changer.h"
+
+#include "effects/global_speed_controller.h"
+
+using namespace Pelmora::Platform;
+
+void GlobalSpeedChanger::OnEnable() {
+  if (speedChangeButton) speedChangeButton->onClick.Add<&GlobalSpeedChanger::ArrangeSpeed>(this);
+  for (auto& changer : farmerStateChangers) {
+    if (changer) changer->OnStateChanged.Add<&GlobalSpeedChanger::TurnOnChangingSpeed>(this);
+  }
+  if (arenaButton) arenaButton->SubscribeOnClick<&GlobalSpeedChanger::TurnOffChangingSpeed>(this);
+}
+
+void GlobalSpeedChanger::OnDisable() {
+  if (speedChangeButton) speedChangeButton->onClick.Remove<&GlobalSpeedChanger::ArrangeSpeed>(this);
+  for (auto& changer : farmerStateChangers) {
+    if (changer) changer->OnStateChanged.Remove<&GlobalSpeedChanger::TurnOnChangingSpeed>(this);
+  }
+  if (arenaButton) arenaButton->UnSubscribeOnClick<&GlobalSpeedChanger::TurnOffChangingSpeed>(this);
+}
+
+void GlobalSpeedChanger::Start() { SetDefaultSpeed(); }
+
+void GlobalSpeedChanger::OnDestroy() {
+  if (_cancellationToken) _cancellationToken->Cancel();
+  _cancellationToken.reset();
+}
+
+void GlobalSpeedChanger::ArrangeSpeed() {
+  if (_dontChangeSpeed) return;
+  if (!_isSpeedIncreased && _clicksCount > 0) {
+    IncreaseSpeed();
+    _isSpeedIncreased = true;
+  }
+  SetTimer();
+  ++_clicksCount;
+}
+
+void GlobalSpeedChanger::IncreaseSpeed() { GlobalSpeedController::ChangeSpeed(increasedSpeed); }
+void GlobalSpeedChanger::SetDefaultSpeed() { GlobalSpeedController::ChangeSpeed(defaultSpeed); }
+
+void GlobalSpeedChanger::SetTimer() {
+  if (_cancellationToken) _cancellationToken->Cancel();
+  SetTaskTimer(coolDownInMilliseconds);
+}
+
+Task GlobalSpeedChanger::SetTaskTimer(int32_t milliseconds) {
+  CancellationSource own;
+  _cancellationToken = own;
+  // Cancelled by the next tap or by the control's destruction: ends here without effect.
+  co_await Delay(milliseconds, DelayType::Unscaled, own.Token());
+  SetDefaultSpeed();
+  _isSpeedIncreased = false;
+  _clicksCount = 0;
+}
+
+void GlobalSpeedChanger::TurnOffChangingSpeed() {
+  _dontChangeSpeed = true;
+  SetDefaultSpeed();
+}
+
+void GlobalSpeedChanger::TurnOnChangingSpeed() { _dontChangeSpeed = false; }
+
+void GlobalSpeedChanger::DeclareFields(FieldVisitor& fields) {
+  Component::DeclareFields(fields);
+  fields("arenaButton", arenaButton);
+  fields("farmerStateChangers", farmerStateChangers);
+  fields("speedChangeButton", speedChangeButton);
+  fields("defaultSpeed", defaultSpeed);
+  fields("increasedSpeed", increasedSpeed);
+  fields("coolDownInMilliseconds", coolDownInMilliseconds);
+}
