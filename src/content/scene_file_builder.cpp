@@ -31,6 +31,9 @@ std::string Shown(const json& v) {
 
 std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
 
+// A key for the designer's notes, on objects and components; its value is not read.
+const char kNote[] = "//";
+
 // The declared fields of one component, by name.
 class FieldList : public Platform::FieldVisitor {
  public:
@@ -76,7 +79,7 @@ class FileBuild {
       return std::move(_built);
     }
     for (const auto& [key, value] : doc->items()) {
-      if (key != "objects") Fail("", "unknown key " + Quoted(key) + " (a scene file holds \"objects\")");
+      if (key != "objects" && key != kNote) Fail("", "unknown key " + Quoted(key) + " (a scene file holds \"objects\")");
     }
     const json& objects = (*doc)["objects"];
     for (size_t i = 0; i < objects.size(); ++i) BuildObject(objects[i], i);
@@ -121,7 +124,7 @@ class FileBuild {
       parentTransform = found->second->transform();
     }
     for (const auto& [key, value] : entry.items()) {
-      static const char* const kKeys[] = {"name", "parent", "active", "template", "components"};
+      static const char* const kKeys[] = {"name", "parent", "active", "template", "components", kNote};
       if (std::find_if(std::begin(kKeys), std::end(kKeys), [&](const char* k) { return key == k; }) ==
           std::end(kKeys)) {
         Fail(Path(parentPath, name.empty() ? at : name), "unknown key " + Quoted(key) +
@@ -238,7 +241,7 @@ class FileBuild {
     p.component->DeclareFields(fields);
     auto* path = dynamic_cast<Platform::PathSpline*>(p.component);
     for (const auto& [key, value] : p.entry->items()) {
-      if (key == "type") continue;
+      if (key == "type" || key == kNote) continue;
       std::string where = p.where + "." + key;
       if (key == "enabled") {
         if (!value.is_boolean()) {
@@ -252,6 +255,19 @@ class FileBuild {
       }
       if (path && (key == "anchors" || key == "closed")) continue;
       const FieldRef* field = fields.Find(key);
+      const FieldRef* x = field ? nullptr : fields.Find(key + ".x");
+      const FieldRef* y = field ? nullptr : fields.Find(key + ".y");
+      if (x && y && x->kind == FieldKind::Float && y->kind == FieldKind::Float) {
+        // A pair declared as "<name>.x" and "<name>.y", written [x, y].
+        float f[2];
+        if (!ReadFloats(value, f, 2)) {
+          Fail(where, "must be [x, y] of numbers, not " + Shown(value));
+        } else {
+          *static_cast<float*>(x->ptr) = f[0];
+          *static_cast<float*>(y->ptr) = f[1];
+        }
+        continue;
+      }
       if (!field) {
         Fail(where, "unknown field (the fields of " + p.where.substr(p.where.rfind('/') + 1) +
                         " are: " + fields.Names() + ")");

@@ -18,7 +18,9 @@
 // object, otherwise the first part of the object that fits the field (the object, its transform,
 // then its components in order). A PathSpline also takes "closed" (true) and "anchors": a list of
 // points [x, y, z] (smooth automatic handles) or {"position", "handleIn", "handleOut"}.
+// A pair of number fields declared "<name>.x" and "<name>.y" is written "<name>": [x, y].
 // A template file holds one root object; its paths start at that root under its own name.
+// "//" holds the designer's notes, on the file, an object or a component; it is not read.
 
 #include <string>
 #include <unordered_map>
