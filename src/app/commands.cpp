@@ -137,6 +137,9 @@ int RunCommandLine(const std::vector<std::string>& args) {
         return RunPlay(line);
     }
     return kExitOk;
+  } catch (const DataFaults& e) {
+    for (const std::string& l : e.lines()) std::fprintf(stderr, "%s\n", l.c_str());
+    return kExitUsage;
   } catch (const ScriptError& e) {
     for (const std::string& l : e.lines()) std::fprintf(stderr, "%s\n", l.c_str());
     return kExitUsage;

@@ -1,17 +1,42 @@
 #include "app/game_content.h"
 
 #include "app/command_line.h"
+#include "content/data_error.h"
+#include "content/data_set.h"
+#include "platform/engine/scene_manager.h"
 
 namespace Pelmora::App {
 
+namespace {
+
+std::string DirOf(const std::optional<std::filesystem::path>& dataDir) {
+  if (!dataDir) return {};
+  std::error_code ec;
+  if (!std::filesystem::is_directory(*dataDir, ec)) {
+    throw UsageError("--data-dir " + dataDir->string() + " is not a folder");
+  }
+  return dataDir->string();
+}
+
+}  // namespace
+
+DataFaults::DataFaults(std::vector<std::string> lines) : std::runtime_error(lines.empty() ? "" : lines.front()), _lines(std::move(lines)) {}
+
 SceneSetup GameScenes(const std::optional<std::filesystem::path>& dataDir) {
-  (void)dataDir;
-  throw RunError("the village is not part of this build yet");
+  std::shared_ptr<Content::DataSet> data;
+  try {
+    data = Content::LoadDataSet(DirOf(dataDir));
+  } catch (const Content::DataError& e) {
+    throw DataFaults(e.faults());
+  }
+  return [data] {
+    Content::RegisterScenes(data);
+    Platform::SceneManager::LoadScene(0);
+  };
 }
 
 std::vector<std::string> CheckGameData(const std::optional<std::filesystem::path>& dataDir) {
-  (void)dataDir;
-  return {};
+  return Content::CheckData(DirOf(dataDir));
 }
 
 }  // namespace Pelmora::App

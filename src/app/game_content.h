@@ -4,13 +4,27 @@
 
 #include <filesystem>
 #include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "app/game_session.h"
 
 namespace Pelmora::App {
 
-// Checks the data and returns the setup that registers the game's scenes and loads the first.
-// Throws UsageError listing every fault of the data (exit code 2) before anything runs.
+// Every fault of a data set that cannot be used, one line each (exit code 2).
+class DataFaults : public std::runtime_error {
+ public:
+  explicit DataFaults(std::vector<std::string> lines);
+  const std::vector<std::string>& lines() const { return _lines; }
+
+ private:
+  std::vector<std::string> _lines;
+};
+
+// Checks the data and returns the setup that registers the game's scenes and loads the first
+// (the loading scene, which goes on to the village). Throws DataFaults before anything runs,
+// UsageError when --data-dir is no folder.
 SceneSetup GameScenes(const std::optional<std::filesystem::path>& dataDir);
 
 // Every fault of the data, one "file: object/component.field: what is wrong" line each; empty
