@@ -20,6 +20,7 @@ namespace {
 struct Registered {
   std::string name;
   SceneManager::SceneBuilder builder;
+  float loadSeconds = 0;
 };
 
 struct State {
@@ -67,8 +68,8 @@ void LoadNow(int buildIndex) {
 
 }  // namespace
 
-void SceneManager::RegisterScene(int buildIndex, std::string name, SceneBuilder builder) {
-  S().registry[buildIndex] = {std::move(name), std::move(builder)};
+void SceneManager::RegisterScene(int buildIndex, std::string name, SceneBuilder builder, float loadSeconds) {
+  S().registry[buildIndex] = {std::move(name), std::move(builder), loadSeconds};
 }
 
 int SceneManager::sceneCountInBuildSettings() { return static_cast<int>(S().registry.size()); }
@@ -124,13 +125,17 @@ void SceneManager::ProcessPendingLoads() {
   }
   for (auto it = s.operations.begin(); it != s.operations.end();) {
     AsyncOperation& op = *it;
-    if (!op._started) {
+    const bool firstFrame = !op._started;
+    if (firstFrame) {
       op._started = true;
-      op._progress = 0.9f;
-      ++it;
-      continue;
+    } else {
+      op._elapsed += Time::unscaledDeltaTime();
     }
-    if (!op.allowSceneActivation) {
+    const double loadSeconds = Lookup(op._buildIndex).loadSeconds;
+    op._progress = loadSeconds <= 0 || op._elapsed >= loadSeconds
+                       ? 0.9f
+                       : static_cast<float>(0.9 * op._elapsed / loadSeconds);
+    if (firstFrame || op._progress < 0.9f || !op.allowSceneActivation) {
       ++it;
       continue;
     }

@@ -13,9 +13,11 @@ namespace Pelmora::Platform {
 
 class GameObject;
 
-// A background scene load. It reaches progress 0.9 at the end of the frame it was requested in,
-// then waits while allowSceneActivation is false; once allowed, the scene is switched at the end
-// of that frame, progress becomes 1 and isDone true.
+// A background scene load. It reaches progress 0.9 once the scene's load time has passed (at
+// the end of the frame it was requested in for a scene registered without one), then waits while
+// allowSceneActivation is false; once allowed, the scene is switched at the end of that frame (at
+// the earliest the frame after the request), progress becomes 1 and isDone true. The manager
+// frees the operation once it is done.
 class AsyncOperation {
  public:
   float progress() const { return _progress; }
@@ -28,6 +30,7 @@ class AsyncOperation {
  private:
   friend class SceneManager;
   int _buildIndex = -1;
+  double _elapsed = 0;  // seconds of unscaled time since the end of the request's frame
   float _progress = 0;
   bool _isDone = false;
   bool _started = false;
@@ -38,7 +41,9 @@ class SceneManager {
   // Builds the objects of a scene (no moments run while it builds).
   using SceneBuilder = std::function<void(Scene&)>;
 
-  static void RegisterScene(int buildIndex, std::string name, SceneBuilder builder);
+  // `loadSeconds`: seconds of unscaled time that a background load of the scene takes, the
+  // headless stand-in for reading its data; 0.
+  static void RegisterScene(int buildIndex, std::string name, SceneBuilder builder, float loadSeconds = 0);
   static int sceneCountInBuildSettings();
 
   // Replaces the active scene by the one registered under `buildIndex`: its objects are torn

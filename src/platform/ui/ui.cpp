@@ -37,6 +37,18 @@ void RectTransform::setLocalPosition(Vector3 p) { transform()->setLocalPosition(
 Vector3 RectTransform::localScale() const { return transform()->localScale(); }
 void RectTransform::setLocalScale(Vector3 s) { transform()->setLocalScale(s); }
 
+RectTransform* RectTransform::parentRect() const {
+  const Transform* parent = transform()->parent();
+  return parent ? parent->gameObject()->GetComponent<RectTransform>() : nullptr;
+}
+
+Vector2 RectTransform::rectSize() const {
+  const RectTransform* parent = parentRect();
+  if (!parent) return sizeDelta;
+  const Vector2 outer = parent->rectSize();
+  return {sizeDelta.x + (anchorMax.x - anchorMin.x) * outer.x, sizeDelta.y + (anchorMax.y - anchorMin.y) * outer.y};
+}
+
 void RectTransform::DeclareFields(FieldVisitor& fields) {
   DeclareVector2(fields, "anchoredPosition.x", "anchoredPosition.y", anchoredPosition);
   DeclareVector2(fields, "sizeDelta.x", "sizeDelta.y", sizeDelta);
