@@ -4,6 +4,11 @@
 #include "camera/camera_manager.h"
 #include "camera/camera_mover.h"
 #include "camera/camera_point.h"
+#include "core/canvas_safe_area.h"
+#include "core/ui_bouncer.h"
+#include "core/ui_hider.h"
+#include "core/ui_rotator.h"
+#include "core/ui_scaler.h"
 #include "economy/game_balance_manager.h"
 #include "effects/fire_distributor.h"
 #include "effects/global_speed_changer.h"
@@ -27,7 +32,16 @@
 #include "platform/ui/sprite_renderer.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/world_text.h"
+#include "shell/claim_coins.h"
+#include "shell/currency_manager.h"
+#include "shell/game_manager.h"
+#include "shell/level_manager.h"
+#include "shell/loading_scene.h"
 #include "shell/pool_manager.h"
+#include "shell/screens.h"
+#include "shell/sound_manager.h"
+#include "shell/ui_coin.h"
+#include "shell/ui_controller.h"
 #include "world/dragon.h"
 #include "world/dragon_spawner.h"
 #include "world/farmer.h"
@@ -86,8 +100,26 @@ ComponentRegistry MakeGameComponents() {
   r.Register<P::SpriteRenderer>("SpriteRenderer");
   r.Register<P::Text>("Text");
   r.Register<P::WorldText>("WorldText");
+  // Core widgets.
+  r.Register<HCPelmoraCore::CanvasSafeArea>("CanvasSafeArea");
+  r.Register<HCPelmoraCore::UIBouncer>("UIBouncer");
+  r.Register<HCPelmoraCore::UIHider>("UIHider");
+  r.Register<HCPelmoraCore::UIRotator>("UIRotator");
+  r.Register<HCPelmoraCore::UIScaler>("UIScaler");
   // Shell.
+  r.Register<UI::ClaimCoins>("ClaimCoins");
+  r.Register<Managers::CurrencyManager>("CurrencyManager");
+  r.Register<UI::DefeatScreen>("DefeatScreen");
+  r.Register<Managers::GameManager>("GameManager");
+  r.Register<UI::InGameUI>("InGameUI");
+  r.Register<Managers::LevelManager>("LevelManager");
+  r.Register<System::LoadingScene>("LoadingScene");
+  r.Register<UI::MainMenuUI>("MainMenuUI");
   r.Register<Managers::PoolManager>("PoolManager");
+  r.Register<Managers::SoundManager>("SoundManager");
+  r.Register<UI::UICoin>("UICoin");
+  r.Register<UI::UIController>("UIController");
+  r.Register<UI::VictoryScreen>("VictoryScreen");
   // Economy.
   r.Register<GameBalanceManager>("GameBalanceManager");
   // Track world.

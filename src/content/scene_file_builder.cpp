@@ -429,6 +429,19 @@ class FileBuild {
         return;
       }
       case FieldKind::Ref: return ReadRef(v, field, where);
+      case FieldKind::Struct: {
+        if (!v.is_object()) return Fail(where, "must be an object of fields, not " + Shown(v));
+        FieldList inner;
+        static_cast<const Platform::StructOps*>(field.ops)->declare(field.ptr, inner);
+        for (const auto& [key, value] : v.items()) {
+          if (const FieldRef* f = inner.Find(key)) {
+            ReadValue(value, *f, where + "." + key);
+          } else {
+            Fail(where + "." + key, "unknown field (the fields here are: " + inner.Names() + ")");
+          }
+        }
+        return;
+      }
       case FieldKind::List: {
         if (!v.is_array()) return Fail(where, "must be a list, not " + Shown(v));
         const auto* ops = static_cast<const Platform::ListOps*>(field.ops);
