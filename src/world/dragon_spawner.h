@@ -45,9 +45,9 @@ class DragonSpawner : public Pelmora::Platform::Component {
 
  protected:
   void Start() override;
-  void OnDestroy() override;
 
  private:
+  Pelmora::Platform::Subscription _addTrackClicked;  // OnAddTrackClicked on the add-dragon button
   // The add-dragon button's listener: one tier-1 dragon with its spawn effect.
   void OnAddTrackClicked() { AddTrack(1, true); }
 };

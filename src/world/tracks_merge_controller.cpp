@@ -11,11 +11,7 @@ namespace Constants = Pelmora::Constants;
 void TracksMergeController::Awake() {
   _calculatedMergeData = {};
   SetIsCalculated(false);
-  if (trackSpawner) trackSpawner->OnSpawnTrack.Add<&TracksMergeController::CalculateMergeData>(this);
-}
-
-void TracksMergeController::OnDestroy() {
-  if (trackSpawner) trackSpawner->OnSpawnTrack.Remove<&TracksMergeController::CalculateMergeData>(this);
+  if (trackSpawner) _spawned = trackSpawner->OnSpawnTrack.Add<&TracksMergeController::CalculateMergeData>(this);
 }
 
 void TracksMergeController::SetIsCalculated(bool value) {

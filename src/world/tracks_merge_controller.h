@@ -43,9 +43,9 @@ class TracksMergeController : public Pelmora::Platform::Component {
 
  protected:
   void Awake() override;
-  void OnDestroy() override;
 
  private:
+  Pelmora::Platform::Subscription _spawned;  // CalculateMergeData on every spawn
   PathesData* CurrentPathes() const;
 
   std::array<Ref<Truck>, 3> _calculatedMergeData;

@@ -116,7 +116,7 @@ TEST_F(EngineTest, ClosestPointAndDistanceAlongThePath) {
 TEST_F(EngineTest, ReplacingThePointsNotifies) {
   PathSpline* p = AddCirclePath(Make("Circle"), 10);
   int changed = 0;
-  p->pathChanged.Add(nullptr, &changed, [&] { ++changed; });
+  Subscription listening = p->pathChanged.Add([&] { ++changed; });
   p->SetPoints(Testing::CircleAnchors(20), true);
   EXPECT_EQ(changed, 1);
   EXPECT_NEAR(p->length(), 2 * M_PI * 20, 0.1);
