@@ -76,6 +76,7 @@ void DragonSpawner::DeclareFields(FieldVisitor& fields) {
   Component::DeclareFields(fields);
   fields("enableSave", enableSave);
   fields("startSpawnlevel", startSpawnlevel);
+  fields("tracksData", tracksData);
   fields("pathesData", pathesData);
   fields("trackParent", trackParent);
   fields("addTrackButton", addTrackButton);

@@ -65,6 +65,7 @@ void TracksMergeController::DeclareFields(FieldVisitor& fields) {
   Component::DeclareFields(fields);
   fields("trackSpawner", trackSpawner);
   fields("pathesData", pathesData);
+  fields("tracksData", tracksData);
   fields("gameBalanceManager", gameBalanceManager);
   fields("IsMerging", IsMerging);
 }

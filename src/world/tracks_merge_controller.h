@@ -22,7 +22,7 @@ class TracksMergeController : public Pelmora::Platform::Component {
   Pelmora::Platform::Event<bool> OnMergeCalculated;
   Ref<DragonSpawner> trackSpawner;
   std::vector<Ref<PathesData>> pathesData;  // by arena level; designer-set
-  const TracksData* tracksData = nullptr;   // bounds the tiers that can be merged
+  Pelmora::Platform::AssetRef<const TracksData> tracksData;  // bounds the tiers that can be merged
   Ref<GameBalanceManager> gameBalanceManager;
   // From the HUD's charge of a merge until the merged dragon exists; set by the HUD, cleared here.
   bool IsMerging = false;
