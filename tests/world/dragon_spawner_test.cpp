@@ -100,6 +100,7 @@ struct ChoiceCase {
   std::vector<int32_t> capacities;
   std::vector<int> fill;  // dragons already on each path
   int expectedPath;       // -1: none
+  friend void PrintTo(const ChoiceCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class PathChoiceTest : public DragonSpawnerTest, public ::testing::WithParamInterface<ChoiceCase> {};

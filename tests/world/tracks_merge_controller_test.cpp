@@ -76,6 +76,7 @@ struct ChoiceCase {
   std::vector<int> perTier;  // dragons of tiers 1..5
   bool calculated;
   int level;
+  friend void PrintTo(const ChoiceCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class MergeChoiceTest : public MergeTest, public ::testing::WithParamInterface<ChoiceCase> {};
