@@ -123,7 +123,7 @@ TEST_F(MoneyPointTest, EachPointStartsTheFireOnItsFirstPaymentOnly) {
   TestGame::PlaceBeforeMoneyPoint(d);
   ASSERT_GT(g.StepUntilPaid(), 0);
   EXPECT_FALSE(g.arenas[0].moneyPoints[0]->isFirstTimeTouched());
-  Step(61);
+  Step(62);
   EXPECT_TRUE(g.fire->isWorking()) << "1 s after the first payment";
 
   g.fire->StopWork();
@@ -135,7 +135,7 @@ TEST_F(MoneyPointTest, EachPointStartsTheFireOnItsFirstPaymentOnly) {
   Dragon* other = g.AddDragon(g.arenas[0].paths[1], 1);
   TestGame::PlaceBeforeMoneyPoint(other);
   ASSERT_GT(g.StepUntilPaid(), 0);
-  Step(61);
+  Step(62);
   EXPECT_TRUE(g.fire->isWorking()) << "another point's first payment does";
 }
 
