@@ -10,6 +10,7 @@
 #include "content/data_set.h"
 #include "effects/main_truck_effect.h"
 #include "effects/particles_controller.h"
+#include "platform/fx/mesh_renderer.h"
 #include "platform/physics/collider.h"
 #include "platform/spline/path_spline.h"
 #include "platform/ui/ui.h"
@@ -50,14 +51,14 @@ class SceneFileTest : public Testing::EngineTest {
 
 TEST_F(SceneFileTest, ObjectsFieldsAndReferencesAreBuiltInFileOrder) {
   Build({{"scenes/a.json", R"({"objects": [
-    {"name": "Paths", "active": false},
+    {"name": "Paths", "active": false, "layer": 5},
     {"name": "Loop", "parent": "Paths", "components": [
       {"type": "Transform", "localPosition": [1, 2, 3], "localRotation": [0, 90, 0]},
       {"type": "PathSpline", "anchors": [[10, 0, 0], [0, 0, 10], [-10, 0, 0], [0, 0, -10]]},
       {"type": "TrackPath", "path": "Paths/Loop", "maxTracksCount": 4, "startMaxTracksCount": 2,
        "pathPoints": ["Paths/Loop/Hide"]}]},
     {"name": "Hide", "parent": "Paths/Loop", "components": [
-      {"type": "BoxCollider", "isTrigger": true, "size": [2, 2, 2]},
+      {"type": "BoxCollider", "isTrigger": true, "size": [2, 2, 2]}, {"type": "MeshRenderer", "shape": "Cylinder"},
       {"type": "HidePoint", "hideTimeMin": 200, "hideTimeMax": 300, "pathSpline": "Paths/Loop", "enabled": false}]},
     {"name": "Set", "components": [{"type": "PathesData", "trackPathes": ["Paths/Loop#TrackPath"]}]}
   ]})"}});
@@ -67,6 +68,7 @@ TEST_F(SceneFileTest, ObjectsFieldsAndReferencesAreBuiltInFileOrder) {
   GameObject* paths = Find("Paths");
   GameObject* loop = Find("Loop");
   EXPECT_FALSE(paths->activeSelf());
+  EXPECT_EQ(paths->layer(), 5);
   EXPECT_EQ(loop->transform()->parent(), paths->transform());
   EXPECT_EQ(loop->transform()->localPosition(), (Platform::Vector3{1, 2, 3}));
   EXPECT_NEAR((loop->transform()->localRotation() * Platform::Vector3::forward()).x, 1, 1e-5);
@@ -81,6 +83,7 @@ TEST_F(SceneFileTest, ObjectsFieldsAndReferencesAreBuiltInFileOrder) {
   EXPECT_EQ(hide->hideTimeMin, 200);
   EXPECT_FALSE(hide->enabled());
   EXPECT_TRUE(Find("Hide")->GetComponent<Platform::BoxCollider>()->isTrigger);
+  EXPECT_EQ(Find("Hide")->GetComponent<Platform::MeshRenderer>()->shape, Platform::MeshRenderer::Shape::Cylinder);
   EXPECT_EQ(Find("Set")->GetComponent<PathesData>()->trackPathes[0].Get(), track);
 }
 
@@ -294,8 +297,12 @@ INSTANTIATE_TEST_SUITE_P(
                   "scenes/a.json: objects[0].name: \"A/B\" may not contain \"/\" or \"#\""},
         FaultCase{"ObjectWithoutName", Scene(R"([{"active": true}])"), "scenes/a.json: objects[0]: has no \"name\""},
         FaultCase{"UnknownObjectKey", Scene(R"([{"name": "A", "position": [0, 0, 0]}])"),
-                  "scenes/a.json: A: unknown key \"position\" (an object takes name, parent, active, template, "
+                  "scenes/a.json: A: unknown key \"position\" (an object takes name, parent, active, layer, template, "
                   "components)"},
+        FaultCase{"UnknownEnumName", Scene(R"([{"name": "A", "components": [{"type": "MeshRenderer", "shape": "Cube"}]}])"),
+                  "scenes/a.json: A/MeshRenderer.shape: \"Cube\" is not one of Box, Sphere, Cylinder, Cone, Plane"},
+        FaultCase{"LayerOutOfRange", Scene(R"([{"name": "A", "layer": 32}])"),
+                  "scenes/a.json: A.layer: must be a layer number 0..31, not 32"},
         FaultCase{"ActiveNotABool", Scene(R"([{"name": "A", "active": 1}])"),
                   "scenes/a.json: A.active: must be true or false, not 1"},
         FaultCase{"PathWithOneAnchor",
