@@ -450,6 +450,19 @@ class FileBuild {
         return;
       }
       case FieldKind::Ref: return ReadRef(v, field, where);
+      case FieldKind::Asset: {
+        const auto* ops = static_cast<const Platform::AssetOps*>(field.ops);
+        if (v.is_null()) {
+          ops->set(field.ptr, nullptr);
+          return;
+        }
+        if (!v.is_string()) return Fail(where, "must be a data asset's file name, not " + Shown(v));
+        std::string fault;
+        if (!_context.SetAsset(field, v.get<std::string>(), fault) && !fault.empty()) {
+          Fail(where, Quoted(v.get<std::string>()) + " " + fault);
+        }
+        return;
+      }
       case FieldKind::Struct: {
         if (!v.is_object()) return Fail(where, "must be an object of fields, not " + Shown(v));
         FieldList inner;

@@ -46,7 +46,8 @@ class BuildContext {
   virtual const nlohmann::json* Document(const std::string& file, std::string& fault) = 0;
   // The root object of template `file` in the data set's template scene, or null with `fault`.
   virtual Platform::GameObject* TemplateRoot(const std::string& file, std::string& fault) = 0;
-  // Fills an asset reference field from a file name; false with `fault` when it cannot.
+  // Fills an asset reference field from a file name; false with `fault` when it cannot (an empty
+  // fault when the asset's own faults were reported under its file).
   virtual bool SetAsset(Platform::FieldRef field, const std::string& file, std::string& fault) = 0;
   virtual Faults& faults() = 0;
 };

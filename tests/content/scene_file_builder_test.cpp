@@ -8,6 +8,8 @@
 #include <string>
 
 #include "content/data_set.h"
+#include "content/embedded_data.h"
+#include "economy/game_balance_manager.h"
 #include "effects/main_truck_effect.h"
 #include "effects/particles_controller.h"
 #include "platform/fx/mesh_renderer.h"
@@ -18,7 +20,10 @@
 #include "support/engine_fixture.h"
 #include "world/hide_point.h"
 #include "world/pathes_data.h"
+#include "world/dragon.h"
+#include "world/dragon_spawner.h"
 #include "world/track_path.h"
+#include "world/tracks_merge_controller.h"
 
 namespace Pelmora::Content {
 namespace {
@@ -147,6 +152,27 @@ TEST_F(SceneFileTest, TemplatesAreBuiltInPlaceOrReferencedByFileName) {
   ASSERT_NE(root, nullptr) << fault;
   EXPECT_NE(root->scene(), &scene());
   EXPECT_EQ(root, data->TemplateRoot("parts/spot.json", fault));  // built once
+}
+
+TEST_F(SceneFileTest, DataAssetsAreReadOnceByFileNameAndShared) {
+  Build({{"units/one.json", R"({"objects": [{"name": "One", "components": [{"type": "Dragon", "Level": 1}]}]})"},
+         {"units/dragons.json", R"({"tracks": ["units/one.json"]})"},
+         {"balance.json", std::string(EmbeddedFile("data/balance.json"))},
+         {"scenes/a.json", R"({"objects": [
+           {"name": "Balance", "components": [{"type": "GameBalanceManager", "balanceData": "balance.json"}]},
+           {"name": "Spawner", "components": [{"type": "DragonSpawner", "tracksData": "units/dragons.json"},
+                                              {"type": "TracksMergeController", "tracksData": "units/dragons.json"}]}]})"}});
+  auto* balance = Find("Balance")->GetComponent<GameBalanceManager>();
+  ASSERT_TRUE(balance->balanceData);
+  EXPECT_EQ(balance->balanceData->name, "balance.json");
+  EXPECT_FALSE(balance->balanceData->addTruckGradeCost.empty());
+  auto* spawner = Find("Spawner")->GetComponent<DragonSpawner>();
+  ASSERT_TRUE(spawner->tracksData);
+  EXPECT_EQ(spawner->tracksData->name, "units/dragons.json");
+  EXPECT_EQ(spawner->tracksData.Get(), Find("Spawner")->GetComponent<TracksMergeController>()->tracksData.Get());
+  ASSERT_EQ(spawner->tracksData->TrackTiersCount(), 1);
+  std::string fault;
+  EXPECT_EQ(spawner->tracksData->tracks[0].Get(), data->TemplateRoot("units/one.json", fault)->GetComponent<Truck::Truck>());
 }
 
 TEST_F(SceneFileTest, ReferencesToTemplatesPointIntoTheTemplateScene) {
@@ -325,6 +351,25 @@ INSTANTIATE_TEST_SUITE_P(
                           {"name": "Merge", "components": [{"type": "TracksMergeController", "pathesData": ["Set 0", null]}]}])"),
                   "scenes/a.json: Merge/TracksMergeController.pathesData[1]: is missing: every arena level needs its "
                   "path set"},
+        FaultCase{"MissingDataAsset",
+                  Scene(R"([{"name": "A", "components": [{"type": "GameBalanceManager", "balanceData": "none.json"}]}])"),
+                  "scenes/a.json: A/GameBalanceManager.balanceData: \"none.json\" does not exist"},
+        FaultCase{"DataAssetOfTheWrongKind",
+                  Plus(Scene(R"([{"name": "A", "components": [{"type": "GameBalanceManager", "balanceData": "units.json"}]}])"),
+                       {{"units.json", R"({"tracks": []})"}}),
+                  "scenes/a.json: A/GameBalanceManager.balanceData: \"units.json\" is a unit catalogue, which does not "
+                  "fit this field"},
+        FaultCase{"DataAssetNotAFileName",
+                  Scene(R"([{"name": "A", "components": [{"type": "DragonSpawner", "tracksData": 5}]}])"),
+                  "scenes/a.json: A/DragonSpawner.tracksData: must be a data asset's file name, not 5"},
+        FaultCase{"FaultInsideABalanceTable",
+                  Plus(Scene(R"([{"name": "A", "components": [{"type": "GameBalanceManager", "balanceData": "b.json"}]}])"),
+                       {{"b.json", R"({"addTruckGradeCost": []})"}}),
+                  "b.json: addTruckGradeCost: is empty"},
+        FaultCase{"CatalogueEntryWithoutUnit",
+                  Plus(Scene(R"([{"name": "A", "components": [{"type": "FarmerSpawner", "tracksData": "u.json"}]}])"),
+                       {{"u.json", R"({"tracks": ["t/rock.json"]})"}, {"t/rock.json", R"({"objects": [{"name": "Rock"}]})"}}),
+                  "u.json: tracks[0]: \"t/rock.json\" has no unit (Dragon or Farmer) on its root object"},
         FaultCase{"FileOver16MiB", {{"scenes/a.json", std::string(16u * 1024 * 1024 + 1, ' ')}},
                   "scenes.json: scenes[0].file: \"scenes/a.json\" is larger than 16 MiB (16777217 bytes)"},
         FaultCase{"SceneFileMissing", {}, "scenes.json: scenes[0].file: \"scenes/a.json\" does not exist"},

@@ -13,8 +13,6 @@
 #include "world/dragon.h"
 #include "world/dragon_spawner.h"
 #include "world/farmer.h"
-#include "world/farmer_spawner.h"
-#include "world/tracks_merge_controller.h"
 
 namespace Pelmora::Content {
 namespace {
@@ -27,19 +25,7 @@ class VillagePlayTest : public Testing::EngineTest {
   void SetUp() override {
     EngineTest::SetUp();
     data = LoadDataSet();
-    // Until the table and the catalogues are declared fields, they are handed over here.
-    for (int i = 0; i < data->sceneCount(); ++i) {
-      SceneManager::RegisterScene(i, data->sceneName(i), [this, i](Platform::Scene& s) {
-        data->BuildScene(i, s);
-        std::string fault;
-        for (const auto& go : s.objects()) {
-          if (auto* m = go->GetComponent<GameBalanceManager>()) m->balanceData = data->BalanceTable("balance.json", fault);
-          if (auto* d = go->GetComponent<DragonSpawner>()) d->tracksData = data->UnitCatalogue("units/dragons.json", fault);
-          if (auto* f = go->GetComponent<FarmerSpawner>()) f->tracksData = data->UnitCatalogue("units/farmers.json", fault);
-          if (auto* t = go->GetComponent<TracksMergeController>()) t->tracksData = data->UnitCatalogue("units/dragons.json", fault);
-        }
-      });
-    }
+    RegisterScenes(data);
   }
 
   template <class T>

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "effects/global_speed_controller.h"
 #include "platform/engine/game_object.h"
 #include "support/game_fixture.h"
@@ -27,9 +29,9 @@ class AnnouncerTest : public GameTest {
   UIMoneyAnouncer* Play(double amount, Color color) {
     UIMoneyAnouncer* a = pool->Get(game->announcerTemplate, game->anouncerContainer);
     a->PlayAnimation(amount, color, payer);
-    a->OnAnimationEnd.Add(this, &ends, [this](UIMoneyAnouncer* obj) {
+    ending[a] = a->OnAnimationEnd.Add([this](UIMoneyAnouncer* obj) {
       ++ends;
-      obj->OnAnimationEnd.Remove(this, &ends);
+      ending.erase(obj);
       pool->Release(obj);
     });
     return a;
@@ -48,6 +50,7 @@ class AnnouncerTest : public GameTest {
   Managers::ObjectPool<UIMoneyAnouncer>* pool = nullptr;
   Transform* payer = nullptr;
   int ends = 0;
+  std::map<const UIMoneyAnouncer*, Platform::Subscription> ending;  // end listeners of the playing ones
 };
 
 struct SpeedCase {
