@@ -1,10 +1,15 @@
-// Building the default village from its data: the scene build alone (objects, fields, paths
-// sampled), and the whole check that check-data runs (every scene and template once).
+// The default village from its data: the scene load as the game does it (build, then Awake and
+// OnEnable of everything, the first dragon and the farmers made at the first frame's Start), the
+// build alone (objects, fields, paths sampled), and the whole check that check-data runs.
 
 #include <benchmark/benchmark.h>
 
 #include "content/data_set.h"
+#include "platform/engine/application.h"
 #include "platform/engine/scene.h"
+#include "platform/engine/scene_manager.h"
+#include "platform/log/log.h"
+#include "platform/prefs/prefs_store.h"
 
 namespace {
 
@@ -19,6 +24,24 @@ void BM_BuildVillage(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_BuildVillage)->Unit(benchmark::kMillisecond);
+
+void BM_LoadVillageScene(benchmark::State& state) {
+  using namespace Pelmora::Platform;
+  std::shared_ptr<DataSet> data = DataSet::Load();
+  LogCapture quiet;  // the state changes and effects write to the log
+  for (auto _ : state) {
+    state.PauseTiming();
+    SceneManager::Reset();
+    PrefsStore::Use(std::make_unique<MemoryPrefs>());
+    Pelmora::Content::RegisterScenes(data);
+    state.ResumeTiming();
+    SceneManager::LoadScene(1);
+    Application::RunFrame();
+    benchmark::DoNotOptimize(SceneManager::GetActiveScene()->objects().size());
+  }
+  SceneManager::Reset();
+}
+BENCHMARK(BM_LoadVillageScene)->Unit(benchmark::kMillisecond);
 
 void BM_CheckData(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(DataSet::Check().size());

@@ -11,7 +11,7 @@ constexpr const char* CURRENT_CAMERA_POINT_INDEX = "CURRENT_CAMERA_POINT_INDEX";
 
 void CameraManager::Start() {
   _currentCameraPointIndex = -1;
-  if (arenaButton) arenaButton->onClick.Add<&CameraManager::SetCameraToNextPoin>(this);
+  if (arenaButton) _arenaClick = arenaButton->onClick.Add<&CameraManager::SetCameraToNextPoin>(this);
   if (!handledCamera || cameraPoints.empty()) return;
   int32_t fallback = -1;
   if (setCameraToFirstPointOnAwake) {
@@ -30,7 +30,7 @@ void CameraManager::Start() {
 }
 
 void CameraManager::OnDestroy() {
-  if (arenaButton) arenaButton->onClick.Remove<&CameraManager::SetCameraToNextPoin>(this);
+  _arenaClick.Reset();
 }
 
 int32_t CameraManager::GetNextPointIndex(int32_t currentIndex) const {

@@ -54,4 +54,5 @@ class CameraManager : public Pelmora::HCPelmoraCore::StaticInstance<CameraManage
 
  private:
   int32_t _currentCameraPointIndex = -1;
+  Pelmora::Platform::Subscription _arenaClick;  // SetCameraToNextPoin on the arena button; ends with this
 };

@@ -77,6 +77,15 @@ std::vector<std::string> ComponentRegistry::Names() const {
   return out;
 }
 
+void ComponentRegistry::AddEnumNames(std::string typeName, std::string field, std::vector<std::string> names) {
+  _enums[{std::move(typeName), std::move(field)}] = std::move(names);
+}
+
+const std::vector<std::string>* ComponentRegistry::EnumNames(std::string_view typeName, std::string_view field) const {
+  auto it = _enums.find(std::pair<std::string, std::string>(typeName, field));
+  return it == _enums.end() ? nullptr : &it->second;
+}
+
 namespace {
 
 ComponentRegistry MakeGameComponents() {
@@ -156,6 +165,9 @@ ComponentRegistry MakeGameComponents() {
   r.Register<CameraPoint>("CameraPoint");
   // Analytics.
   r.Register<Ads::CustomAnalytics>("CustomAnalytics");
+  // Enumeration fields, by their value names in order.
+  r.AddEnumNames("MeshRenderer", "shape", {"Box", "Sphere", "Cylinder", "Cone", "Plane"});
+  for (const char* unit : {"Dragon", "Farmer"}) r.AddEnumNames(unit, "endOfPathMode", {"Loop", "Reverse", "Stop"});
   return r;
 }
 

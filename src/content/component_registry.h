@@ -28,9 +28,15 @@ class ComponentRegistry {
   // Every registered name, sorted.
   std::vector<std::string> Names() const;
 
+  // Names a data file may write for the values 0, 1, 2 ... of an enumeration field.
+  void AddEnumNames(std::string typeName, std::string field, std::vector<std::string> names);
+  // The value names of `field` of `typeName`, or null when it has none.
+  const std::vector<std::string>* EnumNames(std::string_view typeName, std::string_view field) const;
+
  private:
   std::map<std::string, const Platform::ComponentType*, std::less<>> _byName;
   std::map<const Platform::ComponentType*, std::string> _names;
+  std::map<std::pair<std::string, std::string>, std::vector<std::string>, std::less<>> _enums;
 };
 
 // Every component type of the game and the engine layer that data may use; built on first use.

@@ -79,13 +79,30 @@ class DataSet::Context : public BuildContext {
   }
 
   bool SetAsset(Platform::FieldRef field, const std::string& file, std::string& fault) override {
-    (void)field;
-    (void)file;
-    fault = "is not a field that takes a data asset";
-    return false;
+    // A unit catalogue is an object with a "tracks" list; anything else is read as a balance table.
+    std::string readFault;
+    const json* doc = Document(file, readFault);
+    if (!doc) {
+      fault = readFault;
+      return false;
+    }
+    const bool catalogue = doc->is_object() && doc->contains("tracks");
+    Platform::DataAsset* asset = catalogue ? static_cast<Platform::DataAsset*>(MutableCatalogue(file, fault))
+                                           : static_cast<Platform::DataAsset*>(MutableTable(file, fault));
+    if (!asset) return false;
+    if (!static_cast<const Platform::AssetOps*>(field.ops)->set(field.ptr, asset)) {
+      fault = catalogue ? "is a unit catalogue, which does not fit this field"
+                        : "is read as a balance table, which does not fit this field";
+      return false;
+    }
+    return true;
   }
 
-  const GameBalanceData* BalanceTable(const std::string& file, std::string& fault) {
+  const GameBalanceData* BalanceTable(const std::string& file, std::string& fault) { return MutableTable(file, fault); }
+  const TracksData* UnitCatalogue(const std::string& file, std::string& fault) { return MutableCatalogue(file, fault); }
+
+ private:
+  GameBalanceData* MutableTable(const std::string& file, std::string& fault) {
     if (auto it = _tables.find(file); it != _tables.end()) {
       if (!it->second) fault = "";
       return it->second.get();
@@ -98,6 +115,7 @@ class DataSet::Context : public BuildContext {
     }
     try {
       slot = std::make_unique<GameBalanceData>(LoadGameBalanceData(*text, file));
+      slot->name = file;
     } catch (const std::runtime_error& e) {
       _faults->AddLine(e.what());
       fault = "";
@@ -105,7 +123,7 @@ class DataSet::Context : public BuildContext {
     return slot.get();
   }
 
-  const TracksData* UnitCatalogue(const std::string& file, std::string& fault) {
+  TracksData* MutableCatalogue(const std::string& file, std::string& fault) {
     if (auto it = _catalogues.find(file); it != _catalogues.end()) {
       if (!it->second) fault = "";
       return it->second.get();
@@ -119,6 +137,7 @@ class DataSet::Context : public BuildContext {
       return nullptr;
     }
     auto catalogue = std::make_unique<TracksData>();
+    catalogue->name = file;
     bool ok = true;
     if (!doc->is_object() || !doc->contains("tracks") || !(*doc)["tracks"].is_array() || doc->size() != 1) {
       _faults->Add(file, "", "a unit catalogue is a JSON object with one \"tracks\" list of template file names");
@@ -152,7 +171,6 @@ class DataSet::Context : public BuildContext {
     return (_catalogues[file] = std::move(catalogue)).get();
   }
 
- private:
   struct Parsed {
     std::unique_ptr<json> doc;  // null when unreadable or not valid JSON
     std::string readFault;      // why it could not be read

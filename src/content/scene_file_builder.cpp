@@ -124,12 +124,12 @@ class FileBuild {
       parentTransform = found->second->transform();
     }
     for (const auto& [key, value] : entry.items()) {
-      static const char* const kKeys[] = {"name", "parent", "active", "template", "components", kNote};
+      static const char* const kKeys[] = {"name", "parent", "active", "layer", "template", "components", kNote};
       if (std::find_if(std::begin(kKeys), std::end(kKeys), [&](const char* k) { return key == k; }) ==
           std::end(kKeys)) {
         Fail(Path(parentPath, name.empty() ? at : name), "unknown key " + Quoted(key) +
-                                                             " (an object takes name, parent, active, template, "
-                                                             "components)");
+                                                             " (an object takes name, parent, active, layer, "
+                                                             "template, components)");
       }
     }
 
@@ -156,6 +156,13 @@ class FileBuild {
         Fail(path + ".active", "must be true or false, not " + Shown(*a));
       } else {
         go->SetActive(a->get<bool>());
+      }
+    }
+    if (auto l = entry.find("layer"); l != entry.end()) {
+      if (!l->is_number_integer() || l->get<int64_t>() < 0 || l->get<int64_t>() > 31) {
+        Fail(path + ".layer", "must be a layer number 0..31, not " + Shown(*l));
+      } else {
+        go->setLayer(l->get<int>());
       }
     }
     if (auto c = entry.find("components"); c != entry.end()) {
@@ -267,6 +274,20 @@ class FileBuild {
           *static_cast<float*>(y->ptr) = f[1];
         }
         continue;
+      }
+      if (field && field->kind == FieldKind::Int && value.is_string()) {
+        std::string typeName = p.where.substr(p.where.rfind('/') + 1);
+        if (const std::vector<std::string>* names = GameComponents().EnumNames(typeName, key)) {
+          auto it = std::find(names->begin(), names->end(), value.get<std::string>());
+          if (it == names->end()) {
+            std::string known;
+            for (const std::string& n : *names) known += (known.empty() ? "" : ", ") + n;
+            Fail(where, Shown(value) + " is not one of " + known);
+          } else {
+            *static_cast<int32_t*>(field->ptr) = static_cast<int32_t>(it - names->begin());
+          }
+          continue;
+        }
       }
       if (!field) {
         Fail(where, "unknown field (the fields of " + p.where.substr(p.where.rfind('/') + 1) +
@@ -429,6 +450,19 @@ class FileBuild {
         return;
       }
       case FieldKind::Ref: return ReadRef(v, field, where);
+      case FieldKind::Asset: {
+        const auto* ops = static_cast<const Platform::AssetOps*>(field.ops);
+        if (v.is_null()) {
+          ops->set(field.ptr, nullptr);
+          return;
+        }
+        if (!v.is_string()) return Fail(where, "must be a data asset's file name, not " + Shown(v));
+        std::string fault;
+        if (!_context.SetAsset(field, v.get<std::string>(), fault) && !fault.empty()) {
+          Fail(where, Quoted(v.get<std::string>()) + " " + fault);
+        }
+        return;
+      }
       case FieldKind::Struct: {
         if (!v.is_object()) return Fail(where, "must be an object of fields, not " + Shown(v));
         FieldList inner;

@@ -6,6 +6,7 @@
 //   "parent"      name path of an object above it in the same file ("Arena 1/Paths"); a root
 //                 when left out
 //   "active"      true or false; true
+//   "layer"       the object's layer, 0..31; 0
 //   "template"    file name of a template: its objects are built here, its root taking this
 //                 object's name (when given) and place; "components" then set fields of the
 //                 root's components of those types (a type the root lacks is added)
@@ -13,7 +14,8 @@
 //                 "Transform" sets the object's own transform
 // Field values follow the field's kind: true/false; whole numbers; numbers; texts; [x, y, z];
 // rotations as Euler degrees [x, y, z] or [x, y, z, w]; colours [r, g, b] or [r, g, b, a] in 0..1;
-// lists as JSON lists. A reference is a name path in the same file ("HUD/Money"), or a template's
+// lists as JSON lists; an enumeration by its value's name where the registry lists the names
+// ("shape": "Sphere"), or by its number. A reference is a name path in the same file ("HUD/Money"), or a template's
 // file name ("units/dragon_1.json"), or null; "#Type" after either picks that component of the
 // object, otherwise the first part of the object that fits the field (the object, its transform,
 // then its components in order). A PathSpline also takes "closed" (true) and "anchors": a list of
@@ -44,7 +46,8 @@ class BuildContext {
   virtual const nlohmann::json* Document(const std::string& file, std::string& fault) = 0;
   // The root object of template `file` in the data set's template scene, or null with `fault`.
   virtual Platform::GameObject* TemplateRoot(const std::string& file, std::string& fault) = 0;
-  // Fills an asset reference field from a file name; false with `fault` when it cannot.
+  // Fills an asset reference field from a file name; false with `fault` when it cannot (an empty
+  // fault when the asset's own faults were reported under its file).
   virtual bool SetAsset(Platform::FieldRef field, const std::string& file, std::string& fault) = 0;
   virtual Faults& faults() = 0;
 };

@@ -1,5 +1,6 @@
 #include "core/ui_rotator.h"
 
+#include "platform/engine/game_object.h"
 #include "core/ui_transition.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/transform.h"

@@ -28,11 +28,11 @@ void FireDistributorData::Fire(int32_t count) {
 }
 
 void FireDistributor::OnEnable() {
-  if (arenaButton) arenaButton->SubscribeOnClick<&FireDistributor::StopWork>(this);
+  if (arenaButton) _arenaClick = arenaButton->SubscribeOnClick<&FireDistributor::StopWork>(this);
 }
 
 void FireDistributor::OnDisable() {
-  if (arenaButton) arenaButton->UnSubscribeOnClick<&FireDistributor::StopWork>(this);
+  _arenaClick.Reset();
 }
 
 void FireDistributor::Start() {

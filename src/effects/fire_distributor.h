@@ -69,6 +69,7 @@ class FireDistributor : public Platform::Component {
 
  private:
   float _currentTime = 0;
+  Platform::Subscription _arenaClick;  // StopWork on the arena button, from OnEnable to OnDisable
   bool _isWorking = false;
   bool _isCompleted = false;
   // Shared by every start delay begun since the last StopWork, which cancels them all.

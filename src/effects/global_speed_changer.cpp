@@ -5,19 +5,17 @@
 using namespace Pelmora::Platform;
 
 void GlobalSpeedChanger::OnEnable() {
-  if (speedChangeButton) speedChangeButton->onClick.Add<&GlobalSpeedChanger::ArrangeSpeed>(this);
+  if (speedChangeButton) _tapClick = speedChangeButton->onClick.Add<&GlobalSpeedChanger::ArrangeSpeed>(this);
   for (auto& changer : farmerStateChangers) {
-    if (changer) changer->OnStateChanged.Add<&GlobalSpeedChanger::TurnOnChangingSpeed>(this);
+    if (changer) _farmerAlarms.push_back(changer->OnStateChanged.Add<&GlobalSpeedChanger::TurnOnChangingSpeed>(this));
   }
-  if (arenaButton) arenaButton->SubscribeOnClick<&GlobalSpeedChanger::TurnOffChangingSpeed>(this);
+  if (arenaButton) _arenaClick = arenaButton->SubscribeOnClick<&GlobalSpeedChanger::TurnOffChangingSpeed>(this);
 }
 
 void GlobalSpeedChanger::OnDisable() {
-  if (speedChangeButton) speedChangeButton->onClick.Remove<&GlobalSpeedChanger::ArrangeSpeed>(this);
-  for (auto& changer : farmerStateChangers) {
-    if (changer) changer->OnStateChanged.Remove<&GlobalSpeedChanger::TurnOnChangingSpeed>(this);
-  }
-  if (arenaButton) arenaButton->UnSubscribeOnClick<&GlobalSpeedChanger::TurnOffChangingSpeed>(this);
+  _tapClick.Reset();
+  _farmerAlarms.clear();
+  _arenaClick.Reset();
 }
 
 void GlobalSpeedChanger::Start() { SetDefaultSpeed(); }

@@ -61,4 +61,8 @@ class GlobalSpeedChanger : public Pelmora::Platform::Component {
   bool _dontChangeSpeed = false;
   int32_t _clicksCount = 0;
   std::optional<Pelmora::Platform::CancellationSource> _cancellationToken;  // the latest timer's
+  // Listeners added in OnEnable, removed in OnDisable.
+  Pelmora::Platform::Subscription _tapClick;
+  std::vector<Pelmora::Platform::Subscription> _farmerAlarms;
+  Pelmora::Platform::Subscription _arenaClick;
 };

@@ -29,7 +29,7 @@ void AddMoneyPoint::OnTriggerEnter(Collider& other) {
   if (pool && counterTextPrefab) {
     UIMoneyAnouncer* anouncer = pool->Get(counterTextPrefab.Get(), anouncerContainer.Get());
     anouncer->PlayAnimation(amount, color, dragon->transform());
-    anouncer->OnAnimationEnd.Add<&AddMoneyPoint::OnAnimationEnd>(this);
+    _announcing[anouncer] = anouncer->OnAnimationEnd.Add<&AddMoneyPoint::OnAnimationEnd>(this);
   }
   if (_isFirstTimeTouched) {
     if (distributor) distributor->StartWork();
@@ -38,7 +38,7 @@ void AddMoneyPoint::OnTriggerEnter(Collider& other) {
 }
 
 void AddMoneyPoint::OnAnimationEnd(UIMoneyAnouncer* obj) {
-  obj->OnAnimationEnd.Remove<&AddMoneyPoint::OnAnimationEnd>(this);
+  _announcing.erase(obj);
   if (auto* pool = PoolManager::moneyUIAnimationObjectPool()) pool->Release(obj);
 }
 

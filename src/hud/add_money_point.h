@@ -6,6 +6,8 @@
 // It lives with the HUD rather than with the other path points: it pays through the HUD
 // controller and shows the HUD's announcer, and the world never depends on the HUD.
 
+#include <unordered_map>
+
 #include "effects/fire_distributor.h"
 #include "hud/ui_manager.h"
 #include "hud/ui_money_anouncer.h"
@@ -39,4 +41,6 @@ class AddMoneyPoint : public PathPoint {
 
  private:
   bool _isFirstTimeTouched = true;
+  // The end listener on each announcer playing for this point, removed when it ends.
+  std::unordered_map<const UIMoneyAnouncer*, Pelmora::Platform::Subscription> _announcing;
 };

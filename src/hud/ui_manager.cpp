@@ -61,23 +61,20 @@ PathesData* UIManager::CurrentPathes() const {
 double UIManager::Money() const { return moneyCounter ? moneyCounter->Money() : 0; }
 
 void UIManager::Start() {
-  if (mergeController) mergeController->OnMergeCalculated.Add<&UIManager::CheckMergeTrucksButtonState>(this);
-  if (addTrackButton) addTrackButton->SubscribeOnClick<&UIManager::OnAddTrackButtonClicked>(this);
-  if (arenaButton) arenaButton->SubscribeOnClick<&UIManager::OnArenaButtonClicked>(this);
-  if (incomeButton) incomeButton->SubscribeOnClick<&UIManager::OnIncomeButtonClicked>(this);
-  if (mergeButton) mergeButton->SubscribeOnClick<&UIManager::OnMergeButtonClicked>(this);
+  if (mergeController) {
+    _listening.push_back(mergeController->OnMergeCalculated.Add<&UIManager::CheckMergeTrucksButtonState>(this));
+  }
+  if (addTrackButton) _listening.push_back(addTrackButton->SubscribeOnClick<&UIManager::OnAddTrackButtonClicked>(this));
+  if (arenaButton) _listening.push_back(arenaButton->SubscribeOnClick<&UIManager::OnArenaButtonClicked>(this));
+  if (incomeButton) _listening.push_back(incomeButton->SubscribeOnClick<&UIManager::OnIncomeButtonClicked>(this));
+  if (mergeButton) _listening.push_back(mergeButton->SubscribeOnClick<&UIManager::OnMergeButtonClicked>(this));
   LoadData();
-  if (moneyCounter) moneyCounter->OnMoneyAmountChanged.Add<&UIManager::InitialiseButtons>(this);
+  if (moneyCounter) _listening.push_back(moneyCounter->OnMoneyAmountChanged.Add<&UIManager::InitialiseButtons>(this));
   InitialiseButtons();
 }
 
 void UIManager::OnDestroy() {
-  if (mergeController) mergeController->OnMergeCalculated.Remove<&UIManager::CheckMergeTrucksButtonState>(this);
-  if (addTrackButton) addTrackButton->UnSubscribeOnClick<&UIManager::OnAddTrackButtonClicked>(this);
-  if (arenaButton) arenaButton->UnSubscribeOnClick<&UIManager::OnArenaButtonClicked>(this);
-  if (incomeButton) incomeButton->UnSubscribeOnClick<&UIManager::OnIncomeButtonClicked>(this);
-  if (mergeButton) mergeButton->UnSubscribeOnClick<&UIManager::OnMergeButtonClicked>(this);
-  if (moneyCounter) moneyCounter->OnMoneyAmountChanged.Remove<&UIManager::InitialiseButtons>(this);
+  _listening.clear();
 }
 
 void UIManager::AddMoney(double amount) {

@@ -97,4 +97,7 @@ class UIManager : public Pelmora::Platform::Component {
 
  private:
   PathesData* CurrentPathes() const;
+
+  // The listeners added in Start; they end with this controller.
+  std::vector<Pelmora::Platform::Subscription> _listening;
 };

@@ -43,6 +43,7 @@ class ClaimCoins : public Platform::Component {
  private:
   std::optional<HCPelmoraCore::SavableValue<int32_t>> _totalCoins;
   int32_t _coinsForLevel = 0;
+  Platform::Subscription _nextClick;  // AnimateCoins on the claim button
 };
 
 }  // namespace Pelmora::UI

@@ -19,11 +19,11 @@ void CurrencyManager::Awake() {
 }
 
 void CurrencyManager::OnEnable() {
-  if (_currency) _currency->OnChanged.Add<&CurrencyManager::InvokeAction>(this);
+  if (_currency) _currencyChanged = _currency->OnChanged.Add<&CurrencyManager::InvokeAction>(this);
 }
 
 void CurrencyManager::OnDisable() {
-  if (_currency) _currency->OnChanged.Remove<&CurrencyManager::InvokeAction>(this);
+  _currencyChanged.Reset();
 }
 
 void CurrencyManager::Start() { InvokeAction(); }

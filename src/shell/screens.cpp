@@ -11,11 +11,11 @@ using Managers::LevelManager;
 using Platform::Log;
 
 void MainMenuUI::Start() {
-  if (playButton) playButton->onClick.Add<&MainMenuUI::Play>(this);
+  if (playButton) _playClick = playButton->onClick.Add<&MainMenuUI::Play>(this);
 }
 
 void MainMenuUI::OnDestroy() {
-  if (playButton) playButton->onClick.Remove<&MainMenuUI::Play>(this);
+  _playClick.Reset();
 }
 
 void MainMenuUI::Play() {
@@ -32,11 +32,11 @@ void MainMenuUI::DeclareFields(Platform::FieldVisitor& fields) {
 }
 
 void VictoryScreen::Start() {
-  if (nextLevelButton) nextLevelButton->onClick.Add<&VictoryScreen::NextLevel>(this);
+  if (nextLevelButton) _nextClick = nextLevelButton->onClick.Add<&VictoryScreen::NextLevel>(this);
 }
 
 void VictoryScreen::OnDestroy() {
-  if (nextLevelButton) nextLevelButton->onClick.Remove<&VictoryScreen::NextLevel>(this);
+  _nextClick.Reset();
 }
 
 void VictoryScreen::NextLevel() {
@@ -53,11 +53,11 @@ void VictoryScreen::DeclareFields(Platform::FieldVisitor& fields) {
 }
 
 void DefeatScreen::Start() {
-  if (restartLevelButton) restartLevelButton->onClick.Add<&DefeatScreen::Restart>(this);
+  if (restartLevelButton) _restartClick = restartLevelButton->onClick.Add<&DefeatScreen::Restart>(this);
 }
 
 void DefeatScreen::OnDestroy() {
-  if (restartLevelButton) restartLevelButton->onClick.Remove<&DefeatScreen::Restart>(this);
+  _restartClick.Reset();
 }
 
 void DefeatScreen::Restart() {

@@ -20,6 +20,7 @@ class MainMenuUI : public Platform::Component {
 
  private:
   void Play();
+  Platform::Subscription _playClick;
 };
 
 class VictoryScreen : public Platform::Component {
@@ -35,6 +36,7 @@ class VictoryScreen : public Platform::Component {
 
  private:
   void NextLevel();
+  Platform::Subscription _nextClick;
 };
 
 class DefeatScreen : public Platform::Component {
@@ -50,6 +52,7 @@ class DefeatScreen : public Platform::Component {
 
  private:
   void Restart();
+  Platform::Subscription _restartClick;
 };
 
 // Marks the in-game screen; no fields, no behaviour.

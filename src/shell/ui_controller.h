@@ -3,6 +3,7 @@
 
 #include "core/ui_element.h"
 #include "platform/engine/component.h"
+#include "platform/engine/event.h"
 #include "shell/game_state.h"
 
 namespace Pelmora::UI {
@@ -26,6 +27,9 @@ class UIController : public Platform::Component {
   // does not catch up on the current state.
   void OnEnable() override;
   void OnDisable() override;
+
+ private:
+  Platform::Subscription _stateChanged;  // OnGameStateChange, from OnEnable to OnDisable
 };
 
 }  // namespace Pelmora::UI

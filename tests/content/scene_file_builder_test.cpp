@@ -8,8 +8,11 @@
 #include <string>
 
 #include "content/data_set.h"
+#include "content/embedded_data.h"
+#include "economy/game_balance_manager.h"
 #include "effects/main_truck_effect.h"
 #include "effects/particles_controller.h"
+#include "platform/fx/mesh_renderer.h"
 #include "platform/physics/collider.h"
 #include "platform/spline/path_spline.h"
 #include "platform/ui/ui.h"
@@ -17,7 +20,10 @@
 #include "support/engine_fixture.h"
 #include "world/hide_point.h"
 #include "world/pathes_data.h"
+#include "world/dragon.h"
+#include "world/dragon_spawner.h"
 #include "world/track_path.h"
+#include "world/tracks_merge_controller.h"
 
 namespace Pelmora::Content {
 namespace {
@@ -50,14 +56,14 @@ class SceneFileTest : public Testing::EngineTest {
 
 TEST_F(SceneFileTest, ObjectsFieldsAndReferencesAreBuiltInFileOrder) {
   Build({{"scenes/a.json", R"({"objects": [
-    {"name": "Paths", "active": false},
+    {"name": "Paths", "active": false, "layer": 5},
     {"name": "Loop", "parent": "Paths", "components": [
       {"type": "Transform", "localPosition": [1, 2, 3], "localRotation": [0, 90, 0]},
       {"type": "PathSpline", "anchors": [[10, 0, 0], [0, 0, 10], [-10, 0, 0], [0, 0, -10]]},
       {"type": "TrackPath", "path": "Paths/Loop", "maxTracksCount": 4, "startMaxTracksCount": 2,
        "pathPoints": ["Paths/Loop/Hide"]}]},
     {"name": "Hide", "parent": "Paths/Loop", "components": [
-      {"type": "BoxCollider", "isTrigger": true, "size": [2, 2, 2]},
+      {"type": "BoxCollider", "isTrigger": true, "size": [2, 2, 2]}, {"type": "MeshRenderer", "shape": "Cylinder"},
       {"type": "HidePoint", "hideTimeMin": 200, "hideTimeMax": 300, "pathSpline": "Paths/Loop", "enabled": false}]},
     {"name": "Set", "components": [{"type": "PathesData", "trackPathes": ["Paths/Loop#TrackPath"]}]}
   ]})"}});
@@ -67,6 +73,7 @@ TEST_F(SceneFileTest, ObjectsFieldsAndReferencesAreBuiltInFileOrder) {
   GameObject* paths = Find("Paths");
   GameObject* loop = Find("Loop");
   EXPECT_FALSE(paths->activeSelf());
+  EXPECT_EQ(paths->layer(), 5);
   EXPECT_EQ(loop->transform()->parent(), paths->transform());
   EXPECT_EQ(loop->transform()->localPosition(), (Platform::Vector3{1, 2, 3}));
   EXPECT_NEAR((loop->transform()->localRotation() * Platform::Vector3::forward()).x, 1, 1e-5);
@@ -81,6 +88,7 @@ TEST_F(SceneFileTest, ObjectsFieldsAndReferencesAreBuiltInFileOrder) {
   EXPECT_EQ(hide->hideTimeMin, 200);
   EXPECT_FALSE(hide->enabled());
   EXPECT_TRUE(Find("Hide")->GetComponent<Platform::BoxCollider>()->isTrigger);
+  EXPECT_EQ(Find("Hide")->GetComponent<Platform::MeshRenderer>()->shape, Platform::MeshRenderer::Shape::Cylinder);
   EXPECT_EQ(Find("Set")->GetComponent<PathesData>()->trackPathes[0].Get(), track);
 }
 
@@ -144,6 +152,27 @@ TEST_F(SceneFileTest, TemplatesAreBuiltInPlaceOrReferencedByFileName) {
   ASSERT_NE(root, nullptr) << fault;
   EXPECT_NE(root->scene(), &scene());
   EXPECT_EQ(root, data->TemplateRoot("parts/spot.json", fault));  // built once
+}
+
+TEST_F(SceneFileTest, DataAssetsAreReadOnceByFileNameAndShared) {
+  Build({{"units/one.json", R"({"objects": [{"name": "One", "components": [{"type": "Dragon", "Level": 1}]}]})"},
+         {"units/dragons.json", R"({"tracks": ["units/one.json"]})"},
+         {"balance.json", std::string(EmbeddedFile("data/balance.json"))},
+         {"scenes/a.json", R"({"objects": [
+           {"name": "Balance", "components": [{"type": "GameBalanceManager", "balanceData": "balance.json"}]},
+           {"name": "Spawner", "components": [{"type": "DragonSpawner", "tracksData": "units/dragons.json"},
+                                              {"type": "TracksMergeController", "tracksData": "units/dragons.json"}]}]})"}});
+  auto* balance = Find("Balance")->GetComponent<GameBalanceManager>();
+  ASSERT_TRUE(balance->balanceData);
+  EXPECT_EQ(balance->balanceData->name, "balance.json");
+  EXPECT_FALSE(balance->balanceData->addTruckGradeCost.empty());
+  auto* spawner = Find("Spawner")->GetComponent<DragonSpawner>();
+  ASSERT_TRUE(spawner->tracksData);
+  EXPECT_EQ(spawner->tracksData->name, "units/dragons.json");
+  EXPECT_EQ(spawner->tracksData.Get(), Find("Spawner")->GetComponent<TracksMergeController>()->tracksData.Get());
+  ASSERT_EQ(spawner->tracksData->TrackTiersCount(), 1);
+  std::string fault;
+  EXPECT_EQ(spawner->tracksData->tracks[0].Get(), data->TemplateRoot("units/one.json", fault)->GetComponent<Truck::Truck>());
 }
 
 TEST_F(SceneFileTest, ReferencesToTemplatesPointIntoTheTemplateScene) {
@@ -294,8 +323,12 @@ INSTANTIATE_TEST_SUITE_P(
                   "scenes/a.json: objects[0].name: \"A/B\" may not contain \"/\" or \"#\""},
         FaultCase{"ObjectWithoutName", Scene(R"([{"active": true}])"), "scenes/a.json: objects[0]: has no \"name\""},
         FaultCase{"UnknownObjectKey", Scene(R"([{"name": "A", "position": [0, 0, 0]}])"),
-                  "scenes/a.json: A: unknown key \"position\" (an object takes name, parent, active, template, "
+                  "scenes/a.json: A: unknown key \"position\" (an object takes name, parent, active, layer, template, "
                   "components)"},
+        FaultCase{"UnknownEnumName", Scene(R"([{"name": "A", "components": [{"type": "MeshRenderer", "shape": "Cube"}]}])"),
+                  "scenes/a.json: A/MeshRenderer.shape: \"Cube\" is not one of Box, Sphere, Cylinder, Cone, Plane"},
+        FaultCase{"LayerOutOfRange", Scene(R"([{"name": "A", "layer": 32}])"),
+                  "scenes/a.json: A.layer: must be a layer number 0..31, not 32"},
         FaultCase{"ActiveNotABool", Scene(R"([{"name": "A", "active": 1}])"),
                   "scenes/a.json: A.active: must be true or false, not 1"},
         FaultCase{"PathWithOneAnchor",
@@ -318,6 +351,25 @@ INSTANTIATE_TEST_SUITE_P(
                           {"name": "Merge", "components": [{"type": "TracksMergeController", "pathesData": ["Set 0", null]}]}])"),
                   "scenes/a.json: Merge/TracksMergeController.pathesData[1]: is missing: every arena level needs its "
                   "path set"},
+        FaultCase{"MissingDataAsset",
+                  Scene(R"([{"name": "A", "components": [{"type": "GameBalanceManager", "balanceData": "none.json"}]}])"),
+                  "scenes/a.json: A/GameBalanceManager.balanceData: \"none.json\" does not exist"},
+        FaultCase{"DataAssetOfTheWrongKind",
+                  Plus(Scene(R"([{"name": "A", "components": [{"type": "GameBalanceManager", "balanceData": "units.json"}]}])"),
+                       {{"units.json", R"({"tracks": []})"}}),
+                  "scenes/a.json: A/GameBalanceManager.balanceData: \"units.json\" is a unit catalogue, which does not "
+                  "fit this field"},
+        FaultCase{"DataAssetNotAFileName",
+                  Scene(R"([{"name": "A", "components": [{"type": "DragonSpawner", "tracksData": 5}]}])"),
+                  "scenes/a.json: A/DragonSpawner.tracksData: must be a data asset's file name, not 5"},
+        FaultCase{"FaultInsideABalanceTable",
+                  Plus(Scene(R"([{"name": "A", "components": [{"type": "GameBalanceManager", "balanceData": "b.json"}]}])"),
+                       {{"b.json", R"({"addTruckGradeCost": []})"}}),
+                  "b.json: addTruckGradeCost: is empty"},
+        FaultCase{"CatalogueEntryWithoutUnit",
+                  Plus(Scene(R"([{"name": "A", "components": [{"type": "FarmerSpawner", "tracksData": "u.json"}]}])"),
+                       {{"u.json", R"({"tracks": ["t/rock.json"]})"}, {"t/rock.json", R"({"objects": [{"name": "Rock"}]})"}}),
+                  "u.json: tracks[0]: \"t/rock.json\" has no unit (Dragon or Farmer) on its root object"},
         FaultCase{"FileOver16MiB", {{"scenes/a.json", std::string(16u * 1024 * 1024 + 1, ' ')}},
                   "scenes.json: scenes[0].file: \"scenes/a.json\" is larger than 16 MiB (16777217 bytes)"},
         FaultCase{"SceneFileMissing", {}, "scenes.json: scenes[0].file: \"scenes/a.json\" does not exist"},

@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "platform/log/log.h"
 #include "support/engine_fixture.h"
 #include "support/test_game.h"
 
@@ -21,6 +22,7 @@ class GameTest : public EngineTest {
     game.reset();
   }
 
+  Platform::LogCapture log;  // "TurnOff Fire Distributor", "Spawn" ...
   std::unique_ptr<TestGame> game;
 };
 
