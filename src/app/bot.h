@@ -1,9 +1,14 @@
 #pragma once
-// The autoplay bot: a player who looks at the HUD twice a second and presses what is lit.
+// The autoplay bot: a player who looks at the HUD twice a second and presses what is lit. It
+// watches the money too: once the next arena costs no more than kSaveMinutes of its income, it
+// saves for the arena and buys nothing else but merges.
 
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/income_meter.h"
 #include "app/script.h"
 
 namespace Pelmora::App {
@@ -19,6 +24,8 @@ class Bot {
   // The greedy bot taps for the first kGreedyTapSeconds of every kGreedyTapPeriodSeconds.
   static constexpr int kGreedyTapSeconds = 10;
   static constexpr int kGreedyTapPeriodSeconds = 60;
+  // Minutes of income worth saving for the next arena; 15.
+  static constexpr double kSaveMinutes = 15;
 
   explicit Bot(BotKind kind) : _kind(kind) {}
 
@@ -29,8 +36,13 @@ class Bot {
   // Boost taps the button took.
   int taps() const { return _taps; }
 
+  // The amount a price text of the HUD stands for ("950", "2.5K", "1.2M", "3aa"); nothing when
+  // it is no price.
+  static std::optional<double> ParsePrice(const std::string& text);
+
  private:
   BotKind _kind;
+  IncomeMeter _income;
   long _frame = 0;
   int _taps = 0;
 };

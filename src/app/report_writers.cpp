@@ -212,11 +212,13 @@ std::string ChartSvg(const std::string& title, const std::vector<ChartSeries>& s
       << "\" text-anchor=\"middle\">simulated time</text>\n";
   svg << "<rect x=\"" << left << "\" y=\"" << top << "\" width=\"" << plotW << "\" height=\"" << plotH
       << "\" fill=\"none\" stroke=\"black\"/>\n";
+  int mergeRow = 0;  // merge labels take turns over three rows, so that close ones stay readable
   for (const SimMarker& m : markers) {
     double x = X(m.seconds);
+    double labelY = top + (m.arena ? 12 : 24 + 12 * (mergeRow++ % 3));
     svg << "<line x1=\"" << x << "\" y1=\"" << top << "\" x2=\"" << x << "\" y2=\"" << top + plotH << "\" stroke=\""
         << (m.arena ? "#c33\"" : "#36c\" stroke-dasharray=\"4 3\"") << " stroke-width=\"1\"/>\n";
-    svg << "<text x=\"" << x + 3 << "\" y=\"" << top + (m.arena ? 12 : 24) << "\" fill=\"" << (m.arena ? "#c33" : "#36c")
+    svg << "<text x=\"" << x + 3 << "\" y=\"" << labelY << "\" fill=\"" << (m.arena ? "#c33" : "#36c")
         << "\" font-size=\"10\">" << Escape(m.label) << "</text>\n";
   }
   int legend = 0;
@@ -226,7 +228,7 @@ std::string ChartSvg(const std::string& title, const std::vector<ChartSeries>& s
       if (v > 0) svg << X(t) << "," << Y(v) << " ";
     }
     svg << "\"/>\n";
-    double ly = top + 16 + 16 * legend++;
+    double ly = top + 40 + 16 * legend++;
     svg << "<line x1=\"" << left + 10 << "\" y1=\"" << ly + 30 << "\" x2=\"" << left + 30 << "\" y2=\"" << ly + 30
         << "\" stroke=\"" << s.color << "\" stroke-width=\"2\"/>\n";
     svg << "<text x=\"" << left + 36 << "\" y=\"" << ly + 34 << "\">" << Escape(s.name) << "</text>\n";

@@ -70,8 +70,11 @@ SimResult RunSim(const SceneSetup& setup, const SimConfig& config, const std::fu
     }
     last = now;
   };
+  // Simulated time from the frame count: exact, where the engine's clock adds up 1/60 s floats.
+  auto seconds = [&] { return static_cast<double>(session.frame()) / kFramesPerSecond; };
   auto sample = [&] {
     ProgressSample s = session.Progress();
+    s.seconds = seconds();
     s.incomePerMinute = income.perMinute();
     note(s);
     r.timeline.push_back(s);
@@ -87,12 +90,13 @@ SimResult RunSim(const SceneSetup& setup, const SimConfig& config, const std::fu
       sample();
     } else if (f % Bot::kFramesPerLook == 0) {
       ProgressSample s = session.Progress();
+      s.seconds = seconds();
       note(s);
     }
     if (progress && f % (60 * kFramesPerSecond) == 0) progress(static_cast<double>(f) / kFramesPerSecond);
   }
   r.boostTaps = bot.taps();
-  r.simulatedSeconds = session.time();
+  r.simulatedSeconds = seconds();
   r.final = r.timeline.back();
   r.wallSeconds = std::chrono::duration<double>(Clock::now() - start).count();
   return r;

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/bot.h"
 #include "app/report_writers.h"
 #include "platform/log/log.h"
 #include "support/temp_dir.h"
@@ -119,6 +120,31 @@ TEST_F(SimTest, OneRunWritesItsFilesIntoTheFolder) {
   std::getline(csv, header);
   EXPECT_EQ(header.rfind("seconds,money,income_per_minute,", 0), 0u);
 }
+
+}  // namespace
+}  // namespace Pelmora::App
+
+namespace Pelmora::App {
+namespace {
+
+struct PriceCase {
+  const char* name;
+  const char* text;
+  std::optional<double> amount;
+};
+
+class BotPrice : public ::testing::TestWithParam<PriceCase> {};
+
+TEST_P(BotPrice, ReadsThePriceTextsOfTheHud) { EXPECT_EQ(Bot::ParsePrice(GetParam().text), GetParam().amount); }
+
+INSTANTIATE_TEST_SUITE_P(Table, BotPrice,
+                         ::testing::Values(PriceCase{"Plain", "950", 950.0}, PriceCase{"Thousands", "2.5K", 2500.0},
+                                           PriceCase{"Millions", "60M", 60e6}, PriceCase{"Billions", "1B", 1e9},
+                                           PriceCase{"Trillions", "7.5T", 7.5e12}, PriceCase{"Named", "3aa", 3e15},
+                                           PriceCase{"NamedLater", "1ab", 1e18}, PriceCase{"Empty", "", std::nullopt},
+                                           PriceCase{"Word", "MAX", std::nullopt},
+                                           PriceCase{"UnknownSuffix", "5Q", std::nullopt}),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace
 }  // namespace Pelmora::App
