@@ -95,10 +95,11 @@ int RunScriptCommand(const CommandLine& line) {
 }
 
 int RunPlay(const CommandLine& line) {
+  StopSignals signals;
   SceneSetup setup = GameScenes(line.dataDir);
   std::unique_ptr<Platform::PrefsBackend> store = OpenSaveForGame(line);
   bool interactive = IsTerminal(stdin) && IsTerminal(stdout);
-  if (!interactive) QuietLog();
+  QuietLog();
   GameSession session(setup, SessionOptions{line.seed, std::move(store), Folder(line).dir() / "analytics.jsonl"});
   return PlayRealTime(session, interactive);
 }

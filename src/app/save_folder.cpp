@@ -226,10 +226,10 @@ void SaveFolder::Restore(int number) {
 }
 
 std::string SaveFolder::ToJson(const SaveValues& values) {
-  json doc;
+  nlohmann::ordered_json doc;
   doc["format"] = kFormatName;
   doc["version"] = kFormatVersion;
-  json& out = doc["values"] = json::object();
+  nlohmann::ordered_json& out = doc["values"] = nlohmann::ordered_json::object();
   for (const auto& [key, value] : values) {
     if (const int32_t* i = std::get_if<int32_t>(&value)) {
       out[key] = *i;

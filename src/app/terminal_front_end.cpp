@@ -24,31 +24,10 @@ using Platform::LogLevel;
 namespace {
 
 volatile std::sig_atomic_t g_stop = 0;
+struct sigaction g_previousInt {};
+struct sigaction g_previousTerm {};
 
 void OnSignal(int) { g_stop = 1; }
-
-// Installs the SIGINT and SIGTERM handlers for its lifetime.
-class SignalGuard {
- public:
-  SignalGuard() {
-    g_stop = 0;
-    struct sigaction action {};
-    action.sa_handler = OnSignal;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, &_int);
-    sigaction(SIGTERM, &action, &_term);
-  }
-  ~SignalGuard() {
-    sigaction(SIGINT, &_int, nullptr);
-    sigaction(SIGTERM, &_term, nullptr);
-  }
-  SignalGuard(const SignalGuard&) = delete;
-  SignalGuard& operator=(const SignalGuard&) = delete;
-
- private:
-  struct sigaction _int {};
-  struct sigaction _term {};
-};
 
 // Single keys without echo for its lifetime; the terminal is put back however the game ends.
 class RawTerminal {
@@ -101,6 +80,22 @@ std::string Short(const ButtonView& v) {
 
 }  // namespace
 
+StopSignals::StopSignals() {
+  g_stop = 0;
+  struct sigaction action {};
+  action.sa_handler = OnSignal;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, &g_previousInt);
+  sigaction(SIGTERM, &action, &g_previousTerm);
+}
+
+StopSignals::~StopSignals() {
+  sigaction(SIGINT, &g_previousInt, nullptr);
+  sigaction(SIGTERM, &g_previousTerm, nullptr);
+}
+
+bool StopSignals::requested() { return g_stop != 0; }
+
 std::string StatusLine(GameSession& session, double incomePerMinute, size_t width) {
   std::string state = session.GameState();
   std::string line;
@@ -123,7 +118,6 @@ std::string StatusLine(GameSession& session, double incomePerMinute, size_t widt
 
 int PlayRealTime(GameSession& session, bool interactive) {
   using Clock = std::chrono::steady_clock;
-  SignalGuard signals;
   std::optional<RawTerminal> terminal;
   Log::Sink previous;
   if (interactive) {
@@ -142,7 +136,7 @@ int PlayRealTime(GameSession& session, bool interactive) {
   Clock::time_point last = Clock::now();
   Clock::time_point nextDraw = last;
   while (!session.quit()) {
-    if (g_stop) {
+    if (StopSignals::requested()) {
       session.Quit();
       break;
     }

@@ -14,8 +14,21 @@ namespace Pelmora::App {
 // state, the boost. `width` is the terminal's width in columns.
 std::string StatusLine(GameSession& session, double incomePerMinute, size_t width);
 
-// Plays `session` in real time until the player quits (q) or a signal arrives. With
-// `interactive` false (no terminal) it reads no keys and prints nothing. Returns the exit code.
+// SIGINT and SIGTERM ask the game to stop while one lives (made before the game loads, so that
+// a signal during loading also ends it cleanly); the handlers before it come back afterwards.
+class StopSignals {
+ public:
+  StopSignals();
+  ~StopSignals();
+  StopSignals(const StopSignals&) = delete;
+  StopSignals& operator=(const StopSignals&) = delete;
+  // Whether a signal arrived since it was made.
+  static bool requested();
+};
+
+// Plays `session` in real time until the player quits (q) or a signal arrives (a StopSignals
+// must live). With `interactive` false (no terminal) it reads no keys and prints nothing.
+// Returns the exit code.
 int PlayRealTime(GameSession& session, bool interactive);
 
 }  // namespace Pelmora::App

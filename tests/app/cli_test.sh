@@ -35,5 +35,18 @@ echo '{"format": "pelmora-save", "version": 1, "values": {"ARENA_LEVEL": 1, "Cur
 grep -q '"Currency": "250"' "$dir/q.json" || { echo "FAILED: export after import"; cat "$dir/q.json"; fail=1; }
 expect 2 "^pelmora: there are no backups in $dir/save/backups$" "$bin" save restore 1 --save-dir "$dir/save"
 
+# Headless play ends cleanly on SIGTERM; the next start backs the save up.
+for start in 1 2; do
+  "$bin" play --save-dir "$dir/play" </dev/null >"$dir/out" 2>&1 &
+  pid=$!
+  sleep 1
+  kill -TERM $pid
+  wait $pid
+  code=$?
+  [ $code -eq 0 ] || { echo "FAILED: play ended with $code"; cat "$dir/out"; fail=1; }
+done
+[ -f "$dir/play/prefs.db" ] || { echo "FAILED: play made no save"; fail=1; }
+[ "$(ls "$dir/play/backups" | wc -l)" -eq 1 ] || { echo "FAILED: the second start made no backup"; fail=1; }
+
 [ $fail -eq 0 ] && echo "cli: all passed"
 exit $fail

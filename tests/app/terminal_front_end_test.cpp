@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <optional>
 #include <thread>
 
 #include "app/command_line.h"
@@ -39,6 +40,7 @@ TEST_F(TerminalFrontEndTest, TheStatusLineShowsMoneyDragonsButtonsAndBoost) {
 }
 
 TEST_F(TerminalFrontEndTest, HeadlessPlayEndsCleanlyOnSigterm) {
+  std::optional<StopSignals> signals(std::in_place);
   std::thread sender([] {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     ::kill(::getpid(), SIGTERM);
@@ -48,6 +50,7 @@ TEST_F(TerminalFrontEndTest, HeadlessPlayEndsCleanlyOnSigterm) {
   EXPECT_EQ(code, kExitOk);
   EXPECT_TRUE(session->quit());
   EXPECT_GT(session->frame(), 0);
+  signals.reset();
   // The handler is gone afterwards: SIGTERM is back to what it was.
   struct sigaction now {};
   sigaction(SIGTERM, nullptr, &now);
