@@ -10,6 +10,7 @@
 #include "app/script.h"
 #include "app/sim.h"
 #include "app/terminal_front_end.h"
+#include "content/data_error.h"
 #include "platform/log/log.h"
 #include "platform/prefs/sqlite_prefs.h"
 
@@ -138,8 +139,8 @@ int RunCommandLine(const std::vector<std::string>& args) {
         return RunPlay(line);
     }
     return kExitOk;
-  } catch (const DataFaults& e) {
-    for (const std::string& l : e.lines()) std::fprintf(stderr, "%s\n", l.c_str());
+  } catch (const Content::DataError& e) {
+    for (const std::string& l : e.faults()) std::fprintf(stderr, "%s\n", l.c_str());
     return kExitUsage;
   } catch (const ScriptError& e) {
     for (const std::string& l : e.lines()) std::fprintf(stderr, "%s\n", l.c_str());

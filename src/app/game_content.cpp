@@ -1,7 +1,6 @@
 #include "app/game_content.h"
 
 #include "app/command_line.h"
-#include "content/data_error.h"
 #include "content/data_set.h"
 #include "platform/engine/scene_manager.h"
 
@@ -20,15 +19,8 @@ std::string DirOf(const std::optional<std::filesystem::path>& dataDir) {
 
 }  // namespace
 
-DataFaults::DataFaults(std::vector<std::string> lines) : std::runtime_error(lines.empty() ? "" : lines.front()), _lines(std::move(lines)) {}
-
 SceneSetup GameScenes(const std::optional<std::filesystem::path>& dataDir) {
-  std::shared_ptr<Content::DataSet> data;
-  try {
-    data = Content::LoadDataSet(DirOf(dataDir));
-  } catch (const Content::DataError& e) {
-    throw DataFaults(e.faults());
-  }
+  std::shared_ptr<Content::DataSet> data = Content::LoadDataSet(DirOf(dataDir));
   return [data] {
     Content::RegisterScenes(data);
     Platform::SceneManager::LoadScene(0);

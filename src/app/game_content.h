@@ -4,7 +4,6 @@
 
 #include <filesystem>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -12,19 +11,9 @@
 
 namespace Pelmora::App {
 
-// Every fault of a data set that cannot be used, one line each (exit code 2).
-class DataFaults : public std::runtime_error {
- public:
-  explicit DataFaults(std::vector<std::string> lines);
-  const std::vector<std::string>& lines() const { return _lines; }
-
- private:
-  std::vector<std::string> _lines;
-};
-
 // Checks the data and returns the setup that registers the game's scenes and loads the first
-// (the loading scene, which goes on to the village). Throws DataFaults before anything runs,
-// UsageError when --data-dir is no folder.
+// (the loading scene, which goes on to the village). Throws Content::DataError with every fault
+// of the data before anything runs, UsageError when --data-dir is no folder.
 SceneSetup GameScenes(const std::optional<std::filesystem::path>& dataDir);
 
 // Every fault of the data, one "file: object/component.field: what is wrong" line each; empty

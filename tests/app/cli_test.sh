@@ -24,6 +24,10 @@ expect 2 "^$dir/none.txt: cannot be read" "$bin" script "$dir/none.txt"
 expect 2 "^pelmora: --bot must be greedy, idle or tapper, not 'x'$" "$bin" sim --bot x
 expect 2 "^pelmora: sim plays in memory and never touches a save; drop --save-dir$" "$bin" sim --save-dir "$dir"
 expect 2 "^pelmora: --data-dir $dir/nothing is not a folder$" "$bin" sim --data-dir "$dir/nothing"
+mkdir "$dir/data"
+echo '{"scenes": [{"name": "Loading", "file": "scenes/none.json"}]}' >"$dir/data/scenes.json"
+expect 2 '^scenes.json: scenes\[0\].file: "scenes/none.json" does not exist$' "$bin" sim --data-dir "$dir/data"
+expect 2 '^scenes.json: scenes\[0\].file: "scenes/none.json" does not exist$' "$bin" check-data --data-dir "$dir/data"
 expect 1 "^pelmora: there is no save in $dir/save yet$" "$bin" save export "$dir/p.json" --save-dir "$dir/save"
 echo '{"format": "pelmora-save", "version": 1, "values": {"A": 1.5}}' >"$dir/p.json"
 expect 2 "^pelmora: $dir/p.json: values.\"A\": must be a whole number or a text, not 1.5$" \
