@@ -249,6 +249,9 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"SyntaxError", {{"scenes/a.json", "{\"objects\": [\n  {\"name\": \"A\",}\n]}"}},
                   "scenes/a.json: line 2, column 16: syntax error while parsing object key - unexpected '}'; "
                   "expected string literal"},
+        FaultCase{"SyntaxErrorInAFileNoSceneUses", Plus(Scene("[]"), {{"spare/old.json", "[1, 2"}}),
+                  "spare/old.json: line 1, column 6: syntax error while parsing array - unexpected end of input; "
+                  "expected ']'"},
         FaultCase{"NotAnObjectList", {{"scenes/a.json", R"({"objects": {}})"}},
                   "scenes/a.json: must be a JSON object with an \"objects\" list"},
         FaultCase{"UnknownComponentType", Scene(R"([{"name": "A", "components": [{"type": "Frobnicator"}]}])"),
