@@ -349,6 +349,16 @@ INSTANTIATE_TEST_SUITE_P(
                            "pathesData": ["Set 0", "Set 1", "Set 2"]}]}])"),
                   "scenes/a.json: Spawner/DragonSpawner.pathesData[2]: arena level 2 has 2 paths, fewer than the 3 "
                   "of arena level 1"},
+        FaultCase{"FewerPathSetsThanArenas",
+                  Plus(Scene("[" + Arena(0, 1) + R"(
+                          {"name": "Balance", "components": [{"type": "GameBalanceManager", "balanceData": "balance.json"}]},
+                          {"name": "Fire", "components": [{"type": "FireDistributor", "gameBalanceManager": "Balance",
+                                                           "locationFires": [[], []]}]},
+                          {"name": "Spawner", "components": [{"type": "DragonSpawner", "pathesData": ["Set 0"],
+                                                              "gameBalanceManager": "Balance"}]}])"),
+                       {{"balance.json", std::string(EmbeddedFile("data/balance.json"))}}),
+                  "scenes/a.json: Fire/FireDistributor.locationFires: has 2 fire sets for the 4 arenas of the balance "
+                  "table"},
         FaultCase{"ArenaWithoutPathSet",
                   Scene("[" + Arena(0, 1) + R"(
                           {"name": "Merge", "components": [{"type": "TracksMergeController", "pathesData": ["Set 0", null]}]}])"),
