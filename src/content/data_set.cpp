@@ -66,15 +66,15 @@ class DataSet::Context : public BuildContext {
 
   GameObject* TemplateRoot(const std::string& file, std::string& fault) override {
     if (auto it = _templateRoots.find(file); it != _templateRoots.end()) {
-      if (!it->second) fault = "could not be built";
-      return it->second;
+      if (!it->second.root) fault = it->second.readFault;
+      return it->second.root;
     }
     // Registered before the build, so that templates referring to each other find each other.
     std::vector<std::string> stack;
-    _templateRoots[file] = nullptr;
+    _templateRoots[file] = {};
     BuiltObjects built = BuildFile(*this, file, _owner._templates, nullptr, stack, true);
-    _templateRoots[file] = built.root;
-    if (!built.root) fault = built.readFault.empty() ? "" : built.readFault;
+    _templateRoots[file] = {built.root, built.readFault};
+    if (!built.root) fault = built.readFault;
     return built.root;
   }
 
@@ -180,7 +180,11 @@ class DataSet::Context : public BuildContext {
   Faults _discard;            // faults outside any check; never read
   Faults* _faults = &_discard;
   std::map<std::string, Parsed> _documents;
-  std::map<std::string, GameObject*> _templateRoots;  // null while building or when it failed
+  struct TemplateEntry {
+    GameObject* root = nullptr;  // null while building or when it failed
+    std::string readFault;       // why the file could not be read
+  };
+  std::map<std::string, TemplateEntry> _templateRoots;
   std::map<std::string, std::unique_ptr<GameBalanceData>> _tables;
   std::map<std::string, std::unique_ptr<TracksData>> _catalogues;
 };

@@ -405,6 +405,15 @@ TEST(DataCheckTest, ReportsEveryFaultAtOnce) {
                                       "scenes/a.json: A/HidePoint.hideTimeMin: must be a whole number, not \"soon\""}));
 }
 
+TEST(DataCheckTest, AMissingTemplateIsNamedAtEveryPlaceThatUsesIt) {
+  DataDir dir;
+  dir.WriteAll(WithSceneList(Scene(R"([
+    {"name": "A", "components": [{"type": "Dragon", "spawnEffect": "fx/none.json", "destroyEffect": "fx/none.json"}]}])")));
+  EXPECT_EQ(CheckData(dir.path()),
+            (std::vector<std::string>{"scenes/a.json: A/Dragon.destroyEffect: \"fx/none.json\" does not exist",
+                                      "scenes/a.json: A/Dragon.spawnEffect: \"fx/none.json\" does not exist"}));
+}
+
 TEST(DataCheckTest, AMissingDataFolderIsOneFault) {
   EXPECT_EQ(CheckData("/nonexistent/pelmora-data"),
             (std::vector<std::string>{"scenes.json: in \"/nonexistent/pelmora-data\": does not exist"}));
