@@ -1,5 +1,6 @@
 #include "core/canvas_safe_area.h"
 
+#include "platform/engine/game_object.h"
 #include "platform/engine/transform.h"
 #include "platform/ui/screen.h"
 

@@ -2,6 +2,7 @@
 
 #include "core/math_helper.h"
 #include "core/ui_transition.h"
+#include "platform/engine/game_object.h"
 
 namespace Pelmora::HCPelmoraCore {
 

@@ -1,6 +1,7 @@
 #include "core/ui_hider.h"
 
 #include "core/math_helper.h"
+#include "platform/engine/game_object.h"
 
 namespace Pelmora::HCPelmoraCore {
 

@@ -1,6 +1,7 @@
 #include "core/ui_rotator.h"
 
 #include "core/ui_transition.h"
+#include "platform/engine/game_object.h"
 #include "platform/engine/transform.h"
 #include "platform/math/quaternion.h"
 

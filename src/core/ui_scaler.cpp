@@ -1,6 +1,7 @@
 #include "core/ui_scaler.h"
 
 #include "core/math_helper.h"
+#include "platform/engine/game_object.h"
 
 namespace Pelmora::HCPelmoraCore {
 

@@ -79,7 +79,9 @@ TEST_F(GameManagerTest, StartEntersTheMainMenuAndShowsItAnimated) {
   EXPECT_THAT(screenCalls, ElementsAre("MainMenu.Show"));
   ASSERT_EQ(log.Count("<color=green>New state: MainMenu</color>"), 1);
   for (const LogEntry& e : log.entries()) {
-    if (e.message == "<color=green>New state: MainMenu</color>") EXPECT_EQ(e.context, "GameManager");
+    if (e.message == "<color=green>New state: MainMenu</color>") {
+      EXPECT_EQ(e.context, "GameManager");
+    }
   }
 }
 
@@ -115,7 +117,9 @@ TEST_P(ScreenOfStateTest, EachStateShowsItsScreen) {
   screenCalls.clear();
   manager->ChangeState(GetParam().state);
   EXPECT_EQ(screenCalls, GetParam().calls);
-  if (GetParam().activated) EXPECT_TRUE(Active(GetParam().activated));
+  if (GetParam().activated) {
+    EXPECT_TRUE(Active(GetParam().activated));
+  }
   EXPECT_EQ(log.Count("<color=green>New state: " + std::string(GetParam().name) + "</color>"), 1);
 }
 

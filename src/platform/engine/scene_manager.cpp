@@ -28,6 +28,7 @@ struct State {
   std::unique_ptr<Scene> active;
   std::unique_ptr<Scene> persistent = std::make_unique<Scene>("DontDestroyOnLoad", -1);
   int pendingLoad = -1;
+  int deferrals = 0;  // LoadDeferral scopes alive
   std::list<AsyncOperation> operations;  // stable addresses for the callers
   std::vector<std::function<void()>> resetHooks;
   bool persistentLive = false;
@@ -77,16 +78,33 @@ int SceneManager::sceneCountInBuildSettings() { return static_cast<int>(S().regi
 void SceneManager::LoadScene(int buildIndex) {
   Lookup(buildIndex);
   State& s = S();
-  // During a frame, or from a moment of a scene being loaded, the load waits its turn.
-  if (Application::inFrame() || s.loading) {
+  // During a frame, from a moment of a scene being loaded, or while a click is delivered, the
+  // load waits its turn.
+  if (Application::inFrame() || s.loading || s.deferrals > 0) {
     s.pendingLoad = buildIndex;
     return;
   }
-  LoadNow(buildIndex);
-  while (s.pendingLoad >= 0 && !Application::inFrame()) {
+  s.pendingLoad = buildIndex;
+  RunPendingLoadsNow();
+}
+
+void SceneManager::RunPendingLoadsNow() {
+  State& s = S();
+  while (s.pendingLoad >= 0 && !Application::inFrame() && !s.loading && s.deferrals == 0) {
     int next = s.pendingLoad;
     s.pendingLoad = -1;
     LoadNow(next);
+  }
+}
+
+SceneManager::LoadDeferral::LoadDeferral() { ++S().deferrals; }
+
+SceneManager::LoadDeferral::~LoadDeferral() {
+  if (--S().deferrals > 0) return;
+  try {
+    RunPendingLoadsNow();
+  } catch (const std::exception& e) {
+    Log::Error(std::string("Scene load after a click failed: ") + e.what());
   }
 }
 
@@ -156,6 +174,7 @@ void SceneManager::Reset() {
   EngineCore::Unload(*s.persistent);
   s.persistentLive = false;
   s.pendingLoad = -1;
+  s.deferrals = 0;
   s.operations.clear();
   TaskScheduler::Clear();
   EngineCore::ResetQueues();

@@ -73,6 +73,20 @@ class SceneManager {
 
   // Engine side: carries out the loads that became due this frame.
   static void ProcessPendingLoads();
+
+  // While one lives, scene loads asked for wait; the last one to end carries them out (outside a
+  // frame; in a frame they happen at its end). A click holds one, so that a listener that loads a
+  // scene does not free the button while its click is being delivered.
+  class LoadDeferral {
+   public:
+    LoadDeferral();
+    ~LoadDeferral();
+    LoadDeferral(const LoadDeferral&) = delete;
+    LoadDeferral& operator=(const LoadDeferral&) = delete;
+  };
+
+ private:
+  static void RunPendingLoadsNow();
 };
 
 }  // namespace Pelmora::Platform

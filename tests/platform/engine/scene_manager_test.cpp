@@ -5,6 +5,7 @@
 
 #include "platform/log/log.h"
 #include "platform/time/time.h"
+#include "platform/ui/ui.h"
 #include "support/engine_fixture.h"
 
 namespace Pelmora::Platform {
@@ -139,6 +140,18 @@ TEST_F(SceneManagerTest, AnObjectMovedToTheSurvivingSceneDuringTheLoadLeavesTheO
   EXPECT_EQ(scene().Find("Before")->GetComponent<Counter>()->updates, 1);
   EXPECT_EQ(scene().Find("After")->GetComponent<Counter>()->updates, 1);
   EXPECT_NE(SceneManager::GetPersistentScene().Find("Keeper"), nullptr);
+}
+
+// A click comes from the front end between frames; a listener that loads a scene must not free
+// the button (and the rest of its listeners) while the click is delivered.
+TEST_F(SceneManagerTest, ALoadAskedForByAClickHappensOnceEveryListenerHasRun) {
+  Button* button = scene().CreateGameObject("Play")->AddComponent<Button>();
+  std::string seenBySecond;
+  button->onClick.Add(nullptr, nullptr, [] { SceneManager::LoadScene(1); });
+  button->onClick.Add(nullptr, nullptr, [&] { seenBySecond = SceneManager::GetActiveScene()->name(); });
+  EXPECT_TRUE(button->Click());
+  EXPECT_EQ(seenBySecond, "Test");
+  EXPECT_EQ(scene().name(), "Village") << "loaded as soon as the click returned";
 }
 
 TEST_F(SceneManagerTest, ResetClearsStaticStateThroughHooks) {
