@@ -8,6 +8,7 @@
 
 #include "core/savable_value.h"
 #include "platform/engine/component.h"
+#include "platform/engine/event.h"
 #include "platform/ui/ui.h"
 #include "shell/ui_coin.h"
 
@@ -38,9 +39,9 @@ class ClaimCoins : public Platform::Component {
   void Awake() override;
   // Writes both texts and listens to the button.
   void Start() override;
-  void OnDestroy() override;
 
  private:
+  Platform::Subscription _click;  // on nextButton
   std::optional<HCPelmoraCore::SavableValue<int32_t>> _totalCoins;
   int32_t _coinsForLevel = 0;
 };

@@ -19,12 +19,10 @@ void CurrencyManager::Awake() {
 }
 
 void CurrencyManager::OnEnable() {
-  if (_currency) _currency->OnChanged.Add<&CurrencyManager::InvokeAction>(this);
+  if (_currency) _changed = _currency->OnChanged.Add<&CurrencyManager::InvokeAction>(this);
 }
 
-void CurrencyManager::OnDisable() {
-  if (_currency) _currency->OnChanged.Remove<&CurrencyManager::InvokeAction>(this);
-}
+void CurrencyManager::OnDisable() { _changed.Reset(); }
 
 void CurrencyManager::Start() { InvokeAction(); }
 

@@ -11,11 +11,7 @@ using Managers::LevelManager;
 using Platform::Log;
 
 void MainMenuUI::Start() {
-  if (playButton) playButton->onClick.Add<&MainMenuUI::Play>(this);
-}
-
-void MainMenuUI::OnDestroy() {
-  if (playButton) playButton->onClick.Remove<&MainMenuUI::Play>(this);
+  if (playButton) _click = playButton->onClick.Add<&MainMenuUI::Play>(this);
 }
 
 void MainMenuUI::Play() {
@@ -32,11 +28,7 @@ void MainMenuUI::DeclareFields(Platform::FieldVisitor& fields) {
 }
 
 void VictoryScreen::Start() {
-  if (nextLevelButton) nextLevelButton->onClick.Add<&VictoryScreen::NextLevel>(this);
-}
-
-void VictoryScreen::OnDestroy() {
-  if (nextLevelButton) nextLevelButton->onClick.Remove<&VictoryScreen::NextLevel>(this);
+  if (nextLevelButton) _click = nextLevelButton->onClick.Add<&VictoryScreen::NextLevel>(this);
 }
 
 void VictoryScreen::NextLevel() {
@@ -53,11 +45,7 @@ void VictoryScreen::DeclareFields(Platform::FieldVisitor& fields) {
 }
 
 void DefeatScreen::Start() {
-  if (restartLevelButton) restartLevelButton->onClick.Add<&DefeatScreen::Restart>(this);
-}
-
-void DefeatScreen::OnDestroy() {
-  if (restartLevelButton) restartLevelButton->onClick.Remove<&DefeatScreen::Restart>(this);
+  if (restartLevelButton) _click = restartLevelButton->onClick.Add<&DefeatScreen::Restart>(this);
 }
 
 void DefeatScreen::Restart() {

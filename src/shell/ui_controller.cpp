@@ -26,9 +26,11 @@ void HideAtOnce(UIElement* element) {
 }
 }  // namespace
 
-void UIController::OnEnable() { GameManager::OnAfterStateChanged().Add<&UIController::OnGameStateChange>(this); }
+void UIController::OnEnable() {
+  _stateChanged = GameManager::OnAfterStateChanged().Add<&UIController::OnGameStateChange>(this);
+}
 
-void UIController::OnDisable() { GameManager::OnAfterStateChanged().Remove<&UIController::OnGameStateChange>(this); }
+void UIController::OnDisable() { _stateChanged.Reset(); }
 
 void UIController::OnGameStateChange(GameState gameState) {
   switch (gameState) {

@@ -2,6 +2,7 @@
 // UIController: shows the screen element of each game state as the game manager announces it.
 
 #include "core/ui_element.h"
+#include "platform/engine/event.h"
 #include "platform/engine/component.h"
 #include "shell/game_state.h"
 
@@ -26,6 +27,9 @@ class UIController : public Platform::Component {
   // does not catch up on the current state.
   void OnEnable() override;
   void OnDisable() override;
+
+ private:
+  Platform::Subscription _stateChanged;  // to GameManager::OnAfterStateChanged while enabled
 };
 
 }  // namespace Pelmora::UI

@@ -137,8 +137,8 @@ TEST_F(GameManagerTest, AStateOutsideTheEnumerationFailsAfterTheFirstEventAndThe
   LoadShell();
   Step(1);
   std::vector<int> before, after;
-  GameManager::OnBeforeStateChanged().Add(nullptr, nullptr, [&](GameState s) { before.push_back(static_cast<int>(s)); });
-  GameManager::OnAfterStateChanged().Add(nullptr, nullptr, [&](GameState s) { after.push_back(static_cast<int>(s)); });
+  Subscription listener1 = GameManager::OnBeforeStateChanged().Add([&](GameState s) { before.push_back(static_cast<int>(s)); });
+  Subscription listener2 = GameManager::OnAfterStateChanged().Add([&](GameState s) { after.push_back(static_cast<int>(s)); });
   screenCalls.clear();
   log.Clear();
   try {
@@ -171,10 +171,10 @@ TEST_F(GameManagerTest, ScreenControllerRefusesAStateOutsideTheEnumerationAndFol
 TEST_F(GameManagerTest, EventsRunBeforeAndAfterTheAssignmentInOrder) {
   LoadShell();
   std::vector<std::string> seen;
-  GameManager::OnBeforeStateChanged().Add(nullptr, nullptr, [&](GameState s) {
+  Subscription listener3 = GameManager::OnBeforeStateChanged().Add([&](GameState s) {
     seen.push_back("before " + ToString(s) + " in " + ToString(manager->State()));
   });
-  GameManager::OnAfterStateChanged().Add(nullptr, nullptr, [&](GameState s) {
+  Subscription listener4 = GameManager::OnAfterStateChanged().Add([&](GameState s) {
     seen.push_back("after " + ToString(s) + " in " + ToString(manager->State()));
   });
   Step(1);

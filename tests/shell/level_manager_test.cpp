@@ -73,7 +73,7 @@ TEST_F(LevelManagerTest, LoadNextLevelAtTheEndOfTheTableWritesTwiceAndLoadsBuild
   LevelManager* levels = Start({0, 1, 2});
   SceneManager::LoadScene(5);
   std::vector<int32_t> seen;
-  levels->level->OnChanged.Add(nullptr, nullptr, [&] { seen.push_back(levels->level->Value()); });
+  Subscription listener1 = levels->level->OnChanged.Add([&] { seen.push_back(levels->level->Value()); });
   levels->LoadNextLevel();
   EXPECT_EQ(seen, (std::vector<int32_t>{3, 0})) << "two writes, two notifications";
   EXPECT_EQ(levels->level->PrevValue(), 3);

@@ -99,8 +99,8 @@ TEST_F(SoundManagerTest, SoundSwitchMutesAndRestoresSoundsOnlyAndIsSaved) {
 
 TEST_F(SoundManagerTest, ASwitchSetToItsValueChangesAndWritesNothing) {
   int notified = 0;
-  sound->isSoundEnable->OnChanged.Add(nullptr, nullptr, [&] { ++notified; });
-  sound->isMusicEnable->OnChanged.Add(nullptr, nullptr, [&] { ++notified; });
+  Subscription listener1 = sound->isSoundEnable->OnChanged.Add([&] { ++notified; });
+  Subscription listener2 = sound->isMusicEnable->OnChanged.Add([&] { ++notified; });
   PrefsStore::SetString("Sound", "left alone");
   sound->SetSoundEnable(true);
   sound->SetMusicEnable(true);

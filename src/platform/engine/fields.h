@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/engine/asset.h"
 #include "platform/engine/object.h"
 #include "platform/math/color.h"
 #include "platform/math/quaternion.h"
@@ -16,7 +17,7 @@
 
 namespace Pelmora::Platform {
 
-enum class FieldKind { Bool, Int, Int64, Float, Double, String, Vector3, Quaternion, Color, Ref, List, Struct };
+enum class FieldKind { Bool, Int, Int64, Float, Double, String, Vector3, Quaternion, Color, Ref, List, Asset, Struct };
 
 struct FieldRef;
 class FieldVisitor;
@@ -26,6 +27,13 @@ struct RefOps {
   Object* (*get)(const void* ref);
   // Points the Ref at `target`; false (and the Ref unchanged) when `target` is not a T.
   bool (*set)(void* ref, Object* target);
+};
+
+// How to read and write an AssetRef<T> field without knowing T.
+struct AssetOps {
+  const DataAsset* (*get)(const void* ref);
+  // Points the reference at `asset`; false (and the reference unchanged) when `asset` is not a T.
+  bool (*set)(void* ref, DataAsset* asset);
 };
 
 // How to walk a std::vector field without knowing its element type.
@@ -44,7 +52,8 @@ struct StructOps {
 struct FieldRef {
   FieldKind kind;
   void* ptr;
-  const void* ops = nullptr;  // RefOps for Ref, ListOps for List, StructOps for Struct, otherwise null
+  // RefOps for Ref, ListOps for List, AssetOps for Asset, StructOps for Struct, otherwise null.
+  const void* ops = nullptr;
 };
 
 template <class T>
@@ -83,6 +92,19 @@ struct FieldTraits<Ref<T>> {
         return true;
       }};
   static FieldRef Make(Ref<T>& v) { return {FieldKind::Ref, &v, &kOps}; }
+};
+
+template <class T>
+struct FieldTraits<AssetRef<T>> {
+  static constexpr AssetOps kOps{
+      [](const void* r) -> const DataAsset* { return static_cast<const AssetRef<T>*>(r)->Get(); },
+      [](void* r, DataAsset* asset) {
+        T* typed = asset ? dynamic_cast<T*>(asset) : nullptr;
+        if (asset && !typed) return false;
+        *static_cast<AssetRef<T>*>(r) = typed;
+        return true;
+      }};
+  static FieldRef Make(AssetRef<T>& v) { return {FieldKind::Asset, &v, &kOps}; }
 };
 
 template <class E>

@@ -101,7 +101,7 @@ TEST_F(SceneManagerTest, BackgroundLoadWaitsForActivation) {
   AsyncOperation& op = SceneManager::LoadSceneAsync(1);
   op.allowSceneActivation = false;
   int completed = 0;
-  op.completed.Add(nullptr, nullptr, [&](AsyncOperation&) { ++completed; });
+  Subscription listening = op.completed.Add([&](AsyncOperation&) { ++completed; });
   Step(3);
   EXPECT_FLOAT_EQ(op.progress(), 0.9f);
   EXPECT_FALSE(op.isDone());
@@ -147,8 +147,8 @@ TEST_F(SceneManagerTest, AnObjectMovedToTheSurvivingSceneDuringTheLoadLeavesTheO
 TEST_F(SceneManagerTest, ALoadAskedForByAClickHappensOnceEveryListenerHasRun) {
   Button* button = scene().CreateGameObject("Play")->AddComponent<Button>();
   std::string seenBySecond;
-  button->onClick.Add(nullptr, nullptr, [] { SceneManager::LoadScene(1); });
-  button->onClick.Add(nullptr, nullptr, [&] { seenBySecond = SceneManager::GetActiveScene()->name(); });
+  Subscription listener1 = button->onClick.Add([] { SceneManager::LoadScene(1); });
+  Subscription listener2 = button->onClick.Add([&] { seenBySecond = SceneManager::GetActiveScene()->name(); });
   EXPECT_TRUE(button->Click());
   EXPECT_EQ(seenBySecond, "Test");
   EXPECT_EQ(scene().name(), "Village") << "loaded as soon as the click returned";
