@@ -1,115 +1,22 @@
-// The coin wallet (spend below zero, add of 0, saturation, the "Currency" key shared with the
-// HUD), the claim panel and the flight and self-destruction of its coins.
+// The claim panel and the flight and self-destruction of its coins.
 
 #include <gtest/gtest.h>
-#include <gmock/gmock.h>
 
 #include <limits>
-#include <string>
+#include <memory>
 #include <vector>
 
 #include "core/savable_value.h"
-#include "platform/log/log.h"
 #include "platform/prefs/prefs_store.h"
 #include "shell/claim_coins.h"
-#include "shell/currency_manager.h"
 #include "shell/ui_coin.h"
 #include "support/engine_fixture.h"
 
-namespace Pelmora::Managers {
+namespace Pelmora::UI {
 namespace {
 
 using namespace Platform;
 using HCPelmoraCore::EncodeSavedValue;
-using ::testing::ElementsAre;
-
-constexpr uint32_t kMax = std::numeric_limits<uint32_t>::max();
-
-class CurrencyTest : public Testing::EngineTest {
- protected:
-  void SetUp() override {
-    Testing::EngineTest::SetUp();
-    CurrencyManager::MoneyChangedEvent = [this](uint32_t v) { told.push_back(v); };
-  }
-  CurrencyManager* MakeWallet(uint32_t stored) {
-    PrefsStore::SetString("Currency", EncodeSavedValue(stored));
-    return MakeWallet();
-  }
-  CurrencyManager* MakeWallet() { return Make("Wallet")->AddComponent<CurrencyManager>(); }
-
-  std::vector<uint32_t> told;
-};
-
-TEST_F(CurrencyTest, FirstRunSavesAnEmptyWalletAndTellsItAtStart) {
-  CurrencyManager* wallet = MakeWallet();
-  EXPECT_EQ(PrefsStore::GetString("Currency", ""), EncodeSavedValue(0u));
-  EXPECT_TRUE(told.empty());
-  Step(1);
-  EXPECT_THAT(told, ElementsAre(0u));
-  EXPECT_EQ(wallet->Currency(), 0u);
-}
-
-TEST_F(CurrencyTest, SpendingMoreThanTheWalletHoldsEmptiesIt) {
-  CurrencyManager* wallet = MakeWallet(7);
-  EXPECT_TRUE(wallet->IsEnoughCurrency(7));
-  EXPECT_FALSE(wallet->IsEnoughCurrency(8));
-  wallet->SpendCurrency(10);
-  EXPECT_EQ(wallet->Currency(), 0u);
-  EXPECT_THAT(told, ElementsAre(0u));
-  wallet->AddCurrency(5);
-  wallet->SpendCurrency(3);
-  EXPECT_EQ(wallet->Currency(), 2u);
-  EXPECT_EQ(PrefsStore::GetString("Currency", ""), EncodeSavedValue(2u));
-}
-
-TEST_F(CurrencyTest, AddingZeroStillWritesAndTells) {
-  CurrencyManager* wallet = MakeWallet(4);
-  PrefsStore::SetString("Currency", "stale");
-  wallet->AddCurrency(0);
-  EXPECT_EQ(PrefsStore::GetString("Currency", ""), EncodeSavedValue(4u));
-  EXPECT_THAT(told, ElementsAre(4u));
-  wallet->SpendCurrency(0);
-  EXPECT_THAT(told, ElementsAre(4u, 4u));
-}
-
-TEST_F(CurrencyTest, AddingPastTheLargestValueSaturatesInsteadOfWrapping) {
-  CurrencyManager* wallet = MakeWallet(kMax - 5);
-  wallet->AddCurrency(10);
-  EXPECT_EQ(wallet->Currency(), kMax);
-  wallet->AddCurrency(kMax);
-  EXPECT_EQ(wallet->Currency(), kMax);
-  EXPECT_EQ(PrefsStore::GetString("Currency", ""), EncodeSavedValue(kMax));
-  wallet->SpendCurrency(kMax);
-  wallet->AddCurrency(kMax);
-  EXPECT_EQ(wallet->Currency(), kMax) << "exactly the largest value is no overflow";
-}
-
-TEST_F(CurrencyTest, AWalletThatFindsTheHudsMoneyFailsClearlyAndLeavesTheTextAlone) {
-  PrefsStore::SetString("Currency", "1250");
-  LogCapture log;
-  CurrencyManager* wallet = MakeWallet();
-  ASSERT_FALSE(log.entries().empty());
-  const LogEntry& error = log.entries().front();
-  EXPECT_EQ(error.level, LogLevel::Error);
-  EXPECT_THAT(error.message, ::testing::HasSubstr("\"Currency\" cannot be read"));
-  EXPECT_EQ(error.context, "Wallet");
-  wallet->AddCurrency(5);
-  wallet->SpendCurrency(1);
-  Step(1);
-  EXPECT_EQ(PrefsStore::GetString("Currency", ""), "1250") << "never overwritten";
-  EXPECT_FALSE(wallet->IsEnoughCurrency(0));
-  EXPECT_TRUE(told.empty());
-}
-
-TEST_F(CurrencyTest, TheWalletStopsTellingWhileDisabled) {
-  CurrencyManager* wallet = MakeWallet(3);
-  wallet->setEnabled(false);
-  wallet->AddCurrency(1);
-  EXPECT_TRUE(told.empty());
-  wallet->setEnabled(true);
-  wallet->AddCurrency(1);
-  EXPECT_THAT(told, ElementsAre(5u));
-}
 
 class ClaimCoinsTest : public Testing::EngineTest {
  protected:
@@ -118,14 +25,14 @@ class ClaimCoinsTest : public Testing::EngineTest {
     templates = std::make_unique<Scene>("Templates");
     GameObject* coinObject = templates->CreateGameObject("Coin");
     coinObject->AddComponent<RectTransform>();
-    coinTemplate = coinObject->AddComponent<UI::UICoin>();
+    coinTemplate = coinObject->AddComponent<UICoin>();
     coinTemplate->speed = 5;
   }
 
-  UI::ClaimCoins* MakePanel(int32_t amount) {
+  ClaimCoins* MakePanel(int32_t amount) {
     GameObject* go = Make("Claim");
     go->SetActive(false);
-    UI::ClaimCoins* panel = go->AddComponent<UI::ClaimCoins>();
+    ClaimCoins* panel = go->AddComponent<ClaimCoins>();
     panel->nextButton = button = go->AddComponent<Button>();
     panel->coinsSpawnPosition = Place("Spawn", {100, 200, 0});
     panel->coinsDestination = Place("Bank", {300, 900, 0});
@@ -143,20 +50,20 @@ class ClaimCoinsTest : public Testing::EngineTest {
     go->transform()->setPosition(at);
     return go->AddComponent<RectTransform>();
   }
-  std::vector<UI::UICoin*> Coins(UI::ClaimCoins* panel) {
-    std::vector<UI::UICoin*> coins;
-    for (Transform* child : panel->transform()->children()) coins.push_back(child->gameObject()->GetComponent<UI::UICoin>());
+  std::vector<UICoin*> Coins(ClaimCoins* panel) {
+    std::vector<UICoin*> coins;
+    for (Transform* child : panel->transform()->children()) coins.push_back(child->gameObject()->GetComponent<UICoin>());
     return coins;
   }
 
   std::unique_ptr<Scene> templates;
-  UI::UICoin* coinTemplate = nullptr;
+  UICoin* coinTemplate = nullptr;
   Button* button = nullptr;
 };
 
 TEST_F(ClaimCoinsTest, PanelSavesItsTotalAndShowsBothNumbers) {
   PrefsStore::SetString("Total Coins", EncodeSavedValue(120));
-  UI::ClaimCoins* panel = MakePanel(3);
+  ClaimCoins* panel = MakePanel(3);
   Step(1);
   EXPECT_EQ(panel->totalCoinsText->text, "120");
   EXPECT_EQ(panel->coinsForLevelText->text, "35");
@@ -168,19 +75,19 @@ TEST_F(ClaimCoinsTest, PanelSavesItsTotalAndShowsBothNumbers) {
 }
 
 TEST_F(ClaimCoinsTest, NoCoinsToSpawnMeansAPressDoesNothing) {
-  UI::ClaimCoins* panel = MakePanel(0);
+  ClaimCoins* panel = MakePanel(0);
   Step(1);
   button->Click();
   EXPECT_TRUE(Coins(panel).empty());
 }
 
 TEST_F(ClaimCoinsTest, EachPressSendsABurstThroughTheScatterDiscToTheDestination) {
-  UI::ClaimCoins* panel = MakePanel(4);
+  ClaimCoins* panel = MakePanel(4);
   Step(1);
   button->Click();
-  std::vector<UI::UICoin*> coins = Coins(panel);
+  std::vector<UICoin*> coins = Coins(panel);
   ASSERT_EQ(coins.size(), 4u);
-  for (UI::UICoin* coin : coins) {
+  for (UICoin* coin : coins) {
     EXPECT_TRUE(coin->ShouldAnimate());
     ASSERT_EQ(coin->destinations().size(), 2u);
     const Vector2 scatter = coin->destinations()[0];
@@ -196,8 +103,8 @@ TEST_F(ClaimCoinsTest, EachPressSendsABurstThroughTheScatterDiscToTheDestination
 TEST_F(ClaimCoinsTest, ACoinSlowsIntoEachDestinationAndDestroysItselfAfterTheLast) {
   GameObject* go = Make("Coin");
   go->AddComponent<RectTransform>();
-  UI::UICoin* coin = go->AddComponent<UI::UICoin>();
-  Ref<UI::UICoin> alive = coin;
+  UICoin* coin = go->AddComponent<UICoin>();
+  Ref<UICoin> alive = coin;
   coin->AddDestination({0, 100});
   coin->AddDestination({100, 100});
   Step(3);
@@ -229,10 +136,10 @@ TEST_F(ClaimCoinsTest, ACoinSlowsIntoEachDestinationAndDestroysItselfAfterTheLas
 
 TEST_F(ClaimCoinsTest, ACoinWithNothingToDoDestroysItselfOnItsFirstFrame) {
   GameObject* go = Make("Coin");
-  Ref<UI::UICoin> coin = go->AddComponent<UI::UICoin>();
+  Ref<UICoin> coin = go->AddComponent<UICoin>();
   Step(1);
   EXPECT_FALSE(coin);
 }
 
 }  // namespace
-}  // namespace Pelmora::Managers
+}  // namespace Pelmora::UI
