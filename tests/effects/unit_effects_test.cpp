@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "economy/constants.h"
+#include "core/constants.h"
 #include "effects/global_speed_controller.h"
 #include "effects/main_truck_effect.h"
 #include "effects/unit_animators.h"

@@ -4,7 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "economy/constants.h"
+#include "core/constants.h"
 #include "support/world_fixture.h"
 #include "world/dragon_spawner.h"
 #include "world/tracks_merge_controller.h"
