@@ -9,6 +9,7 @@
 #include "effects/main_truck_effect.h"
 #include "effects/unit_animators.h"
 #include "platform/engine/application.h"
+#include "platform/engine/engine.h"
 #include "platform/engine/instantiate.h"
 #include "platform/engine/scene_manager.h"
 #include "platform/fx/animator.h"
@@ -123,7 +124,7 @@ struct World {
 };
 
 void WorldFrame(benchmark::State& state) {
-  SceneManager::Reset();
+  Engine::Reset();
   World world;
   SceneManager::RegisterScene(0, "Bench", [&world](Scene& s) { world.Build(s); });
   SceneManager::LoadScene(0);
@@ -140,7 +141,7 @@ void WorldFrame(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(g_allocations - allocations) / static_cast<double>(frames));
   state.counters["bodies"] = static_cast<double>(Physics::bodyCount());
   state.counters["volumes"] = static_cast<double>(Physics::volumeCount());
-  SceneManager::Reset();
+  Engine::Reset();
 }
 BENCHMARK(WorldFrame);
 

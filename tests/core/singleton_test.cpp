@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/singleton.h"
+#include "platform/engine/engine.h"
 #include "support/engine_fixture.h"
 
 namespace Pelmora::HCPelmoraCore {
@@ -77,7 +78,7 @@ TEST_F(EngineTest, QuitClearsEveryInstanceAndDestroysTheirObjects) {
 
 TEST_F(EngineTest, ResetClearsInstances) {
   Make("Sound")->AddComponent<Sound>();
-  SceneManager::Reset();
+  Engine::Reset();
   EXPECT_EQ(Sound::Instance(), nullptr);
 }
 

@@ -8,6 +8,7 @@
 #include "effects/unit_animators.h"
 #include "platform/engine/instantiate.h"
 #include "platform/log/log.h"
+#include "platform/tasks/task_internal.h"
 #include "support/engine_fixture.h"
 
 namespace Pelmora::Testing {

@@ -4,11 +4,11 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/engine/application.h"
-#include "platform/engine/engine_core.h"
+#include "platform/engine/engine_context_internal.h"
+#include "platform/engine/engine_core_internal.h"
 #include "platform/engine/game_object.h"
-#include "platform/engine/scene_manager.h"
 #include "platform/engine/transform.h"
+#include "platform/physics/collider_internal.h"
 
 namespace Pelmora::Platform {
 
@@ -114,9 +114,20 @@ struct World {
   bool installed = false;
 };
 
+}  // namespace
+
+// The engine's state holds the world (see engine_context_internal.h).
+struct TriggerWorld {
+  World world;
+};
+void TriggerWorldDeleter::operator()(TriggerWorld* world) const { delete world; }
+
+namespace {
+
 World& W() {
-  static World w;
-  return w;
+  auto& slot = Context().triggers;
+  if (!slot) slot.reset(new TriggerWorld);
+  return slot->world;
 }
 
 // floor(v / cell size) without the library floor; `inv` is 1 / cell size.
@@ -190,7 +201,8 @@ void Test(Entry& volume, Entry& body, std::vector<Pair>& out) {
                      ? SphereInBounds(body.bounds, volume.bounds)
                      : volume.collider->Overlaps(*body.collider);
   if (!overlap) return;
-  out.push_back({volume.collider->registrationId(), body.collider->registrationId(), volume.collider, body.collider});
+  out.push_back({PhysicsInternal::RegistrationId(*volume.collider), PhysicsInternal::RegistrationId(*body.collider),
+                 volume.collider, body.collider});
 }
 
 }  // namespace
@@ -280,16 +292,7 @@ void BoxCollider::DeclareFields(FieldVisitor& fields) {
 void Physics::Register(Collider& c) {
   World& w = W();
   if (!w.installed) {
-    Application::SetTriggerPass(&Physics::RunTriggerPass);
-    SceneManager::AddResetHook([] {
-      World& world = W();
-      world.volumes.clear();
-      world.bodies.clear();
-      world.overlaps.clear();
-      world.grid = {};
-      world.gridDirty = true;
-      world.nextId = 1;
-    });
+    Context().application.triggerPass = &PhysicsInternal::RunTriggerPass;
     w.installed = true;
   }
   if (c._registered) return;
@@ -330,7 +333,7 @@ bool MoveSwitched(std::vector<Entry>& from, std::vector<Entry>& to, bool wantTri
   return moved;
 }
 
-void Physics::RunTriggerPass() {
+void PhysicsInternal::RunTriggerPass() {
   World& w = W();
   if (MoveSwitched(w.bodies, w.volumes, true)) w.gridDirty = true;
   if (MoveSwitched(w.volumes, w.bodies, false)) w.gridDirty = true;
@@ -411,7 +414,7 @@ void Physics::RunTriggerPass() {
   for (size_t k = 0; k < w.events.size(); ++k) {
     Collider* volume = w.events[k].volume.Get();
     Collider* body = w.events[k].body.Get();
-    if (!volume || !body || !volume->registered() || !body->registered()) continue;
+    if (!volume || !body || !Registered(*volume) || !Registered(*body)) continue;
     EngineCore::DispatchTrigger(*volume->gameObject(), *body, w.events[k].enter);
   }
 }
