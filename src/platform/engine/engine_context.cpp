@@ -6,11 +6,6 @@
 
 namespace Pelmora::Platform {
 
-EngineContext& Context() {
-  static EngineContext context;
-  return context;
-}
-
 void Engine::Reset() {
   EngineContext& c = Context();
   if (c.application.inFrame) throw std::logic_error("Engine::Reset called from inside a frame");

@@ -38,7 +38,10 @@ struct EngineContext {
 };
 
 // The engine's one state. Made on first use, which may be during the program's static
-// initialisation (reset hooks register then).
-EngineContext& Context();
+// initialisation (reset hooks register then). Inline: the frame loop reaches it many times a frame.
+inline EngineContext& Context() {
+  static EngineContext context;
+  return context;
+}
 
 }  // namespace Pelmora::Platform
