@@ -11,9 +11,9 @@ class Engine {
   Engine() = delete;
 
   // Tears everything down for a clean start: every scene (with OnDisable and OnDestroy), every
-  // waiting task, every collider, the frame clock and the quit state; the store becomes an empty
-  // in-memory store; then every reset hook runs, in the order added. Registered scenes stay
-  // registered. Not to be called during a frame.
+  // waiting task, every collider, the frame clock, the quit state and the screen (back to the
+  // headless 720x1280); the store becomes an empty in-memory store; then every reset hook runs,
+  // in the order added. Registered scenes stay registered. Not to be called during a frame.
   static void Reset();
 
   // Adds a function that puts static game state back to its start (events, instances, the speed

@@ -18,6 +18,7 @@ void Engine::Reset() {
   c.triggers.reset();
   c.clock = FrameClock{};
   c.application = ApplicationState{};
+  c.screen = ScreenState{};
   c.prefs = std::make_unique<MemoryPrefs>();
   for (auto& hook : c.resetHooks) hook();
 }

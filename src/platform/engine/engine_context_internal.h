@@ -1,7 +1,7 @@
 #pragma once
 // Every piece of state the engine keeps between calls, in one place: the frame clock, the frame
-// loop's flags, the lifecycle queues, the waiting tasks, the colliders, the scenes, the store and
-// the reset hooks. Engine::Reset puts it back to the start in one fixed order. Only src/platform/
+// loop's flags, the lifecycle queues, the waiting tasks, the colliders, the scenes, the screen,
+// the store and the reset hooks. Engine::Reset puts it back to the start in one fixed order. Only src/platform/
 // and the engine's tests include this header.
 
 #include <functional>
@@ -14,6 +14,7 @@
 #include "platform/prefs/prefs_store.h"
 #include "platform/tasks/task_internal.h"
 #include "platform/time/time_internal.h"
+#include "platform/ui/screen_internal.h"
 
 namespace Pelmora::Platform {
 
@@ -31,6 +32,7 @@ struct EngineContext {
   std::vector<Waiter> waiters;  // in the order they began waiting
   std::unique_ptr<TriggerWorld, TriggerWorldDeleter> triggers;
   SceneManagerState scenes;
+  ScreenState screen;
   // The store the game reads and writes; an empty in-memory store until one is installed.
   std::unique_ptr<PrefsBackend> prefs = std::make_unique<MemoryPrefs>();
   // Functions that put static game state back; registered when the program starts.

@@ -10,6 +10,7 @@
 #include "platform/log/log.h"
 #include "platform/physics/collider.h"
 #include "platform/time/time.h"
+#include "platform/ui/screen.h"
 #include "support/engine_fixture.h"
 
 namespace Pelmora::Platform {
@@ -65,6 +66,15 @@ TEST_F(EngineResetTest, TheClockAndTheQuitStateStartOver) {
   EXPECT_EQ(Time::deltaTime(), 0.0f);
   EXPECT_EQ(Time::time(), 0.0);
   EXPECT_FALSE(Application::isQuitting());
+}
+
+TEST_F(EngineResetTest, TheScreenIsTheHeadlessPhoneAgain) {
+  Screen::Set(1920, 1080, {0, 40, 1920, 1000});
+  Engine::Reset();
+  EXPECT_EQ(Screen::width(), 720);
+  EXPECT_EQ(Screen::height(), 1280);
+  EXPECT_EQ(Screen::safeArea().y, 0.0f);
+  EXPECT_EQ(Screen::safeArea().height, 1280.0f);
 }
 
 TEST_F(EngineResetTest, CollidersAreForgottenAndTheTriggerPassRunsAgain) {
