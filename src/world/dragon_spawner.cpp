@@ -21,7 +21,7 @@ void DragonSpawner::Start() {
   // Start runs in scene order: a scene that puts the spawner ahead of the HUD controller has this
   // listener run before the HUD's purchase listener, so the new dragon is on its path when the
   // HUD re-checks the button.
-  if (addTrackButton) addTrackButton->onClick.Add<&DragonSpawner::OnAddTrackClicked>(this);
+  if (addTrackButton) _addTrackClicked = addTrackButton->onClick.Add<&DragonSpawner::OnAddTrackClicked>(this);
 
   PathesData::TierCounts counts;
   counts.fill(1);
@@ -41,10 +41,6 @@ void DragonSpawner::Start() {
       AddTrack(i + 1, false);
     }
   }
-}
-
-void DragonSpawner::OnDestroy() {
-  if (addTrackButton) addTrackButton->onClick.Remove<&DragonSpawner::OnAddTrackClicked>(this);
 }
 
 void DragonSpawner::AddTrack(int32_t level, bool withEffect) {
@@ -82,6 +78,7 @@ void DragonSpawner::DeclareFields(FieldVisitor& fields) {
   Component::DeclareFields(fields);
   fields("enableSave", enableSave);
   fields("startSpawnlevel", startSpawnlevel);
+  fields("tracksData", tracksData);
   fields("pathesData", pathesData);
   fields("trackParent", trackParent);
   fields("addTrackButton", addTrackButton);

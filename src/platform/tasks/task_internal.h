@@ -20,7 +20,7 @@ struct Waiter {
   WaitKind kind;
   bool done;
 
-  bool Cancelled() const { return cancel && cancel->cancelled; }
+  bool Cancelled() const { return cancel && cancel->IsCancelled(); }
 };
 
 // The engine's queue of waiting tasks.
