@@ -3,10 +3,10 @@
 // The trigger pass, once per frame before Update.
 //
 // How overlaps are found: volumes rarely move, so their bounds are measured again only when a
-// root volume's pose or shape changed, and they are filed in a ground grid (ground_grid.h) that is
-// rebuilt only when a volume moved, came or went. Bodies move, so each body's bounds are measured
-// every frame; the body then tests the volumes filed under the grid cells its bounds cover, each
-// volume once: first the bounds, then the exact shape test (a sphere against an unrotated box
+// root volume's pose or shape changed, and they are filed in a ground grid
+// (ground_grid_internal.h) that is rebuilt only when a volume moved, came or went. Bodies move,
+// so each body's bounds are measured every frame; the body then tests the volumes filed under
+// the grid cells its bounds cover, each volume once: first the bounds, then the exact shape test (a sphere against an unrotated box
 // straight from their bounds). Each overlap found is a (volume, body) pair.
 //
 // In which order events go out: this frame's pairs, sorted by (volume, body) registration order,
@@ -22,7 +22,7 @@
 #include "platform/engine/engine_core_internal.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/transform.h"
-#include "platform/physics/ground_grid.h"
+#include "platform/physics/ground_grid_internal.h"
 
 namespace Pelmora::Platform {
 
