@@ -25,7 +25,7 @@ class StaticInstance : public Platform::Component {
  protected:
   // Registers this component, whatever was registered before.
   void Awake() override {
-    (void)kResetRegistered;  // makes the registration part of every T that can register
+    (void)_resetRegistered;  // makes the registration part of every T that can register
     _instance = static_cast<T*>(this);
   }
   // Clears the registration and destroys this component's object.
@@ -37,7 +37,7 @@ class StaticInstance : public Platform::Component {
  private:
   static inline Platform::Ref<T> _instance;
   // The engine's Reset forgets the registration; hooked when the program starts, for every T.
-  static inline const bool kResetRegistered = Platform::Engine::AddResetHook([] { _instance.Reset(); });
+  static inline const bool _resetRegistered = Platform::Engine::AddResetHook([] { _instance.Reset(); });
 };
 
 template <class T>
