@@ -2,14 +2,13 @@
 
 #include <limits>
 
-#include "economy/constants.h"
-#include "platform/engine/scene_manager.h"
+#include "core/constants.h"
+#include "platform/engine/engine.h"
 
 namespace Pelmora::Managers {
 
 namespace {
-const bool kResetHooked =
-    (Platform::SceneManager::AddResetHook([] { CurrencyManager::MoneyChangedEvent = nullptr; }), true);
+const bool kResetHooked = Platform::Engine::AddResetHook([] { CurrencyManager::MoneyChangedEvent = nullptr; });
 }  // namespace
 
 void CurrencyManager::Awake() {

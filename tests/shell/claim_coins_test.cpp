@@ -67,7 +67,7 @@ TEST_F(ClaimCoinsTest, PanelSavesItsTotalAndShowsBothNumbers) {
   Step(1);
   EXPECT_EQ(panel->totalCoinsText->text, "120");
   EXPECT_EQ(panel->coinsForLevelText->text, "35");
-  SceneManager::Reset();
+  Engine::Reset();
   PrefsStore::Use(std::make_unique<MemoryPrefs>());
   SceneManager::LoadScene(0);
   MakePanel(3);

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/ui_element.h"
-#include "economy/constants.h"
+#include "core/constants.h"
 #include "platform/log/log.h"
 #include "platform/prefs/prefs_store.h"
 #include "platform/time/time.h"
@@ -186,7 +186,7 @@ TEST_F(GameManagerTest, TheFirstPlayIsReportedOnlyWithoutIsFirstPlay) {
   LoadShell();
   Step(1);
   EXPECT_EQ(log.Count(warning), 1) << "a scene without analytics is warned about, not crashed on";
-  SceneManager::Reset();
+  Engine::Reset();
   PrefsStore::Use(std::make_unique<MemoryPrefs>());
   PrefsStore::SetInt(Constants::IS_FIRST_PLAY, 1);
   log.Clear();
