@@ -25,7 +25,7 @@ class ClaimCoins : public Platform::Component {
   Platform::Ref<Platform::Text> coinsForLevelText;            // designer-set: shows the coins for the level
   Platform::Ref<Platform::Text> totalCoinsText;               // designer-set: shows the saved total
 
-  // The coins earned for the level; 0.
+  // The coins earned for the level, shown when started; 0.
   int32_t CoinsForLevel() const { return _coinsForLevel; }
   void SetCoinsForLevel(int32_t value) { _coinsForLevel = value; }
 
