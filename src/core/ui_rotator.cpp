@@ -2,6 +2,7 @@
 
 #include "platform/engine/game_object.h"
 #include "core/ui_transition.h"
+#include "platform/engine/game_object.h"
 #include "platform/engine/transform.h"
 #include "platform/math/quaternion.h"
 
