@@ -185,7 +185,7 @@ void TestGame::Build(Scene& s) {
   for (size_t a = 0; a < arenas.size(); ++a) {
     Arena& arena = arenas[a];
     const float z = 80.0f * static_cast<float>(a);
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < options.pathsPerArena; ++i) {
       const std::string name = "Arena" + std::to_string(a) + "Path" + std::to_string(i);
       GameObject* go = s.CreateGameObject(name);
       auto* track = go->AddComponent<TrackPath>();
@@ -351,6 +351,7 @@ void TestGame::Build(Scene& s) {
   for (Arena& arena : arenas) {
     for (AddMoneyPoint* p : arena.moneyPoints) p->UIManager = ui;
   }
+  if (options.extend) options.extend(s, *this);
 }
 
 void TestGame::Load(int buildIndex) {

@@ -13,6 +13,7 @@
 //   game->PayOnce(game->arenas[0].paths[0]);         // a dragon passes a money point
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,10 +54,13 @@ namespace Pelmora::Testing {
 // distinct money and merge colour per tier.
 GameBalanceData TestBalanceTable();
 
+class TestGame;
+
 struct TestGameOptions {
   GameBalanceData balance = TestBalanceTable();  // the table; TestBalanceTable()
   double startMoneyAmount = 0;                   // UIManager.startMoneyAmount; 0
   bool enableSave = true;                        // UIManager.enableSave; true
+  int32_t pathsPerArena = 2;                     // dragon paths per arena, each with a money point; 2
   int32_t pathCapacity = 5;                      // maxTracksCount of every dragon path; 5
   float pathRadius = 10;                         // world units of each circular dragon path; 10
   int32_t fireSpots = 5;                         // fire spots per village; 5
@@ -69,6 +73,8 @@ struct TestGameOptions {
   bool withAnalytics = true;                     // add the analytics component; true
   std::string attributionDevKey = "test-dev-key-0123";  // CustomAnalytics'; a stand-in secret
   std::string attributionAppId = "com.pelmora.test";    // CustomAnalytics'
+  // Called at the end of the build with the scene and the game, to add more to the scene; none.
+  std::function<void(Platform::Scene&, TestGame&)> extend;
 };
 
 class TestGame {
