@@ -3,6 +3,7 @@
 // A listener may add or remove listeners while the event is being raised: those added are first
 // called at the next raise, those removed are not called again.
 
+#include <algorithm>
 #include <cstddef>
 #include <deque>
 #include <functional>
@@ -109,16 +110,14 @@ class Event {
     _entries.erase(_entries.begin() + static_cast<std::ptrdiff_t>(i));
   }
 
+  // In place, so that a listener added and removed on every raise (a pooled object's end event)
+  // costs no allocation.
   void Compact() {
-    std::deque<Entry> kept;
     for (Entry& e : _entries) {
-      if (e.removed) {
-        Lifeline::Release(e.life);
-      } else {
-        kept.push_back(std::move(e));
-      }
+      if (e.removed) Lifeline::Release(e.life);
     }
-    _entries.swap(kept);
+    _entries.erase(std::remove_if(_entries.begin(), _entries.end(), [](const Entry& e) { return e.removed; }),
+                   _entries.end());
     _dirty = false;
   }
 
