@@ -19,6 +19,24 @@ namespace Constants = Pelmora::Constants;
 namespace {
 std::string PriceText(double price) { return MathHelper::ToAmericanMoneyStringFormat(price, 1, 1, false); }
 
+// "level " and the level counted from 1, and the price of the next one.
+template <class B>
+void InitText(B& button, int32_t level, double price) {
+  button.SetLevelText(std::to_string(level + 1));
+  button.SetCostText(PriceText(price));
+}
+
+// The income and arena buttons: maxed, else active exactly when the price is affordable.
+void CheckLevelButton(LevelUpgradeButton& button, bool maxed, double price, double money) {
+  if (maxed) {
+    button.SetMaxedState();
+  } else if (price <= money) {
+    button.ActivateButton();
+  } else {
+    button.DeactivateButton();
+  }
+}
+
 std::optional<double> ParseInvariant(std::string_view text) {
   while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
   while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
@@ -120,21 +138,21 @@ void UIManager::InitialiseButtons() {
 }
 
 void UIManager::AddTrackButtonInitText() {
-  if (!addTrackButton || !gameBalanceManager) return;
-  addTrackButton->SetLevelText(std::to_string(gameBalanceManager->TruckSpawnedLevel() + 1));
-  addTrackButton->SetCostText(PriceText(gameBalanceManager->GetTruckSpawnGradeCost()));
+  if (addTrackButton && gameBalanceManager) {
+    InitText(*addTrackButton, gameBalanceManager->TruckSpawnedLevel(), gameBalanceManager->GetTruckSpawnGradeCost());
+  }
 }
 
 void UIManager::ArenaButtonInitText() {
-  if (!arenaButton || !gameBalanceManager) return;
-  arenaButton->SetLevelText(std::to_string(gameBalanceManager->ArenaLevel() + 1));
-  arenaButton->SetCostText(PriceText(gameBalanceManager->ArenaGradeCost()));
+  if (arenaButton && gameBalanceManager) {
+    InitText(*arenaButton, gameBalanceManager->ArenaLevel(), gameBalanceManager->ArenaGradeCost());
+  }
 }
 
 void UIManager::IncomeButtonInitText() {
-  if (!incomeButton || !gameBalanceManager) return;
-  incomeButton->SetLevelText(std::to_string(gameBalanceManager->IncomeLevel() + 1));
-  incomeButton->SetCostText(PriceText(gameBalanceManager->IncomeGradeCost()));
+  if (incomeButton && gameBalanceManager) {
+    InitText(*incomeButton, gameBalanceManager->IncomeLevel(), gameBalanceManager->IncomeGradeCost());
+  }
 }
 
 void UIManager::CheckAddTruckButtonState() {
@@ -153,24 +171,15 @@ void UIManager::CheckAddTruckButtonState() {
 }
 
 void UIManager::CheckArenaButtonState() {
-  if (!arenaButton || !gameBalanceManager) return;
-  if (gameBalanceManager->IsArenaMaxed()) {
-    arenaButton->SetMaxedState();
-  } else if (gameBalanceManager->ArenaGradeCost() <= Money()) {
-    arenaButton->ActivateButton();
-  } else {
-    arenaButton->DeactivateButton();
+  if (arenaButton && gameBalanceManager) {
+    CheckLevelButton(*arenaButton, gameBalanceManager->IsArenaMaxed(), gameBalanceManager->ArenaGradeCost(), Money());
   }
 }
 
 void UIManager::CheckIncomeButtonState() {
-  if (!incomeButton || !gameBalanceManager) return;
-  if (gameBalanceManager->IsIncomeMaxed()) {
-    incomeButton->SetMaxedState();
-  } else if (gameBalanceManager->IncomeGradeCost() <= Money()) {
-    incomeButton->ActivateButton();
-  } else {
-    incomeButton->DeactivateButton();
+  if (incomeButton && gameBalanceManager) {
+    CheckLevelButton(*incomeButton, gameBalanceManager->IsIncomeMaxed(), gameBalanceManager->IncomeGradeCost(),
+                     Money());
   }
 }
 

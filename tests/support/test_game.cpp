@@ -8,6 +8,7 @@
 #include "platform/fx/animator.h"
 #include "platform/physics/collider.h"
 #include "support/paths.h"
+#include "support/scene_parts.h"
 
 namespace Pelmora::Testing {
 
@@ -72,24 +73,10 @@ B* AddLevelButton(Scene& s, const std::string& name) {
   return b;
 }
 
-template <class T>
-T* AddVolume(Scene& s, const std::string& name, Vector3 at, Vector3 size) {
-  GameObject* go = s.CreateGameObject(name);
-  go->transform()->setPosition(at);
-  auto* box = go->AddComponent<BoxCollider>();
-  box->isTrigger = true;
-  box->size = size;
-  return go->AddComponent<T>();
-}
-
 }  // namespace
 
 TestGame::TestGame(TestGameOptions o) : options(std::move(o)) {
-  GameObject* fx = templates.CreateGameObject("Puff");
-  auto* emitter = fx->AddComponent<ParticleEmitter>();
-  effectTemplate = fx->AddComponent<MainTruckEffect>();
-  effectTemplate->particleSystems = {emitter};
-  effectTemplate->destroyTime = 500;
+  effectTemplate = MakeEffectTemplate(templates, "Puff", 500);
   for (int32_t level = 1; level <= 5; ++level) dragonCatalogue.tracks.emplace_back(MakeDragonTemplate(level));
   farmerCatalogue.tracks.emplace_back(MakeFarmerTemplate());
   MakeAnnouncerTemplate();
@@ -98,37 +85,11 @@ TestGame::TestGame(TestGameOptions o) : options(std::move(o)) {
 TestGame::~TestGame() = default;
 
 TestGame::Dragon* TestGame::MakeDragonTemplate(int32_t level) {
-  GameObject* go = templates.CreateGameObject("Dragon" + std::to_string(level));
-  go->AddComponent<SphereCollider>()->radius = 0.5f;
-  auto* animator = go->AddComponent<Animator>();
-  auto* fireFx = go->AddComponent<ParticleEmitter>();
-  auto* attack = go->AddComponent<Animation::DragonAnimator>();
-  attack->animator = animator;
-  attack->fireFXs = {fireFx};
-  GameObject* spot = templates.CreateGameObject("Effects", go->transform());
-  spot->transform()->setLocalPosition({0, 1, 0});
-  GameObject* trail = templates.CreateGameObject("Trail", go->transform());
-  trail->SetActive(false);
-  auto* d = go->AddComponent<Dragon>();
-  d->Level = level;
-  d->changeLocationSpeed = 12;
-  d->dragonAnimator = attack;
-  d->mainEffectParent = spot->transform();
-  d->speedUpTrail = trail;
-  d->spawnEffect = effectTemplate;
-  d->destroyEffect = effectTemplate;
-  return d;
+  return Testing::MakeDragonTemplate(templates, level, effectTemplate, 12);
 }
 
 TestGame::Farmer* TestGame::MakeFarmerTemplate() {
-  GameObject* go = templates.CreateGameObject("Farmer");
-  go->AddComponent<SphereCollider>()->radius = 0.3f;
-  GameObject* body = templates.CreateGameObject("Body", go->transform());
-  auto* animator = body->AddComponent<Animator>();
-  auto* anim = body->AddComponent<Animation::FarmerAnimator>();
-  anim->animator = animator;
-  auto* f = go->AddComponent<Farmer>();
-  f->farmerAnimator = anim;
+  Farmer* f = Testing::MakeFarmerTemplate(templates, "Farmer");
   f->speed = 1.5f;
   return f;
 }

@@ -15,6 +15,7 @@
 #include "platform/physics/collider.h"
 #include "support/engine_fixture.h"
 #include "support/paths.h"
+#include "support/scene_parts.h"
 #include "world/dragon.h"
 #include "world/farmer.h"
 #include "world/pathes_data.h"
@@ -43,49 +44,10 @@ class WorldTest : public EngineTest {
   }
 
   MainTruckEffect* MakeEffectTemplate(const std::string& name, int32_t destroyTime) {
-    GameObject* go = templates.CreateGameObject(name);
-    auto* emitter = go->AddComponent<Platform::ParticleEmitter>();
-    auto* fx = go->AddComponent<MainTruckEffect>();
-    fx->particleSystems = {emitter};
-    fx->destroyTime = destroyTime;
-    return fx;
+    return Testing::MakeEffectTemplate(templates, name, destroyTime);
   }
-
-  // A dragon of `level`: body collider, effects spot, trail (hidden), attack animator.
-  Dragon* MakeDragonTemplate(int level) {
-    GameObject* go = templates.CreateGameObject("Dragon" + std::to_string(level));
-    go->AddComponent<Platform::SphereCollider>()->radius = 0.5f;
-    auto* animator = go->AddComponent<Platform::Animator>();
-    auto* fire = go->AddComponent<Platform::ParticleEmitter>();
-    auto* attack = go->AddComponent<Animation::DragonAnimator>();
-    attack->animator = animator;
-    attack->fireFXs = {fire};
-    GameObject* spot = templates.CreateGameObject("Effects", go->transform());
-    spot->transform()->setLocalPosition({0, 1, 0});
-    GameObject* trail = templates.CreateGameObject("Trail", go->transform());
-    trail->SetActive(false);
-    auto* d = go->AddComponent<Dragon>();
-    d->Level = level;
-    d->changeLocationSpeed = 6;
-    d->dragonAnimator = attack;
-    d->mainEffectParent = spot->transform();
-    d->speedUpTrail = trail;
-    d->spawnEffect = effect;
-    d->destroyEffect = effect;
-    return d;
-  }
-
-  Farmer* MakeFarmerTemplate(const std::string& name) {
-    GameObject* go = templates.CreateGameObject(name);
-    go->AddComponent<Platform::SphereCollider>()->radius = 0.3f;
-    GameObject* body = templates.CreateGameObject("Body", go->transform());
-    auto* animator = body->AddComponent<Platform::Animator>();
-    auto* anim = body->AddComponent<Animation::FarmerAnimator>();
-    anim->animator = animator;
-    auto* f = go->AddComponent<Farmer>();
-    f->farmerAnimator = anim;
-    return f;
-  }
+  Dragon* MakeDragonTemplate(int level) { return Testing::MakeDragonTemplate(templates, level, effect, 6); }
+  Farmer* MakeFarmerTemplate(const std::string& name) { return Testing::MakeFarmerTemplate(templates, name); }
 
   // Builds the scene with `build`, then loads it (Awake and OnEnable run after the build).
   void Load(const std::function<void(Scene&)>& build) {
