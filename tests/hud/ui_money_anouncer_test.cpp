@@ -110,6 +110,7 @@ TEST_F(AnnouncerTest, EndIsRaisedOncePerPlayAndNeverInTheFrameOfTheCall) {
   game.reset();
   StartGame(options);
   pool = Managers::PoolManager::moneyUIAnimationObjectPool();
+  payer = scene().CreateGameObject("Payer")->transform();  // the first went with its scene
   game->announcerTemplate->animationTime = 0;
   UIMoneyAnouncer* a = Play(1, Color::white());
   EXPECT_EQ(ends, 0) << "not within the call";
