@@ -1,7 +1,9 @@
 // The income loop's costs on the test game scene:
-//  - IncomePayment: one income payment from the trigger pass that sees a dragon enter a money
-//    point to the money saved (the HUD's buttons refreshed, an announcer from a warm pool
-//    started), with the SQLite store on a real file and with the in-memory store;
+//  - IncomePayment: one frame of the test game in which a dragon enters a money point: the
+//    trigger pass sees it, the money is paid and saved, the HUD's buttons are refreshed and an
+//    announcer from a warm pool starts; with the SQLite store on a real file and with the
+//    in-memory store. QuietFrame is the same frame without the payment: the payment's own cost
+//    is the difference;
 //  - LateGameFrame: one frame of the late-game world (150 dragons on 10 paths with a money point
 //    each, 200 running farmers on 10 farmer paths, 60 speed zones) with 40 announcers animating
 //    and a fire spreading, in-memory store; with its heap allocations, frames with and without
@@ -13,8 +15,9 @@
 #include <filesystem>
 
 #include "alloc_counter.h"
-#include "economy/constants.h"
+#include "core/constants.h"
 #include "platform/engine/application.h"
+#include "platform/engine/engine.h"
 #include "platform/engine/instantiate.h"
 #include "platform/engine/scene_manager.h"
 #include "platform/log/log.h"
@@ -36,9 +39,9 @@ void Settle(TestGame& game) {
   while (game.ActiveAnnouncers() > 0) Application::RunFrame();
 }
 
-void IncomePayment(benchmark::State& state, bool sqlite) {
+void IncomePayment(benchmark::State& state, bool sqlite, bool pays) {
   LogCapture quiet;
-  SceneManager::Reset();
+  Engine::Reset();
   auto dir = std::filesystem::temp_directory_path() / ("pelmora-income-bench-" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
   if (sqlite) {
@@ -50,7 +53,8 @@ void IncomePayment(benchmark::State& state, bool sqlite) {
     TestGame game;
     game.Load(1);
     Application::RunFrame();
-    // Two still dragons of path 0 take turns entering its money point; nothing else moves.
+    // Two still dragons of path 0 take turns entering its money point; nothing else moves. Each
+    // is put inside before the frame's trigger pass; its Update puts it back on its path.
     TrackPath* path = game.arenas[0].paths[0];
     Dragon* a = game.AddDragon(path, 1);
     Dragon* b = game.AddDragon(path, 2);
@@ -67,9 +71,9 @@ void IncomePayment(benchmark::State& state, bool sqlite) {
     auto pay = [&] {
       Dragon* in = (n & 1) ? a : b;
       Dragon* out = (n & 1) ? b : a;
-      in->transform()->setPosition(inside);
+      if (pays) in->transform()->setPosition(inside);
       out->transform()->setPosition(outside);
-      Physics::RunTriggerPass();
+      Application::RunFrame();
       ++n;
     };
     for (long i = 0; i < kBatch; ++i) pay();  // warms the pool to a batch's size
@@ -89,12 +93,13 @@ void IncomePayment(benchmark::State& state, bool sqlite) {
     state.counters["pool_idle"] =
         static_cast<double>(Pelmora::Managers::PoolManager::moneyUIAnimationObjectPool()->idleCount());
   }
-  SceneManager::Reset();
+  Engine::Reset();
   PrefsStore::Use(std::make_unique<MemoryPrefs>());
   std::filesystem::remove_all(dir);
 }
-BENCHMARK_CAPTURE(IncomePayment, SqliteStore, true);
-BENCHMARK_CAPTURE(IncomePayment, MemoryStore, false);
+BENCHMARK_CAPTURE(IncomePayment, SqliteStore, true, true);
+BENCHMARK_CAPTURE(IncomePayment, MemoryStore, false, true);
+BENCHMARK_CAPTURE(IncomePayment, QuietFrame, false, false);
 
 // 10 farmer paths and 3 speed zones on each of the 20 paths, as in the world benchmark.
 void AddLateGameWorld(Scene& s, TestGame& game, std::vector<TrackPath*>& farmerPaths) {
@@ -126,7 +131,7 @@ void AddLateGameWorld(Scene& s, TestGame& game, std::vector<TrackPath*>& farmerP
 
 void LateGameFrame(benchmark::State& state) {
   LogCapture quiet;
-  SceneManager::Reset();
+  Engine::Reset();
   PrefsStore::Use(std::make_unique<MemoryPrefs>());
   {
     std::vector<TrackPath*> farmerPaths;
@@ -142,7 +147,7 @@ void LateGameFrame(benchmark::State& state) {
       TrackPath* p = game.arenas[0].paths[i];
       while (p->Trucks().size() < 15) game.AddDragon(p, static_cast<int32_t>((p->Trucks().size() + i) % 5) + 1);
     }
-    Pelmora::Truck::Truck* farmerTemplate = game.farmerCatalogue.tracks[0].Get();
+    Pelmora::Truck::Truck* farmerTemplate = game.farmers.tracks[0].Get();
     for (TrackPath* p : farmerPaths) {
       for (int i = 0; i < 20; ++i) {
         auto* f = static_cast<Pelmora::Truck::Farmer*>(Instantiate(farmerTemplate));
@@ -161,7 +166,7 @@ void LateGameFrame(benchmark::State& state) {
       a->PlayAnimation(12.5, Color::white(), game.Dragons()[static_cast<size_t>(i)]->transform());
     }
     long payments = 0;
-    game.moneyCounter->OnMoneyAmountChanged.Add(nullptr, &payments, [&payments] { ++payments; });
+    Subscription counting = game.moneyCounter->OnMoneyAmountChanged.Add([&payments] { ++payments; });
     Application::RunFrames(600);  // every Start done, the pool warm, every list grown
 
     long frames = 0, quietFrames = 0, quietAllocs = 0, payFrames = 0, payAllocs = 0, paid = 0;
@@ -189,7 +194,7 @@ void LateGameFrame(benchmark::State& state) {
     state.counters["bodies"] = static_cast<double>(Physics::bodyCount());
     state.counters["volumes"] = static_cast<double>(Physics::volumeCount());
   }
-  SceneManager::Reset();
+  Engine::Reset();
 }
 BENCHMARK(LateGameFrame);
 

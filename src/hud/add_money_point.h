@@ -6,6 +6,8 @@
 // It lives with the HUD rather than with the other path points: it pays through the HUD
 // controller and shows the HUD's announcer, and the world never depends on the HUD.
 
+#include <vector>
+
 #include "effects/fire_distributor.h"
 #include "hud/ui_manager.h"
 #include "hud/ui_money_anouncer.h"
@@ -39,4 +41,10 @@ class AddMoneyPoint : public PathPoint {
 
  private:
   bool _isFirstTimeTouched = true;
+  // The announcers this point started and listens to until they end.
+  struct Playing {
+    Ref<UIMoneyAnouncer> anouncer;
+    Pelmora::Platform::Subscription ended;
+  };
+  std::vector<Playing> _playing;
 };

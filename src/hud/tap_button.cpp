@@ -1,6 +1,6 @@
 #include "hud/tap_button.h"
 
-#include "economy/constants.h"
+#include "core/constants.h"
 #include "effects/global_speed_controller.h"
 #include "platform/prefs/prefs_store.h"
 
@@ -8,10 +8,8 @@ using namespace Pelmora::Platform;
 
 void TapButton::Awake() {
   _isFirstPlay = !PrefsStore::HasKey(Pelmora::Constants::IS_FIRST_PLAY);
-  GlobalSpeedController::OnSpeedChanged().Add<&TapButton::ChangeState>(this);
+  _speedChanged = GlobalSpeedController::OnSpeedChanged().Add<&TapButton::ChangeState>(this);
 }
-
-void TapButton::OnDestroy() { GlobalSpeedController::OnSpeedChanged().Remove<&TapButton::ChangeState>(this); }
 
 void TapButton::SetBoth(bool tapToBoost, bool tapFaster) {
   if (!mainAnimator) return;

@@ -7,7 +7,7 @@
 
 #include "analytics/custom_analytics.h"
 #include "core/math_helper.h"
-#include "economy/constants.h"
+#include "core/constants.h"
 #include "platform/engine/game_object.h"
 #include "platform/prefs/prefs_store.h"
 #include "platform/text/culture.h"
@@ -79,23 +79,16 @@ PathesData* UIManager::CurrentPathes() const {
 double UIManager::Money() const { return moneyCounter ? moneyCounter->Money() : 0; }
 
 void UIManager::Start() {
-  if (mergeController) mergeController->OnMergeCalculated.Add<&UIManager::CheckMergeTrucksButtonState>(this);
-  if (addTrackButton) addTrackButton->SubscribeOnClick<&UIManager::OnAddTrackButtonClicked>(this);
-  if (arenaButton) arenaButton->SubscribeOnClick<&UIManager::OnArenaButtonClicked>(this);
-  if (incomeButton) incomeButton->SubscribeOnClick<&UIManager::OnIncomeButtonClicked>(this);
-  if (mergeButton) mergeButton->SubscribeOnClick<&UIManager::OnMergeButtonClicked>(this);
+  if (mergeController) {
+    _mergeCalculated = mergeController->OnMergeCalculated.Add<&UIManager::CheckMergeTrucksButtonState>(this);
+  }
+  if (addTrackButton) _addTrackClicked = addTrackButton->SubscribeOnClick<&UIManager::OnAddTrackButtonClicked>(this);
+  if (arenaButton) _arenaClicked = arenaButton->SubscribeOnClick<&UIManager::OnArenaButtonClicked>(this);
+  if (incomeButton) _incomeClicked = incomeButton->SubscribeOnClick<&UIManager::OnIncomeButtonClicked>(this);
+  if (mergeButton) _mergeClicked = mergeButton->SubscribeOnClick<&UIManager::OnMergeButtonClicked>(this);
   LoadData();
-  if (moneyCounter) moneyCounter->OnMoneyAmountChanged.Add<&UIManager::InitialiseButtons>(this);
+  if (moneyCounter) _moneyChanged = moneyCounter->OnMoneyAmountChanged.Add<&UIManager::InitialiseButtons>(this);
   InitialiseButtons();
-}
-
-void UIManager::OnDestroy() {
-  if (mergeController) mergeController->OnMergeCalculated.Remove<&UIManager::CheckMergeTrucksButtonState>(this);
-  if (addTrackButton) addTrackButton->UnSubscribeOnClick<&UIManager::OnAddTrackButtonClicked>(this);
-  if (arenaButton) arenaButton->UnSubscribeOnClick<&UIManager::OnArenaButtonClicked>(this);
-  if (incomeButton) incomeButton->UnSubscribeOnClick<&UIManager::OnIncomeButtonClicked>(this);
-  if (mergeButton) mergeButton->UnSubscribeOnClick<&UIManager::OnMergeButtonClicked>(this);
-  if (moneyCounter) moneyCounter->OnMoneyAmountChanged.Remove<&UIManager::InitialiseButtons>(this);
 }
 
 void UIManager::AddMoney(double amount) {

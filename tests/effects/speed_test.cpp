@@ -5,6 +5,7 @@
 
 #include "effects/global_speed_controller.h"
 #include "effects/particles_controller.h"
+#include "platform/engine/engine.h"
 #include "platform/time/time.h"
 #include "support/engine_fixture.h"
 
@@ -17,9 +18,10 @@ using Pelmora::Testing::EngineTest;
 class SpeedTest : public EngineTest {
  protected:
   void Listen() {
-    GlobalSpeedController::OnSpeedChanged().Add(nullptr, &received, [this](bool changed) { received.push_back(changed); });
+    listening = GlobalSpeedController::OnSpeedChanged().Add([this](bool changed) { received.push_back(changed); });
   }
   std::vector<bool> received;
+  Subscription listening;
 };
 
 TEST_F(SpeedTest, StartsAtOneAndScalesTheFrameTime) {
@@ -52,7 +54,7 @@ TEST_F(SpeedTest, WithoutListenersOnlyTheFactorAndFlagChange) {
 TEST_F(SpeedTest, ResetPutsTheFactorBack) {
   Listen();
   GlobalSpeedController::ChangeSpeed(4.0f);
-  SceneManager::Reset();
+  Engine::Reset();
   EXPECT_EQ(GlobalSpeedController::SpeedModifier(), 1.0f);
   EXPECT_FALSE(GlobalSpeedController::IsSpeedChanged);
   EXPECT_TRUE(GlobalSpeedController::OnSpeedChanged().Empty());

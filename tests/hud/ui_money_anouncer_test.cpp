@@ -27,9 +27,9 @@ class AnnouncerTest : public GameTest {
   UIMoneyAnouncer* Play(double amount, Color color) {
     UIMoneyAnouncer* a = pool->Get(game->announcerTemplate, game->anouncerContainer);
     a->PlayAnimation(amount, color, payer);
-    a->OnAnimationEnd.Add(this, &ends, [this](UIMoneyAnouncer* obj) {
+    _ended = a->OnAnimationEnd.Add([this](UIMoneyAnouncer* obj) {
       ++ends;
-      obj->OnAnimationEnd.Remove(this, &ends);
+      _ended.Reset();
       pool->Release(obj);
     });
     return a;
@@ -48,6 +48,7 @@ class AnnouncerTest : public GameTest {
   Managers::ObjectPool<UIMoneyAnouncer>* pool = nullptr;
   Transform* payer = nullptr;
   int ends = 0;
+  Subscription _ended;  // the end of the latest announcement played
 };
 
 struct SpeedCase {

@@ -8,7 +8,6 @@
 #include "platform/fx/animator.h"
 #include "platform/physics/collider.h"
 #include "support/paths.h"
-#include "support/scene_parts.h"
 
 namespace Pelmora::Testing {
 
@@ -76,23 +75,13 @@ B* AddLevelButton(Scene& s, const std::string& name) {
 }  // namespace
 
 TestGame::TestGame(TestGameOptions o) : options(std::move(o)) {
-  effectTemplate = MakeEffectTemplate(templates, "Puff", 500);
-  for (int32_t level = 1; level <= 5; ++level) dragonCatalogue.tracks.emplace_back(MakeDragonTemplate(level));
-  farmerCatalogue.tracks.emplace_back(MakeFarmerTemplate());
+  BuildTemplates();
+  for (const auto& d : dragons.tracks) static_cast<Dragon*>(d.Get())->changeLocationSpeed = 12;
+  static_cast<Farmer*>(farmers.tracks[0].Get())->speed = 1.5f;
   MakeAnnouncerTemplate();
 }
 
 TestGame::~TestGame() = default;
-
-TestGame::Dragon* TestGame::MakeDragonTemplate(int32_t level) {
-  return Testing::MakeDragonTemplate(templates, level, effectTemplate, 12);
-}
-
-TestGame::Farmer* TestGame::MakeFarmerTemplate() {
-  Farmer* f = Testing::MakeFarmerTemplate(templates, "Farmer");
-  f->speed = 1.5f;
-  return f;
-}
 
 void TestGame::MakeAnnouncerTemplate() {
   GameObject* root = templates.CreateGameObject("MoneyAnouncer");
@@ -139,7 +128,7 @@ void TestGame::Build(Scene& s) {
 
   fire = s.CreateGameObject("FireDistributor")->AddComponent<Animation::FireDistributor>();
   fire->gameBalanceManager = balance;
-  fire->arenaButton = arenaButton;
+  fire->arenaButton = arenaButton->button;
 
   // Paths, money points, farmer triggers, village decor and fire spots of each arena.
   const float r = options.pathRadius;
@@ -256,22 +245,22 @@ void TestGame::Build(Scene& s) {
 
   dragonParent = s.CreateGameObject("Dragons")->transform();
   spawner = s.CreateGameObject("DragonSpawner")->AddComponent<DragonSpawner>();
-  spawner->tracksData = &dragonCatalogue;
+  spawner->tracksData = &dragons;
   for (Arena& arena : arenas) spawner->pathesData.emplace_back(arena.set);
   spawner->trackParent = dragonParent;
-  spawner->addTrackButton = addTrackButton;
+  spawner->addTrackButton = addTrackButton->button;
   spawner->gameBalanceManager = balance;
 
   mergeController = s.CreateGameObject("MergeController")->AddComponent<TracksMergeController>();
   mergeController->trackSpawner = spawner;
   for (Arena& arena : arenas) mergeController->pathesData.emplace_back(arena.set);
-  mergeController->tracksData = &dragonCatalogue;
+  mergeController->tracksData = &dragons;
   mergeController->gameBalanceManager = balance;
 
   farmerSpawner = s.CreateGameObject("FarmerSpawner")->AddComponent<FarmerSpawner>();
   farmerSpawner->pathesData.emplace_back(farmerSet);
   farmerSpawner->gameBalanceManager = balance;
-  farmerSpawner->tracksData = &farmerCatalogue;
+  farmerSpawner->tracksData = &farmers;
   farmerSpawner->parent = s.CreateGameObject("Farmers")->transform();
   farmerSpawner->citizensCount = options.citizensCount;
 
@@ -347,7 +336,7 @@ void TestGame::PlaceBeforeMoneyPoint(Dragon* dragon, float ahead) {
 
 TestGame::Dragon* TestGame::AddDragon(TrackPath* path, int32_t level) {
   Truck::Truck* templ = nullptr;
-  if (!dragonCatalogue.TryGetTrackByLevel(level, templ)) return nullptr;
+  if (!dragons.TryGetTrackByLevel(level, templ)) return nullptr;
   auto* d = static_cast<Dragon*>(Instantiate(templ, dragonParent));
   path->AddTrack(d, 0, true);
   return d;

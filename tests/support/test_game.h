@@ -24,7 +24,7 @@
 #include "economy/game_balance_data.h"
 #include "economy/game_balance_manager.h"
 #include "effects/fire_distributor.h"
-#include "effects/global_speed_changer.h"
+#include "hud/global_speed_changer.h"
 #include "hud/add_money_point.h"
 #include "hud/money_counter.h"
 #include "hud/purchase_buttons.h"
@@ -34,7 +34,7 @@
 #include "platform/analytics/analytics_recorder.h"
 #include "platform/engine/camera.h"
 #include "platform/engine/scene.h"
-#include "shell/pool_manager.h"
+#include "hud/pool_manager.h"
 #include "world/dragon.h"
 #include "world/dragon_spawner.h"
 #include "world/farmer.h"
@@ -45,6 +45,7 @@
 #include "world/track_path.h"
 #include "world/tracks_data.h"
 #include "world/tracks_merge_controller.h"
+#include "support/world_builder.h"
 
 namespace Pelmora::Testing {
 
@@ -77,10 +78,9 @@ struct TestGameOptions {
   std::function<void(Platform::Scene&, TestGame&)> extend;
 };
 
-class TestGame {
+// The templates (dragons of every tier, a farmer, their effect) come from the world builder.
+class TestGame : public WorldBuilder {
  public:
-  using Dragon = Truck::Dragon;
-  using Farmer = Truck::Farmer;
 
   // Path distance of the money point on every dragon path, world units; 15.
   static constexpr float kMoneyPointDistance = 15;
@@ -124,12 +124,8 @@ class TestGame {
   int ActiveAnnouncers() const;
 
   TestGameOptions options;
-  // Templates, outside the running scene.
-  Platform::Scene templates{"test game templates"};
-  TracksData dragonCatalogue;  // tiers 1..5
-  TracksData farmerCatalogue;  // one farmer
+  // The announcer's template, beside the world builder's in `templates`.
   Animation::UIMoneyAnouncer* announcerTemplate = nullptr;
-  MainTruckEffect* effectTemplate = nullptr;
   std::shared_ptr<Platform::AnalyticsRecorder> recorder;
 
   // The running scene's components; valid from Load until the scene goes.
@@ -169,8 +165,6 @@ class TestGame {
 
  private:
   void Build(Platform::Scene& s);
-  Dragon* MakeDragonTemplate(int32_t level);
-  Farmer* MakeFarmerTemplate();
   void MakeAnnouncerTemplate();
 };
 

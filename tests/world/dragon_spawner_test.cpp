@@ -4,7 +4,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "economy/constants.h"
+#include "core/constants.h"
+#include "economy/upgrade_keys.h"
 #include "support/world_fixture.h"
 #include "world/dragon_spawner.h"
 #include "world/farmer_spawner.h"
@@ -32,10 +33,10 @@ class DragonSpawnerTest : public WorldTest {
       spawner->tracksData = &dragons;
       spawner->pathesData = {set};
       spawner->gameBalanceManager = balance;
-      spawner->addTrackButton = button;
+      spawner->addTrackButton = button->button;
       spawner->enableSave = enableSave;
       spawner->startSpawnlevel = startLevel;
-      spawner->OnSpawnTrack.Add(nullptr, &spawns, [this] { ++spawns; });
+      spawnsHeard = spawner->OnSpawnTrack.Add([this] { ++spawns; });
     });
   }
   std::vector<int32_t> IdsOf(int level) {
@@ -55,6 +56,7 @@ class DragonSpawnerTest : public WorldTest {
   AddTrackButton* button = nullptr;
   DragonSpawner* spawner = nullptr;
   int spawns = 0;
+  Pelmora::Platform::Subscription spawnsHeard;
 };
 
 TEST_F(DragonSpawnerTest, FirstPlayGivesOneDragonWithoutEffect) {
@@ -99,6 +101,7 @@ struct ChoiceCase {
   std::vector<int32_t> capacities;
   std::vector<int> fill;  // dragons already on each path
   int expectedPath;       // -1: none
+  friend void PrintTo(const ChoiceCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class PathChoiceTest : public DragonSpawnerTest, public ::testing::WithParamInterface<ChoiceCase> {};

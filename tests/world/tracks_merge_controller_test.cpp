@@ -4,7 +4,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "economy/constants.h"
+#include "core/constants.h"
+#include "platform/tasks/task_internal.h"
 #include "support/world_fixture.h"
 #include "world/dragon_spawner.h"
 #include "world/tracks_merge_controller.h"
@@ -33,7 +34,7 @@ class MergeTest : public WorldTest {
       merger->pathesData = {set};
       merger->tracksData = &dragons;
       merger->gameBalanceManager = balance;
-      merger->OnMergeCalculated.Add(nullptr, &heard, [this](bool v) {
+      listening = merger->OnMergeCalculated.Add([this](bool v) {
         heard.push_back(std::string(v ? "true" : "false") + (merger->IsMerging ? " merging" : ""));
       });
     });
@@ -59,6 +60,7 @@ class MergeTest : public WorldTest {
   DragonSpawner* spawner = nullptr;
   TracksMergeController* merger = nullptr;
   std::vector<std::string> heard;
+  Pelmora::Platform::Subscription listening;
 };
 
 TEST_F(MergeTest, EverySpawnRecomputesTheChoice) {
@@ -75,6 +77,7 @@ struct ChoiceCase {
   std::vector<int> perTier;  // dragons of tiers 1..5
   bool calculated;
   int level;
+  friend void PrintTo(const ChoiceCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class MergeChoiceTest : public MergeTest, public ::testing::WithParamInterface<ChoiceCase> {};

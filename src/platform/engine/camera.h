@@ -1,5 +1,6 @@
 #pragma once
-// A camera: the view the window draws the scene from. Its pose is its object's transform.
+// The camera the window looks through: its object's transform gives the eye and the view
+// direction (+z of the transform), these fields the projection.
 
 #include "platform/engine/component.h"
 #include "platform/math/vector.h"
@@ -17,11 +18,10 @@ class Camera : public Component {
   // The transform's up (+y rotated).
   Vector3 up() const;
   // The first enabled Camera on an active object, in scene order (the active scene, then the
-  // objects that survive scene loads); null when there is none.
+  // objects that survive scene loads); null when none.
   static Camera* main();
-  // World position to viewport: x, y in 0..1 from the bottom-left, z = depth along forward in
-  // world units; uses fieldOfView and the given width/height aspect. A point behind the camera
-  // (z <= 0) maps through the same projection with a negative z.
+  // World position to viewport: x, y in 0..1 from the bottom-left, z = depth along forward
+  // (world units); uses fieldOfView and the given width/height aspect.
   Vector3 WorldToViewportPoint(Vector3 world, float aspect) const;
 
   void DeclareFields(FieldVisitor& fields) override;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "platform/engine/engine_core.h"
+#include "platform/engine/engine_core_internal.h"
 #include "platform/engine/scene.h"
 #include "platform/engine/scene_manager.h"
 

@@ -1,5 +1,5 @@
 #pragma once
-// Colliders and trigger volumes. A collider with isTrigger set is a trigger volume; the others
+// Colliders and trigger volumes (the shapes: collider.cpp; the pass: trigger_pass.cpp). A collider with isTrigger set is a trigger volume; the others
 // are bodies. Each frame the trigger pass tests every enabled body against every enabled volume
 // on their current world positions and raises OnTriggerEnter / OnTriggerExit on the components of
 // the volume's object for overlaps that began / ended since the last frame. Disabling,
@@ -42,10 +42,6 @@ class Collider : public Component {
   enum class Shape { Sphere, Box };
   Shape shape() const { return _shape; }
 
-  // Engine side: order of registration, for a deterministic order of trigger events.
-  uint64_t registrationId() const { return _registrationId; }
-  bool registered() const { return _registered; }
-
  protected:
   explicit Collider(Shape shape) : _shape(shape) {}
   void OnEnable() override;
@@ -53,6 +49,7 @@ class Collider : public Component {
 
  private:
   friend class Physics;
+  friend class PhysicsInternal;
   friend struct PhysicsCache;
   Shape _shape;
   // The root pose and shape last measured, and the bounds found for them.
@@ -73,6 +70,8 @@ class SphereCollider : public Collider {
 
   Vector3 worldCenter() const;
   float worldRadius() const;
+  // `radius` scaled by the largest axis of `scale`.
+  float ScaledRadius(Vector3 scale) const;
   Bounds worldBounds() const override;
   Vector3 shapeSize() const override { return {radius, radius, radius}; }
   void DeclareFields(FieldVisitor& fields) override;
@@ -91,12 +90,9 @@ class BoxCollider : public Collider {
   void DeclareFields(FieldVisitor& fields) override;
 };
 
-// The trigger pass over every registered collider.
+// The colliders the trigger pass tests (the pass itself is run by the frame loop, before Update).
 class Physics {
  public:
-  // Compares this frame's overlaps with last frame's and raises the enters and exits. The
-  // application runs it once per frame, before Update.
-  static void RunTriggerPass();
   // Registered volumes and bodies; for inspection.
   static size_t volumeCount();
   static size_t bodyCount();

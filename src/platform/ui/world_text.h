@@ -1,5 +1,5 @@
 #pragma once
-// A text drawn in the world at its object's pose (the merge announcement, floating amounts).
+// Text placed in the world (the floating income amounts); the window draws it facing the camera.
 
 #include <string>
 
@@ -10,9 +10,9 @@ namespace Pelmora::Platform {
 
 class WorldText : public Component {
  public:
-  std::string text;              // empty
-  Color color = Color::white();  // (1, 1, 1, 1)
-  float fontSize = 4;            // world units of a line's height; 4
+  std::string text;               // empty draws nothing
+  Color color = Color::white();   // (1, 1, 1, 1)
+  float fontSize = 4;             // a quarter of the line height in world units (4 = one unit); 4
 
   void DeclareFields(FieldVisitor& fields) override;
 };

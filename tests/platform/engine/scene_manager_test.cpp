@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/engine/engine.h"
 #include "platform/log/log.h"
 #include "platform/time/time.h"
 #include "support/engine_fixture.h"
@@ -100,7 +101,7 @@ TEST_F(SceneManagerTest, BackgroundLoadWaitsForActivation) {
   AsyncOperation& op = SceneManager::LoadSceneAsync(1);
   op.allowSceneActivation = false;
   int completed = 0;
-  op.completed.Add(nullptr, nullptr, [&](AsyncOperation&) { ++completed; });
+  Subscription listening = op.completed.Add([&](AsyncOperation&) { ++completed; });
   Step(3);
   EXPECT_FLOAT_EQ(op.progress(), 0.9f);
   EXPECT_FALSE(op.isDone());
@@ -114,8 +115,8 @@ TEST_F(SceneManagerTest, BackgroundLoadWaitsForActivation) {
 TEST_F(SceneManagerTest, ResetClearsStaticStateThroughHooks) {
   static int value = 0;
   value = 5;
-  SceneManager::AddResetHook([] { value = 0; });
-  SceneManager::Reset();
+  Engine::AddResetHook([] { value = 0; });
+  Engine::Reset();
   EXPECT_EQ(value, 0);
   EXPECT_EQ(SceneManager::GetActiveScene(), nullptr);
   EXPECT_EQ(Time::frameCount(), 0);

@@ -21,11 +21,12 @@ class BoostTest : public GameTest {
     TestGameOptions options;
     options.startMoneyAmount = 100;
     StartGame(options);
-    GlobalSpeedController::OnSpeedChanged().Add(this, &events, [this](bool) { ++events; });
+    _speedEvents = GlobalSpeedController::OnSpeedChanged().Add([this](bool) { ++events; });
   }
   void Tap() { game->boostButton->Click(); }
   static float Speed() { return GlobalSpeedController::SpeedModifier(); }
   int events = 0;
+  Subscription _speedEvents;
 };
 
 TEST_F(BoostTest, SingleTapArmsOnlyAndItsCoolDownSetsTheDefaultAgain) {
