@@ -44,7 +44,6 @@ class ClaimCoins : public Platform::Component {
   Platform::Subscription _click;  // on nextButton
   std::optional<HCPelmoraCore::SavableValue<int32_t>> _totalCoins;
   int32_t _coinsForLevel = 0;
-  Platform::Subscription _nextClick;  // AnimateCoins on the claim button
 };
 
 }  // namespace Pelmora::UI
