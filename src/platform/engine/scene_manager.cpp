@@ -11,6 +11,7 @@
 #include "platform/log/log.h"
 #include "platform/tasks/task.h"
 #include "platform/time/time.h"
+#include "platform/ui/screen.h"
 
 namespace Pelmora::Platform {
 
@@ -154,6 +155,7 @@ void SceneManager::Reset() {
   TaskScheduler::Clear();
   EngineCore::ResetQueues();
   Time::Reset();
+  Screen::Reset();
   Application::ResetState();
   sceneLoaded().Clear();
   for (auto& hook : s.resetHooks) hook();

@@ -17,6 +17,11 @@ void ParticleEmitter::Awake() {
 void ParticleEmitter::DeclareFields(FieldVisitor& fields) {
   fields("simulationSpeed", simulationSpeed);
   fields("playOnAwake", playOnAwake);
+  fields("startColor", startColor);
+  fields("startSize", startSize);
+  fields("startLifetime", startLifetime);
+  fields("startSpeed", startSpeed);
+  fields("rateOverTime", rateOverTime);
 }
 
 void Light::DeclareFields(FieldVisitor& fields) {

@@ -3,6 +3,7 @@
 // headless runs only keep its state.
 
 #include "platform/engine/component.h"
+#include "platform/math/color.h"
 
 namespace Pelmora::Platform {
 
@@ -20,6 +21,12 @@ class ParticleEmitter : public Component {
   float simulationSpeed = 1.0f;
   // Whether it starts playing when its object first becomes active; false.
   bool playOnAwake = false;
+  // The look of its particles, for the window.
+  Color startColor{1.0f, 0.55f, 0.15f, 1.0f};  // colour at birth, fading to clear; orange
+  float startSize = 0.5f;      // world units across; 0.5
+  float startLifetime = 1.0f;  // seconds of the emitter's clock; 1
+  float startSpeed = 1.0f;     // world units per second, upwards with a spread; 1
+  float rateOverTime = 20.0f;  // particles per second while playing; 20
 
   void DeclareFields(FieldVisitor& fields) override;
 

@@ -40,6 +40,9 @@ void RectTransform::setLocalScale(Vector3 s) { transform()->setLocalScale(s); }
 void RectTransform::DeclareFields(FieldVisitor& fields) {
   DeclareVector2(fields, "anchoredPosition.x", "anchoredPosition.y", anchoredPosition);
   DeclareVector2(fields, "sizeDelta.x", "sizeDelta.y", sizeDelta);
+  DeclareVector2(fields, "anchorMin.x", "anchorMin.y", anchorMin);
+  DeclareVector2(fields, "anchorMax.x", "anchorMax.y", anchorMax);
+  DeclareVector2(fields, "pivot.x", "pivot.y", pivot);
 }
 
 }  // namespace Pelmora::Platform

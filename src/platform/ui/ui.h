@@ -49,12 +49,19 @@ class Canvas : public Component {
   void DeclareFields(FieldVisitor& fields) override;
 };
 
-// A UI element's place: its anchored position (UI units from its anchor) beside the object's
-// local position and scale.
+// A UI element's place inside its parent's rect (a canvas's rect is the screen's safe area).
+// The anchors are fractions of the parent's rect: equal anchors pin a point, different ones
+// stretch the element between them, sizeDelta being added to the stretched size. The pivot
+// (fractions of the element's own rect) sits at the anchors' point moved by anchoredPosition
+// and by the object's local position (x, y); the object's local scale scales the element about
+// its pivot.
 class RectTransform : public Component {
  public:
-  Vector2 anchoredPosition;  // (0, 0)
+  Vector2 anchoredPosition;     // UI units from the anchors' point; (0, 0)
   Vector2 sizeDelta{100, 100};  // UI units; (100, 100)
+  Vector2 anchorMin{0.5f, 0.5f};  // fraction of the parent's rect; (0.5, 0.5)
+  Vector2 anchorMax{0.5f, 0.5f};  // fraction of the parent's rect; (0.5, 0.5)
+  Vector2 pivot{0.5f, 0.5f};      // fraction of its own rect; (0.5, 0.5)
 
   Vector3 localPosition() const;
   void setLocalPosition(Vector3 p);
