@@ -1,5 +1,6 @@
 #include "platform/prefs/sqlite_prefs.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -7,7 +8,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <fstream>
 #include <limits>
 #include <stdexcept>
 #include <system_error>
@@ -139,12 +139,14 @@ SqlitePrefs::Failure SqlitePrefs::Load() {
     uintmax_t size = fs::file_size(_file, ec);
     if (ec) return {Fault::Transient, "its size cannot be read: " + ec.message()};
     if (size > 0) {
-      std::ifstream in(_file, std::ios::binary);
-      if (!in) return {Fault::Transient, "it cannot be opened for reading: " + std::string(std::strerror(errno))};
       unsigned char header[100] = {};
-      in.read(reinterpret_cast<char*>(header), sizeof header);
-      if (in.gcount() < static_cast<std::streamsize>(sizeof header) ||
-          std::memcmp(header, "SQLite format 3", 16) != 0) {
+      int fd = ::open(_file.c_str(), O_RDONLY | O_CLOEXEC);
+      if (fd < 0) return {Fault::Transient, "it cannot be opened for reading: " + std::string(std::strerror(errno))};
+      ssize_t got = ::pread(fd, header, sizeof header, 0);
+      int readError = errno;
+      ::close(fd);
+      if (got < 0) return {Fault::Transient, "it cannot be read: " + std::string(std::strerror(readError))};
+      if (got < static_cast<ssize_t>(sizeof header) || std::memcmp(header, "SQLite format 3", 16) != 0) {
         return unreadable("it is not a save database");
       }
       uint32_t pageSize = BigEndian(header + 16, 2);

@@ -314,8 +314,11 @@ INSTANTIATE_TEST_SUITE_P(
         TransientCase{"OutOfDescriptors", "open files", "WAL", InChild([] {
                         rlimit few{64, 64};
                         ::setrlimit(RLIMIT_NOFILE, &few);
-                        while (::dup(0) >= 0) {
-                        }
+                        int last = -1;
+                        for (int fd; (fd = ::dup(0)) >= 0;) last = fd;
+                        // Two stay free: the store needs more, the sanitizers' checks need two.
+                        ::close(last);
+                        ::close(last - 1);
                       })},
         TransientCase{"DiskFull", "cannot be opened now", "WAL", InChild([] {
                         std::signal(SIGXFSZ, SIG_IGN);

@@ -43,7 +43,7 @@ TEST(SqlitePrefsKillTest, AcknowledgedSavesSurviveSigkill) {
   SCOPED_TRACE("seed " + std::to_string(seed));
   std::mt19937 random(seed);
   // Mostly within the first saves, sometimes long enough for several background checkpoints.
-  std::uniform_int_distribution<int> delayMicros(0, 30000);
+  std::uniform_int_distribution<int> delayMicros(0, 50000);
 
   fs::path dir = fs::temp_directory_path() / ("pelmora-kill-" + std::to_string(::getpid()));
   fs::remove_all(dir);
@@ -80,7 +80,11 @@ TEST(SqlitePrefsKillTest, AcknowledgedSavesSurviveSigkill) {
     EXPECT_TRUE(log.entries().empty()) << "round " << round;
     int32_t a = reopened.GetInt("A");
     EXPECT_GE(a, acknowledged) << "round " << round << ": an acknowledged save was lost";
-    EXPECT_EQ(reopened.GetString("B"), std::to_string(a)) << "round " << round;
+    EXPECT_EQ(reopened.HasKey("B"), reopened.HasKey("A")) << "round " << round;
+    EXPECT_EQ(reopened.HasKey("C"), reopened.HasKey("A")) << "round " << round;
+    if (reopened.HasKey("A")) {
+      EXPECT_EQ(reopened.GetString("B"), std::to_string(a)) << "round " << round;
+    }
     EXPECT_EQ(reopened.GetInt("C"), a) << "round " << round;
     if (::testing::Test::HasFailure()) break;
   }
