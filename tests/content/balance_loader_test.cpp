@@ -107,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
                       "balance.json: tier01StartIncome: not valid JSON: "},
         TextFaultCase{"PriceOverflows", [] { return WithField("arenaGradeCost", "[1, -1e999]"); },
                       "balance.json: arenaGradeCost: not valid JSON: "},
-        TextFaultCase{"DeepArrayAsPrice", [] { return WithField("addTruckGradeCost", "[" + Nested(1) + "]"); },
+        TextFaultCase{"DeepArrayAsPrice", [] { return WithField("addTruckGradeCost", Nested(2)); },
                       "balance.json: addTruckGradeCost: is nested deeper than the balance table allows"},
         TextFaultCase{"TenThousandLevels", [] { return WithField("addTruckGradeCost", Nested(10000)); },
                       "balance.json: addTruckGradeCost: is nested deeper than the balance table allows"},
