@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -20,6 +21,9 @@ namespace Pelmora::Platform {
 namespace fs = std::filesystem;
 
 namespace {
+
+// The least time between two background checkpoints.
+constexpr std::chrono::milliseconds kCheckpointPause{50};
 
 // The statement the store makes its table with; a `prefs` table of any other shape is foreign.
 constexpr const char* kCreateTable =
@@ -331,8 +335,11 @@ void SqlitePrefs::CheckpointLoop(sqlite3* db) {
     // Passive: copies what no reader needs and never waits for the game's connection. A
     // failure is left to the next one, and to the full checkpoint on closing.
     sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-    _checkpointWanted.store(false);
     lock.lock();
+    // A pause before the next one, so that saves in quick succession never share the disk with
+    // checkpoints back to back; saves during the pause ask for nothing.
+    _wake.wait_for(lock, kCheckpointPause, [this] { return _stop; });
+    _checkpointWanted.store(false);
   }
   lock.unlock();
   sqlite3_close(db);

@@ -5,8 +5,8 @@
 // so a save is all or nothing and the file is never left half-written. A Save that returned
 // survives the game being killed or crashing at any moment after it. The game's connection
 // never checkpoints during a Save: a background thread with its own connection folds the WAL
-// into the file (passive checkpoint) whenever it has grown past kCheckpointPages, and closing
-// the store checkpoints fully and removes the WAL.
+// into the file (passive checkpoint) whenever it has grown past kCheckpointPages, at most every
+// 50 ms, and closing the store checkpoints fully and removes the WAL.
 //
 // What can still be lost: a power cut or OS crash can lose the saves made since the last
 // background checkpoint (the WAL is not flushed to disk on each save), never the file's
