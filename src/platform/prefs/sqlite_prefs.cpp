@@ -162,10 +162,10 @@ SqlitePrefs::Failure SqlitePrefs::Load() {
         return unreadable("its " + std::to_string(size) + " bytes are not a whole number of " +
                           std::to_string(pageSize) + "-byte pages");
       }
-      // The header's page count holds when its change counter matches its valid-for number,
-      // and only without a WAL: a checkpoint stopped half-way is finished from the WAL.
+      // The header's page count holds when it is not 0 and its change counter matches its
+      // valid-for number, and only without a WAL: a checkpoint stopped half-way is finished from the WAL.
       uint32_t pages = BigEndian(header + 28, 4);
-      bool countValid = BigEndian(header + 24, 4) == BigEndian(header + 92, 4);
+      bool countValid = pages != 0 && BigEndian(header + 24, 4) == BigEndian(header + 92, 4);
       uintmax_t walSize = fs::file_size(_file.string() + "-wal", ec);
       bool walHolds = !ec && walSize > 0;
       if (countValid && !walHolds && pages != size / pageSize) {
