@@ -6,6 +6,7 @@
 
 #include "content/data_set.h"
 #include "platform/engine/application.h"
+#include "platform/engine/engine.h"
 #include "platform/engine/scene.h"
 #include "platform/engine/scene_manager.h"
 #include "platform/log/log.h"
@@ -31,7 +32,7 @@ void BM_LoadVillageScene(benchmark::State& state) {
   LogCapture quiet;  // the state changes and effects write to the log
   for (auto _ : state) {
     state.PauseTiming();
-    SceneManager::Reset();
+    Engine::Reset();
     PrefsStore::Use(std::make_unique<MemoryPrefs>());
     Pelmora::Content::RegisterScenes(data);
     state.ResumeTiming();
@@ -39,7 +40,7 @@ void BM_LoadVillageScene(benchmark::State& state) {
     Application::RunFrame();
     benchmark::DoNotOptimize(SceneManager::GetActiveScene()->objects().size());
   }
-  SceneManager::Reset();
+  Engine::Reset();
 }
 BENCHMARK(BM_LoadVillageScene)->Unit(benchmark::kMillisecond);
 

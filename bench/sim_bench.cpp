@@ -9,7 +9,8 @@
 #include "app/bot.h"
 #include "app/game_session.h"
 #include "content/data_set.h"
-#include "economy/constants.h"
+#include "core/constants.h"
+#include "economy/upgrade_keys.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/scene.h"
 #include "platform/engine/scene_manager.h"
@@ -38,7 +39,7 @@ std::unique_ptr<Platform::PrefsBackend> LateGameStore(Content::DataSet& data) {
   auto store = std::make_unique<Platform::MemoryPrefs>();
   store->SetInt(Constants::IS_FIRST_PLAY, 1);
   store->SetInt(Constants::ARENA_LEVEL, std::max(arenas - 1, 0));
-  store->SetInt(TrucksWithLevelCountKey(5), dragons);
+  store->SetInt(Constants::TrucksWithLevelCountKey(5), dragons);
   store->SetString(Constants::CURRENCY, "1000000");
   return store;
 }

@@ -1,6 +1,7 @@
 #include "analytics/custom_analytics.h"
 
 #include "platform/analytics/analytics.h"
+#include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/scene_manager.h"
 
@@ -32,12 +33,10 @@ std::string ToString(PlacementType type) {
 }
 
 namespace {
-Ref<CustomAnalytics>& Registered() {
-  static Ref<CustomAnalytics> registered;
-  static const bool hooked = (SceneManager::AddResetHook([] { registered.Reset(); }), true);
-  (void)hooked;
-  return registered;
-}
+Ref<CustomAnalytics> g_registered;
+const bool kRegistrationResets = Engine::AddResetHook([] { g_registered.Reset(); });
+
+Ref<CustomAnalytics>& Registered() { return g_registered; }
 
 void Report(const std::string& eventName, const AnalyticsParams& appParameters,
             const AttributionParams& attributionParameters) {

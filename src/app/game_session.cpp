@@ -5,7 +5,7 @@
 #include "camera/camera_manager.h"
 #include "economy/game_balance_manager.h"
 #include "effects/fire_distributor.h"
-#include "effects/global_speed_changer.h"
+#include "hud/global_speed_changer.h"
 #include "effects/global_speed_controller.h"
 #include "hud/money_counter.h"
 #include "hud/purchase_buttons.h"
@@ -13,6 +13,7 @@
 #include "platform/analytics/analytics_recorder.h"
 #include "platform/analytics/event_log.h"
 #include "platform/engine/application.h"
+#include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/scene.h"
 #include "platform/engine/scene_manager.h"
@@ -76,7 +77,7 @@ T* GameSession::Find(Ref<T>& cache) {
 GameSession::GameSession(const SceneSetup& setup, SessionOptions options) {
   assert(!g_sessionAlive && "one game session at a time");
   g_sessionAlive = true;
-  SceneManager::Reset();
+  Engine::Reset();
   PrefsStore::Use(options.store ? std::move(options.store) : std::make_unique<MemoryPrefs>());
   Culture::SetCurrent({});
   if (options.eventLog.empty()) {
@@ -90,7 +91,7 @@ GameSession::GameSession(const SceneSetup& setup, SessionOptions options) {
 }
 
 GameSession::~GameSession() {
-  SceneManager::Reset();
+  Engine::Reset();
   PrefsStore::Use(nullptr);
   g_sessionAlive = false;
 }

@@ -11,7 +11,7 @@ constexpr const char* CURRENT_CAMERA_POINT_INDEX = "CURRENT_CAMERA_POINT_INDEX";
 
 void CameraManager::Start() {
   _currentCameraPointIndex = -1;
-  if (arenaButton) _arenaClick = arenaButton->onClick.Add<&CameraManager::SetCameraToNextPoin>(this);
+  if (arenaButton) _arenaClicked = arenaButton->onClick.Add<&CameraManager::SetCameraToNextPoin>(this);
   if (!handledCamera || cameraPoints.empty()) return;
   int32_t fallback = -1;
   if (setCameraToFirstPointOnAwake) {
@@ -27,10 +27,6 @@ void CameraManager::Start() {
   if (index < -1) index = -1;
   _currentCameraPointIndex = index;
   if (index != -1) PathAllPointsToIndex(index);
-}
-
-void CameraManager::OnDestroy() {
-  _arenaClick.Reset();
 }
 
 int32_t CameraManager::GetNextPointIndex(int32_t currentIndex) const {

@@ -50,9 +50,8 @@ class CameraManager : public Pelmora::HCPelmoraCore::StaticInstance<CameraManage
 
  protected:
   void Start() override;
-  void OnDestroy() override;
 
  private:
   int32_t _currentCameraPointIndex = -1;
-  Pelmora::Platform::Subscription _arenaClick;  // SetCameraToNextPoin on the arena button; ends with this
+  Pelmora::Platform::Subscription _arenaClicked;  // SetCameraToNextPoin on the arena button
 };

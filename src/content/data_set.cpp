@@ -66,15 +66,15 @@ class DataSet::Context : public BuildContext {
 
   GameObject* TemplateRoot(const std::string& file, std::string& fault) override {
     if (auto it = _templateRoots.find(file); it != _templateRoots.end()) {
-      if (!it->second) fault = "could not be built";
-      return it->second;
+      if (!it->second.root) fault = it->second.readFault;
+      return it->second.root;
     }
     // Registered before the build, so that templates referring to each other find each other.
     std::vector<std::string> stack;
-    _templateRoots[file] = nullptr;
+    _templateRoots[file] = {};
     BuiltObjects built = BuildFile(*this, file, _owner._templates, nullptr, stack, true);
-    _templateRoots[file] = built.root;
-    if (!built.root) fault = built.readFault.empty() ? "" : built.readFault;
+    _templateRoots[file] = {built.root, built.readFault};
+    if (!built.root) fault = built.readFault;
     return built.root;
   }
 
@@ -180,7 +180,11 @@ class DataSet::Context : public BuildContext {
   Faults _discard;            // faults outside any check; never read
   Faults* _faults = &_discard;
   std::map<std::string, Parsed> _documents;
-  std::map<std::string, GameObject*> _templateRoots;  // null while building or when it failed
+  struct TemplateEntry {
+    GameObject* root = nullptr;  // null while building or when it failed
+    std::string readFault;       // why the file could not be read
+  };
+  std::map<std::string, TemplateEntry> _templateRoots;
   std::map<std::string, std::unique_ptr<GameBalanceData>> _tables;
   std::map<std::string, std::unique_ptr<TracksData>> _catalogues;
 };
@@ -243,6 +247,11 @@ void DataSet::CheckAll(Faults& faults) {
     }
     CheckSceneRules(built, _scenes[i].file, faults);
   }
+  // Files no scene reaches are still read, so that a broken one does not wait to be used.
+  for (const std::string& file : _files.List()) {
+    std::string unread;
+    _context->Document(file, unread);
+  }
 }
 
 void DataSet::BuildScene(int buildNumber, Platform::Scene& scene) {
@@ -257,28 +266,29 @@ void DataSet::BuildScene(int buildNumber, Platform::Scene& scene) {
   if (!faults.empty()) throw DataError(faults.Take());
 }
 
-const GameBalanceData* DataSet::BalanceTable(const std::string& file, std::string& fault) {
+namespace {
+// Runs `look` (a lookup of the context) with its faults collected; the first becomes `fault` when
+// the lookup gave no reason of its own.
+template <class Context, class Look>
+auto Looked(Context& context, std::string& fault, Look look) {
   Faults faults;
-  auto using_ = _context->Use(faults);
-  const GameBalanceData* table = _context->BalanceTable(file, fault);
+  auto using_ = context.Use(faults);
+  auto* found = look();
   if (!faults.empty() && fault.empty()) fault = faults.lines().front();
-  return table;
+  return found;
+}
+}  // namespace
+
+const GameBalanceData* DataSet::BalanceTable(const std::string& file, std::string& fault) {
+  return Looked(*_context, fault, [&] { return _context->BalanceTable(file, fault); });
 }
 
 const TracksData* DataSet::UnitCatalogue(const std::string& file, std::string& fault) {
-  Faults faults;
-  auto using_ = _context->Use(faults);
-  const TracksData* catalogue = _context->UnitCatalogue(file, fault);
-  if (!faults.empty() && fault.empty()) fault = faults.lines().front();
-  return catalogue;
+  return Looked(*_context, fault, [&] { return _context->UnitCatalogue(file, fault); });
 }
 
 GameObject* DataSet::TemplateRoot(const std::string& file, std::string& fault) {
-  Faults faults;
-  auto using_ = _context->Use(faults);
-  GameObject* root = _context->TemplateRoot(file, fault);
-  if (!faults.empty() && fault.empty()) fault = faults.lines().front();
-  return root;
+  return Looked(*_context, fault, [&] { return _context->TemplateRoot(file, fault); });
 }
 
 std::shared_ptr<DataSet> LoadDataSet(const std::string& dataDir) { return DataSet::Load(dataDir); }

@@ -31,8 +31,8 @@ namespace Pelmora::Content {
 class DataSet {
  public:
   // Reads the data under `dataDir`, or the embedded data when it is empty, and checks all of it:
-  // every scene is built once, unloaded, with every template and asset it reaches. Throws
-  // DataError with every fault.
+  // every scene is built once, unloaded, with every template and asset it reaches, and every
+  // other .json file is read for its syntax. Throws DataError with every fault.
   static std::shared_ptr<DataSet> Load(const std::string& dataDir = {});
   // Every fault of the data under `dataDir` (embedded when empty), in file order; empty when sound.
   static std::vector<std::string> Check(const std::string& dataDir = {});

@@ -5,15 +5,15 @@
 
 #include <vector>
 
+#include "platform/engine/asset.h"
 #include "platform/engine/callback_list.h"
 #include "platform/engine/component.h"
-#include "platform/engine/object.h"
 
 namespace Pelmora::HCPelmoraCore::Runtime {
 
 class GameEventListener;
 
-class GameEvent : public Platform::Object {
+class GameEvent : public Platform::DataAsset {
  public:
   // Invokes the Response of every registered listener, the last registered first. A listener
   // unregistered during the raise is not called any more; one registered during it is called
@@ -35,8 +35,8 @@ class GameEvent : public Platform::Object {
 
 class GameEventListener : public Platform::Component {
  public:
-  Platform::Ref<GameEvent> Event;    // designer-set; required while enabled
-  Platform::CallbackList Response;   // designer-set calls run when the event is raised
+  Platform::AssetRef<GameEvent> Event;  // designer-set data asset; required while enabled
+  Platform::CallbackList Response;      // designer-set calls run when the event is raised
 
   // Invokes Response.
   void OnEventRaised();

@@ -13,6 +13,7 @@ class UIBouncer : public Platform::Component {
   float bounceKoef = 0.05f;     // pulse height: the scale peaks at 1 + bounceKoef; 0.05
   bool useUnscaledTime = true;  // pulse by unscaled time; true
 
+  // The property in front of isBouncing.
   bool IsBouncing() const { return isBouncing; }
   void SetIsBouncing(bool value) { isBouncing = value; }
 

@@ -1,6 +1,5 @@
 #include "core/ui_rotator.h"
 
-#include "platform/engine/game_object.h"
 #include "core/ui_transition.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/transform.h"

@@ -12,6 +12,7 @@ class UIRotator : public Platform::Component {
   float rotationSpeed = 40;     // degrees per second, clockwise; 40
   bool useUnscaledTime = true;  // spin by unscaled time; true
 
+  // The property in front of isRotating.
   bool IsRotation() const { return isRotating; }
   void SetIsRotation(bool value) { isRotating = value; }
 

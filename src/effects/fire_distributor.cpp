@@ -2,7 +2,7 @@
 
 #include <numeric>
 
-#include "economy/constants.h"
+#include "core/constants.h"
 #include "effects/global_speed_controller.h"
 #include "platform/log/log.h"
 #include "platform/prefs/prefs_store.h"
@@ -28,12 +28,10 @@ void FireDistributorData::Fire(int32_t count) {
 }
 
 void FireDistributor::OnEnable() {
-  if (arenaButton) _arenaClick = arenaButton->SubscribeOnClick<&FireDistributor::StopWork>(this);
+  if (arenaButton) _arenaClicked = arenaButton->onClick.Add<&FireDistributor::StopWork>(this);
 }
 
-void FireDistributor::OnDisable() {
-  _arenaClick.Reset();
-}
+void FireDistributor::OnDisable() { _arenaClicked.Reset(); }
 
 void FireDistributor::Start() {
   if (!PrefsStore::HasKey(Constants::IS_FIRST_PLAY) || !gameBalanceManager) return;
@@ -49,7 +47,7 @@ void FireDistributor::StartWork() {
 }
 
 Task FireDistributor::DelayBeforeStartWorking() {
-  if (!_cancellationToken) _cancellationToken.emplace();
+  if (!_cancellationToken) _cancellationToken.emplace(destroyCancellationToken());
   CancellationSource own = *_cancellationToken;
   float counter = 0;
   while (counter < delayBeforeStartWorking) {

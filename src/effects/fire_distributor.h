@@ -9,9 +9,9 @@
 
 #include "economy/game_balance_manager.h"
 #include "effects/particles_controller.h"
-#include "hud/purchase_buttons.h"
 #include "platform/engine/component.h"
 #include "platform/tasks/task.h"
+#include "platform/ui/ui.h"
 
 namespace Pelmora::Animation {
 
@@ -39,8 +39,8 @@ class FireDistributor : public Platform::Component {
  public:
   // Source of the current arena level; designer-set.
   Platform::Ref<GameBalanceManager> gameBalanceManager;
-  // The arena upgrade button; its clicks stop the spread; designer-set.
-  Platform::Ref<ArenaButton> arenaButton;
+  // The arena upgrade button's clickable part; its clicks stop the spread; designer-set.
+  Platform::Ref<Platform::Button> arenaButton;
   // Seconds of speed-modified time from StartWork to the start of the spread; 1.0.
   float delayBeforeStartWorking = 1.0f;
   // One location per arena level; designer-set.
@@ -69,11 +69,12 @@ class FireDistributor : public Platform::Component {
 
  private:
   float _currentTime = 0;
-  Platform::Subscription _arenaClick;  // StopWork on the arena button, from OnEnable to OnDisable
   bool _isWorking = false;
   bool _isCompleted = false;
-  // Shared by every start delay begun since the last StopWork, which cancels them all.
+  // Shared by every start delay begun since the last StopWork, which cancels them all; tied to
+  // the destroy token.
   std::optional<Platform::CancellationSource> _cancellationToken;
+  Platform::Subscription _arenaClicked;  // StopWork on the arena button, while enabled
 };
 
 }  // namespace Pelmora::Animation

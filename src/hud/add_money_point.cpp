@@ -1,7 +1,9 @@
 #include "hud/add_money_point.h"
 
+#include <algorithm>
+
 #include "platform/engine/game_object.h"
-#include "shell/pool_manager.h"
+#include "hud/pool_manager.h"
 #include "world/dragon.h"
 
 using namespace Pelmora::Platform;
@@ -29,7 +31,8 @@ void AddMoneyPoint::OnTriggerEnter(Collider& other) {
   if (pool && counterTextPrefab) {
     UIMoneyAnouncer* anouncer = pool->Get(counterTextPrefab.Get(), anouncerContainer.Get());
     anouncer->PlayAnimation(amount, color, dragon->transform());
-    _announcing[anouncer] = anouncer->OnAnimationEnd.Add<&AddMoneyPoint::OnAnimationEnd>(this);
+    std::erase_if(_playing, [](const Playing& p) { return !p.anouncer; });  // gone with their scene
+    _playing.push_back({anouncer, anouncer->OnAnimationEnd.Add<&AddMoneyPoint::OnAnimationEnd>(this)});
   }
   if (_isFirstTimeTouched) {
     if (distributor) distributor->StartWork();
@@ -38,7 +41,8 @@ void AddMoneyPoint::OnTriggerEnter(Collider& other) {
 }
 
 void AddMoneyPoint::OnAnimationEnd(UIMoneyAnouncer* obj) {
-  _announcing.erase(obj);
+  // Dropping the entry ends this point's listening to the announcer.
+  std::erase_if(_playing, [obj](const Playing& p) { return p.anouncer == obj; });
   if (auto* pool = PoolManager::moneyUIAnimationObjectPool()) pool->Release(obj);
 }
 

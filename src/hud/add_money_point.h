@@ -6,7 +6,7 @@
 // It lives with the HUD rather than with the other path points: it pays through the HUD
 // controller and shows the HUD's announcer, and the world never depends on the HUD.
 
-#include <unordered_map>
+#include <vector>
 
 #include "effects/fire_distributor.h"
 #include "hud/ui_manager.h"
@@ -41,6 +41,10 @@ class AddMoneyPoint : public PathPoint {
 
  private:
   bool _isFirstTimeTouched = true;
-  // The end listener on each announcer playing for this point, removed when it ends.
-  std::unordered_map<const UIMoneyAnouncer*, Pelmora::Platform::Subscription> _announcing;
+  // The announcers this point started and listens to until they end.
+  struct Playing {
+    Ref<UIMoneyAnouncer> anouncer;
+    Pelmora::Platform::Subscription ended;
+  };
+  std::vector<Playing> _playing;
 };

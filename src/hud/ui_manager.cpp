@@ -7,7 +7,7 @@
 
 #include "analytics/custom_analytics.h"
 #include "core/math_helper.h"
-#include "economy/constants.h"
+#include "core/constants.h"
 #include "platform/engine/game_object.h"
 #include "platform/prefs/prefs_store.h"
 #include "platform/text/culture.h"
@@ -18,6 +18,24 @@ namespace Constants = Pelmora::Constants;
 
 namespace {
 std::string PriceText(double price) { return MathHelper::ToAmericanMoneyStringFormat(price, 1, 1, false); }
+
+// "level " and the level counted from 1, and the price of the next one.
+template <class B>
+void InitText(B& button, int32_t level, double price) {
+  button.SetLevelText(std::to_string(level + 1));
+  button.SetCostText(PriceText(price));
+}
+
+// The income and arena buttons: maxed, else active exactly when the price is affordable.
+void CheckLevelButton(LevelUpgradeButton& button, bool maxed, double price, double money) {
+  if (maxed) {
+    button.SetMaxedState();
+  } else if (price <= money) {
+    button.ActivateButton();
+  } else {
+    button.DeactivateButton();
+  }
+}
 
 std::optional<double> ParseInvariant(std::string_view text) {
   while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
@@ -62,19 +80,15 @@ double UIManager::Money() const { return moneyCounter ? moneyCounter->Money() : 
 
 void UIManager::Start() {
   if (mergeController) {
-    _listening.push_back(mergeController->OnMergeCalculated.Add<&UIManager::CheckMergeTrucksButtonState>(this));
+    _mergeCalculated = mergeController->OnMergeCalculated.Add<&UIManager::CheckMergeTrucksButtonState>(this);
   }
-  if (addTrackButton) _listening.push_back(addTrackButton->SubscribeOnClick<&UIManager::OnAddTrackButtonClicked>(this));
-  if (arenaButton) _listening.push_back(arenaButton->SubscribeOnClick<&UIManager::OnArenaButtonClicked>(this));
-  if (incomeButton) _listening.push_back(incomeButton->SubscribeOnClick<&UIManager::OnIncomeButtonClicked>(this));
-  if (mergeButton) _listening.push_back(mergeButton->SubscribeOnClick<&UIManager::OnMergeButtonClicked>(this));
+  if (addTrackButton) _addTrackClicked = addTrackButton->SubscribeOnClick<&UIManager::OnAddTrackButtonClicked>(this);
+  if (arenaButton) _arenaClicked = arenaButton->SubscribeOnClick<&UIManager::OnArenaButtonClicked>(this);
+  if (incomeButton) _incomeClicked = incomeButton->SubscribeOnClick<&UIManager::OnIncomeButtonClicked>(this);
+  if (mergeButton) _mergeClicked = mergeButton->SubscribeOnClick<&UIManager::OnMergeButtonClicked>(this);
   LoadData();
-  if (moneyCounter) _listening.push_back(moneyCounter->OnMoneyAmountChanged.Add<&UIManager::InitialiseButtons>(this));
+  if (moneyCounter) _moneyChanged = moneyCounter->OnMoneyAmountChanged.Add<&UIManager::InitialiseButtons>(this);
   InitialiseButtons();
-}
-
-void UIManager::OnDestroy() {
-  _listening.clear();
 }
 
 void UIManager::AddMoney(double amount) {
@@ -117,21 +131,21 @@ void UIManager::InitialiseButtons() {
 }
 
 void UIManager::AddTrackButtonInitText() {
-  if (!addTrackButton || !gameBalanceManager) return;
-  addTrackButton->SetLevelText(std::to_string(gameBalanceManager->TruckSpawnedLevel() + 1));
-  addTrackButton->SetCostText(PriceText(gameBalanceManager->GetTruckSpawnGradeCost()));
+  if (addTrackButton && gameBalanceManager) {
+    InitText(*addTrackButton, gameBalanceManager->TruckSpawnedLevel(), gameBalanceManager->GetTruckSpawnGradeCost());
+  }
 }
 
 void UIManager::ArenaButtonInitText() {
-  if (!arenaButton || !gameBalanceManager) return;
-  arenaButton->SetLevelText(std::to_string(gameBalanceManager->ArenaLevel() + 1));
-  arenaButton->SetCostText(PriceText(gameBalanceManager->ArenaGradeCost()));
+  if (arenaButton && gameBalanceManager) {
+    InitText(*arenaButton, gameBalanceManager->ArenaLevel(), gameBalanceManager->ArenaGradeCost());
+  }
 }
 
 void UIManager::IncomeButtonInitText() {
-  if (!incomeButton || !gameBalanceManager) return;
-  incomeButton->SetLevelText(std::to_string(gameBalanceManager->IncomeLevel() + 1));
-  incomeButton->SetCostText(PriceText(gameBalanceManager->IncomeGradeCost()));
+  if (incomeButton && gameBalanceManager) {
+    InitText(*incomeButton, gameBalanceManager->IncomeLevel(), gameBalanceManager->IncomeGradeCost());
+  }
 }
 
 void UIManager::CheckAddTruckButtonState() {
@@ -150,24 +164,15 @@ void UIManager::CheckAddTruckButtonState() {
 }
 
 void UIManager::CheckArenaButtonState() {
-  if (!arenaButton || !gameBalanceManager) return;
-  if (gameBalanceManager->IsArenaMaxed()) {
-    arenaButton->SetMaxedState();
-  } else if (gameBalanceManager->ArenaGradeCost() <= Money()) {
-    arenaButton->ActivateButton();
-  } else {
-    arenaButton->DeactivateButton();
+  if (arenaButton && gameBalanceManager) {
+    CheckLevelButton(*arenaButton, gameBalanceManager->IsArenaMaxed(), gameBalanceManager->ArenaGradeCost(), Money());
   }
 }
 
 void UIManager::CheckIncomeButtonState() {
-  if (!incomeButton || !gameBalanceManager) return;
-  if (gameBalanceManager->IsIncomeMaxed()) {
-    incomeButton->SetMaxedState();
-  } else if (gameBalanceManager->IncomeGradeCost() <= Money()) {
-    incomeButton->ActivateButton();
-  } else {
-    incomeButton->DeactivateButton();
+  if (incomeButton && gameBalanceManager) {
+    CheckLevelButton(*incomeButton, gameBalanceManager->IsIncomeMaxed(), gameBalanceManager->IncomeGradeCost(),
+                     Money());
   }
 }
 

@@ -93,11 +93,12 @@ class UIManager : public Pelmora::Platform::Component {
 
  protected:
   void Start() override;
-  void OnDestroy() override;
 
  private:
   PathesData* CurrentPathes() const;
 
-  // The listeners added in Start; they end with this controller.
-  std::vector<Pelmora::Platform::Subscription> _listening;
+  // Listeners added at the start; each goes with the HUD.
+  Pelmora::Platform::Subscription _mergeCalculated;  // CheckMergeTrucksButtonState on the merge controller
+  Pelmora::Platform::Subscription _addTrackClicked, _arenaClicked, _incomeClicked, _mergeClicked;
+  Pelmora::Platform::Subscription _moneyChanged;  // InitialiseButtons on the money counter
 };

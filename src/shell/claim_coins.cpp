@@ -26,11 +26,7 @@ void ClaimCoins::Awake() { _totalCoins.emplace("Total Coins", 0); }
 void ClaimCoins::Start() {
   if (totalCoinsText) totalCoinsText->text = std::to_string(_totalCoins->Value());
   if (coinsForLevelText) coinsForLevelText->text = std::to_string(_coinsForLevel);
-  if (nextButton) _nextClick = nextButton->onClick.Add<&ClaimCoins::AnimateCoins>(this);
-}
-
-void ClaimCoins::OnDestroy() {
-  _nextClick.Reset();
+  if (nextButton) _click = nextButton->onClick.Add<&ClaimCoins::AnimateCoins>(this);
 }
 
 void ClaimCoins::AnimateCoins() {

@@ -8,6 +8,7 @@
 
 #include "core/savable_value.h"
 #include "platform/engine/component.h"
+#include "platform/engine/event.h"
 #include "platform/ui/ui.h"
 #include "shell/ui_coin.h"
 
@@ -24,7 +25,7 @@ class ClaimCoins : public Platform::Component {
   Platform::Ref<Platform::Text> coinsForLevelText;            // designer-set: shows the coins for the level
   Platform::Ref<Platform::Text> totalCoinsText;               // designer-set: shows the saved total
 
-  // The coins earned for the level; 0.
+  // The coins earned for the level, shown when started; 0.
   int32_t CoinsForLevel() const { return _coinsForLevel; }
   void SetCoinsForLevel(int32_t value) { _coinsForLevel = value; }
 
@@ -38,12 +39,11 @@ class ClaimCoins : public Platform::Component {
   void Awake() override;
   // Writes both texts and listens to the button.
   void Start() override;
-  void OnDestroy() override;
 
  private:
+  Platform::Subscription _click;  // on nextButton
   std::optional<HCPelmoraCore::SavableValue<int32_t>> _totalCoins;
   int32_t _coinsForLevel = 0;
-  Platform::Subscription _nextClick;  // AnimateCoins on the claim button
 };
 
 }  // namespace Pelmora::UI

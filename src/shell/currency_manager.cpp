@@ -2,14 +2,13 @@
 
 #include <limits>
 
-#include "economy/constants.h"
-#include "platform/engine/scene_manager.h"
+#include "core/constants.h"
+#include "platform/engine/engine.h"
 
 namespace Pelmora::Managers {
 
 namespace {
-const bool kResetHooked =
-    (Platform::SceneManager::AddResetHook([] { CurrencyManager::MoneyChangedEvent = nullptr; }), true);
+const bool kResetHooked = Platform::Engine::AddResetHook([] { CurrencyManager::MoneyChangedEvent = nullptr; });
 }  // namespace
 
 void CurrencyManager::Awake() {
@@ -19,12 +18,10 @@ void CurrencyManager::Awake() {
 }
 
 void CurrencyManager::OnEnable() {
-  if (_currency) _currencyChanged = _currency->OnChanged.Add<&CurrencyManager::InvokeAction>(this);
+  if (_currency) _changed = _currency->OnChanged.Add<&CurrencyManager::InvokeAction>(this);
 }
 
-void CurrencyManager::OnDisable() {
-  _currencyChanged.Reset();
-}
+void CurrencyManager::OnDisable() { _changed.Reset(); }
 
 void CurrencyManager::Start() { InvokeAction(); }
 

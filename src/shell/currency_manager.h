@@ -41,7 +41,7 @@ class CurrencyManager : public HCPelmoraCore::PersistentSingleton<CurrencyManage
   void InvokeAction();
 
   std::optional<HCPelmoraCore::SavableValue<uint32_t>> _currency;  // key "Currency", default 0
-  Platform::Subscription _currencyChanged;  // InvokeAction on every change of _currency
+  Platform::Subscription _changed;  // InvokeAction on the wallet's OnChanged while enabled
 };
 
 }  // namespace Pelmora::Managers

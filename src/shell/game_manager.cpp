@@ -2,8 +2,8 @@
 
 #include <stdexcept>
 
-#include "economy/constants.h"
-#include "platform/engine/scene_manager.h"
+#include "core/constants.h"
+#include "platform/engine/engine.h"
 #include "platform/log/log.h"
 #include "platform/prefs/prefs_store.h"
 #include "platform/time/time.h"
@@ -16,11 +16,10 @@ using Platform::Log;
 namespace {
 Event<GameState> beforeStateChanged;
 Event<GameState> afterStateChanged;
-const bool kResetHooked = (Platform::SceneManager::AddResetHook([] {
-                             beforeStateChanged.Clear();
-                             afterStateChanged.Clear();
-                           }),
-                           true);
+const bool kResetHooked = Platform::Engine::AddResetHook([] {
+  beforeStateChanged.Clear();
+  afterStateChanged.Clear();
+});
 
 // The village of the first play goes to the analytics component; a scene without one gets a
 // warning instead of a crash.

@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "economy/constants.h"
+#include "core/constants.h"
 #include "platform/engine/scene_manager.h"
 #include "platform/log/log.h"
 

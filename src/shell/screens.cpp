@@ -11,11 +11,7 @@ using Managers::LevelManager;
 using Platform::Log;
 
 void MainMenuUI::Start() {
-  if (playButton) _playClick = playButton->onClick.Add<&MainMenuUI::Play>(this);
-}
-
-void MainMenuUI::OnDestroy() {
-  _playClick.Reset();
+  if (playButton) _click = playButton->onClick.Add<&MainMenuUI::Play>(this);
 }
 
 void MainMenuUI::Play() {
@@ -32,11 +28,7 @@ void MainMenuUI::DeclareFields(Platform::FieldVisitor& fields) {
 }
 
 void VictoryScreen::Start() {
-  if (nextLevelButton) _nextClick = nextLevelButton->onClick.Add<&VictoryScreen::NextLevel>(this);
-}
-
-void VictoryScreen::OnDestroy() {
-  _nextClick.Reset();
+  if (nextLevelButton) _click = nextLevelButton->onClick.Add<&VictoryScreen::NextLevel>(this);
 }
 
 void VictoryScreen::NextLevel() {
@@ -53,11 +45,7 @@ void VictoryScreen::DeclareFields(Platform::FieldVisitor& fields) {
 }
 
 void DefeatScreen::Start() {
-  if (restartLevelButton) _restartClick = restartLevelButton->onClick.Add<&DefeatScreen::Restart>(this);
-}
-
-void DefeatScreen::OnDestroy() {
-  _restartClick.Reset();
+  if (restartLevelButton) _click = restartLevelButton->onClick.Add<&DefeatScreen::Restart>(this);
 }
 
 void DefeatScreen::Restart() {

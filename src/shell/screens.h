@@ -3,6 +3,7 @@
 // and defeat buttons go to the next level and restart the level.
 
 #include "platform/engine/component.h"
+#include "platform/engine/event.h"
 #include "platform/ui/ui.h"
 
 namespace Pelmora::UI {
@@ -16,11 +17,10 @@ class MainMenuUI : public Platform::Component {
  protected:
   // A click of playButton changes the game state to Game.
   void Start() override;
-  void OnDestroy() override;
 
  private:
   void Play();
-  Platform::Subscription _playClick;
+  Platform::Subscription _click;  // on playButton
 };
 
 class VictoryScreen : public Platform::Component {
@@ -32,11 +32,10 @@ class VictoryScreen : public Platform::Component {
  protected:
   // A click of nextLevelButton runs the level manager's LoadNextLevel.
   void Start() override;
-  void OnDestroy() override;
 
  private:
   void NextLevel();
-  Platform::Subscription _nextClick;
+  Platform::Subscription _click;  // on nextLevelButton
 };
 
 class DefeatScreen : public Platform::Component {
@@ -48,11 +47,10 @@ class DefeatScreen : public Platform::Component {
  protected:
   // A click of restartLevelButton runs the level manager's RestartLevel.
   void Start() override;
-  void OnDestroy() override;
 
  private:
   void Restart();
-  Platform::Subscription _restartClick;
+  Platform::Subscription _click;  // on restartLevelButton
 };
 
 // Marks the in-game screen; no fields, no behaviour.

@@ -2,8 +2,8 @@
 // UIController: shows the screen element of each game state as the game manager announces it.
 
 #include "core/ui_element.h"
-#include "platform/engine/component.h"
 #include "platform/engine/event.h"
+#include "platform/engine/component.h"
 #include "shell/game_state.h"
 
 namespace Pelmora::UI {
@@ -29,7 +29,7 @@ class UIController : public Platform::Component {
   void OnDisable() override;
 
  private:
-  Platform::Subscription _stateChanged;  // OnGameStateChange, from OnEnable to OnDisable
+  Platform::Subscription _stateChanged;  // to GameManager::OnAfterStateChanged while enabled
 };
 
 }  // namespace Pelmora::UI

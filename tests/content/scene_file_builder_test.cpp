@@ -249,6 +249,9 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"SyntaxError", {{"scenes/a.json", "{\"objects\": [\n  {\"name\": \"A\",}\n]}"}},
                   "scenes/a.json: line 2, column 16: syntax error while parsing object key - unexpected '}'; "
                   "expected string literal"},
+        FaultCase{"SyntaxErrorInAFileNoSceneUses", Plus(Scene("[]"), {{"spare/old.json", "[1, 2"}}),
+                  "spare/old.json: line 1, column 6: syntax error while parsing array - unexpected end of input; "
+                  "expected ']'"},
         FaultCase{"NotAnObjectList", {{"scenes/a.json", R"({"objects": {}})"}},
                   "scenes/a.json: must be a JSON object with an \"objects\" list"},
         FaultCase{"UnknownComponentType", Scene(R"([{"name": "A", "components": [{"type": "Frobnicator"}]}])"),
@@ -346,6 +349,16 @@ INSTANTIATE_TEST_SUITE_P(
                            "pathesData": ["Set 0", "Set 1", "Set 2"]}]}])"),
                   "scenes/a.json: Spawner/DragonSpawner.pathesData[2]: arena level 2 has 2 paths, fewer than the 3 "
                   "of arena level 1"},
+        FaultCase{"FewerPathSetsThanArenas",
+                  Plus(Scene("[" + Arena(0, 1) + R"(
+                          {"name": "Balance", "components": [{"type": "GameBalanceManager", "balanceData": "balance.json"}]},
+                          {"name": "Fire", "components": [{"type": "FireDistributor", "gameBalanceManager": "Balance",
+                                                           "locationFires": [[], []]}]},
+                          {"name": "Spawner", "components": [{"type": "DragonSpawner", "pathesData": ["Set 0"],
+                                                              "gameBalanceManager": "Balance"}]}])"),
+                       {{"balance.json", std::string(EmbeddedFile("data/balance.json"))}}),
+                  "scenes/a.json: Fire/FireDistributor.locationFires: has 2 fire sets for the 4 arenas of the balance "
+                  "table"},
         FaultCase{"ArenaWithoutPathSet",
                   Scene("[" + Arena(0, 1) + R"(
                           {"name": "Merge", "components": [{"type": "TracksMergeController", "pathesData": ["Set 0", null]}]}])"),
@@ -390,6 +403,15 @@ TEST(DataCheckTest, ReportsEveryFaultAtOnce) {
                                       "scenes/a.json: B.parent: no object \"Nowhere\" above this one in the file",
                                       "t/c.json: C/Light.range: must be a number, not []",
                                       "scenes/a.json: A/HidePoint.hideTimeMin: must be a whole number, not \"soon\""}));
+}
+
+TEST(DataCheckTest, AMissingTemplateIsNamedAtEveryPlaceThatUsesIt) {
+  DataDir dir;
+  dir.WriteAll(WithSceneList(Scene(R"([
+    {"name": "A", "components": [{"type": "Dragon", "spawnEffect": "fx/none.json", "destroyEffect": "fx/none.json"}]}])")));
+  EXPECT_EQ(CheckData(dir.path()),
+            (std::vector<std::string>{"scenes/a.json: A/Dragon.destroyEffect: \"fx/none.json\" does not exist",
+                                      "scenes/a.json: A/Dragon.spawnEffect: \"fx/none.json\" does not exist"}));
 }
 
 TEST(DataCheckTest, AMissingDataFolderIsOneFault) {

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "core/game_event.h"
+#include "core/ui_hider.h"
+#include "platform/ui/canvas_group.h"
 #include "platform/engine/callback_list.h"
 #include "platform/engine/instantiate.h"
 #include "platform/log/log.h"
@@ -161,6 +163,20 @@ TEST_F(GameEventTest, CopiesOfAListenerCallTheirOwnCopiesAndShareTheEvent) {
   EXPECT_EQ(copy->Response.calls[0].operation, "Ping");
   event.Raise();
   EXPECT_THAT(calls, ElementsAre("Copy", "A"));
+}
+
+TEST_F(GameEventTest, AnEventCanHideAScreenThroughTheElementOperations) {
+  GameObject* panel = Make("Panel");
+  CanvasGroup* group = panel->AddComponent<CanvasGroup>();
+  UIHider* hider = panel->AddComponent<UIHider>();
+  for (const char* operation : {"Show", "Hide", "ShowInstantly", "HideInstantly"}) {
+    EXPECT_TRUE(CallbackList::HasOperation(*hider, operation)) << operation;
+  }
+  GameEventListener* listener = Listen("Listener");
+  listener->Response.calls = {{hider, "HideInstantly"}};
+  event.Raise();
+  EXPECT_TRUE(hider->isHidden);
+  EXPECT_FLOAT_EQ(group->alpha, 0);
 }
 
 }  // namespace

@@ -5,7 +5,8 @@
 
 #include <algorithm>
 
-#include "economy/constants.h"
+#include "core/constants.h"
+#include "economy/upgrade_keys.h"
 #include "effects/global_speed_controller.h"
 #include "support/game_fixture.h"
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "economy/constants.h"
+#include "core/constants.h"
 #include "platform/prefs/prefs_store.h"
 #include "support/game_fixture.h"
 

@@ -6,7 +6,8 @@
 #include <cmath>
 
 #include "core/math_helper.h"
-#include "economy/constants.h"
+#include "core/constants.h"
+#include "economy/upgrade_keys.h"
 #include "effects/global_speed_controller.h"
 #include "platform/prefs/prefs_store.h"
 #include "platform/text/culture.h"

@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
-
 #include "effects/global_speed_controller.h"
 #include "platform/engine/game_object.h"
 #include "support/game_fixture.h"
@@ -29,9 +27,9 @@ class AnnouncerTest : public GameTest {
   UIMoneyAnouncer* Play(double amount, Color color) {
     UIMoneyAnouncer* a = pool->Get(game->announcerTemplate, game->anouncerContainer);
     a->PlayAnimation(amount, color, payer);
-    ending[a] = a->OnAnimationEnd.Add([this](UIMoneyAnouncer* obj) {
+    _ended = a->OnAnimationEnd.Add([this](UIMoneyAnouncer* obj) {
       ++ends;
-      ending.erase(obj);
+      _ended.Reset();
       pool->Release(obj);
     });
     return a;
@@ -50,7 +48,7 @@ class AnnouncerTest : public GameTest {
   Managers::ObjectPool<UIMoneyAnouncer>* pool = nullptr;
   Transform* payer = nullptr;
   int ends = 0;
-  std::map<const UIMoneyAnouncer*, Platform::Subscription> ending;  // end listeners of the playing ones
+  Subscription _ended;  // the end of the latest announcement played
 };
 
 struct SpeedCase {
@@ -113,6 +111,7 @@ TEST_F(AnnouncerTest, EndIsRaisedOncePerPlayAndNeverInTheFrameOfTheCall) {
   game.reset();
   StartGame(options);
   pool = Managers::PoolManager::moneyUIAnimationObjectPool();
+  payer = scene().CreateGameObject("Payer")->transform();  // the first went with its scene
   game->announcerTemplate->animationTime = 0;
   UIMoneyAnouncer* a = Play(1, Color::white());
   EXPECT_EQ(ends, 0) << "not within the call";

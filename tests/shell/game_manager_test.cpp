@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/ui_element.h"
-#include "economy/constants.h"
+#include "core/constants.h"
 #include "platform/log/log.h"
 #include "platform/prefs/prefs_store.h"
 #include "platform/time/time.h"
@@ -79,7 +79,9 @@ TEST_F(GameManagerTest, StartEntersTheMainMenuAndShowsItAnimated) {
   EXPECT_THAT(screenCalls, ElementsAre("MainMenu.Show"));
   ASSERT_EQ(log.Count("<color=green>New state: MainMenu</color>"), 1);
   for (const LogEntry& e : log.entries()) {
-    if (e.message == "<color=green>New state: MainMenu</color>") EXPECT_EQ(e.context, "GameManager");
+    if (e.message == "<color=green>New state: MainMenu</color>") {
+      EXPECT_EQ(e.context, "GameManager");
+    }
   }
 }
 
@@ -115,7 +117,9 @@ TEST_P(ScreenOfStateTest, EachStateShowsItsScreen) {
   screenCalls.clear();
   manager->ChangeState(GetParam().state);
   EXPECT_EQ(screenCalls, GetParam().calls);
-  if (GetParam().activated) EXPECT_TRUE(Active(GetParam().activated));
+  if (GetParam().activated) {
+    EXPECT_TRUE(Active(GetParam().activated));
+  }
   EXPECT_EQ(log.Count("<color=green>New state: " + std::string(GetParam().name) + "</color>"), 1);
 }
 
@@ -133,10 +137,8 @@ TEST_F(GameManagerTest, AStateOutsideTheEnumerationFailsAfterTheFirstEventAndThe
   LoadShell();
   Step(1);
   std::vector<int> before, after;
-  Platform::Subscription b =
-      GameManager::OnBeforeStateChanged().Add([&](GameState s) { before.push_back(static_cast<int>(s)); });
-  Platform::Subscription a =
-      GameManager::OnAfterStateChanged().Add([&](GameState s) { after.push_back(static_cast<int>(s)); });
+  Subscription listener1 = GameManager::OnBeforeStateChanged().Add([&](GameState s) { before.push_back(static_cast<int>(s)); });
+  Subscription listener2 = GameManager::OnAfterStateChanged().Add([&](GameState s) { after.push_back(static_cast<int>(s)); });
   screenCalls.clear();
   log.Clear();
   try {
@@ -169,10 +171,10 @@ TEST_F(GameManagerTest, ScreenControllerRefusesAStateOutsideTheEnumerationAndFol
 TEST_F(GameManagerTest, EventsRunBeforeAndAfterTheAssignmentInOrder) {
   LoadShell();
   std::vector<std::string> seen;
-  Platform::Subscription b = GameManager::OnBeforeStateChanged().Add([&](GameState s) {
+  Subscription listener3 = GameManager::OnBeforeStateChanged().Add([&](GameState s) {
     seen.push_back("before " + ToString(s) + " in " + ToString(manager->State()));
   });
-  Platform::Subscription a = GameManager::OnAfterStateChanged().Add([&](GameState s) {
+  Subscription listener4 = GameManager::OnAfterStateChanged().Add([&](GameState s) {
     seen.push_back("after " + ToString(s) + " in " + ToString(manager->State()));
   });
   Step(1);
@@ -184,7 +186,7 @@ TEST_F(GameManagerTest, TheFirstPlayIsReportedOnlyWithoutIsFirstPlay) {
   LoadShell();
   Step(1);
   EXPECT_EQ(log.Count(warning), 1) << "a scene without analytics is warned about, not crashed on";
-  SceneManager::Reset();
+  Engine::Reset();
   PrefsStore::Use(std::make_unique<MemoryPrefs>());
   PrefsStore::SetInt(Constants::IS_FIRST_PLAY, 1);
   log.Clear();

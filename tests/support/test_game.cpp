@@ -72,66 +72,16 @@ B* AddLevelButton(Scene& s, const std::string& name) {
   return b;
 }
 
-template <class T>
-T* AddVolume(Scene& s, const std::string& name, Vector3 at, Vector3 size) {
-  GameObject* go = s.CreateGameObject(name);
-  go->transform()->setPosition(at);
-  auto* box = go->AddComponent<BoxCollider>();
-  box->isTrigger = true;
-  box->size = size;
-  return go->AddComponent<T>();
-}
-
 }  // namespace
 
 TestGame::TestGame(TestGameOptions o) : options(std::move(o)) {
-  GameObject* fx = templates.CreateGameObject("Puff");
-  auto* emitter = fx->AddComponent<ParticleEmitter>();
-  effectTemplate = fx->AddComponent<MainTruckEffect>();
-  effectTemplate->particleSystems = {emitter};
-  effectTemplate->destroyTime = 500;
-  for (int32_t level = 1; level <= 5; ++level) dragonCatalogue.tracks.emplace_back(MakeDragonTemplate(level));
-  farmerCatalogue.tracks.emplace_back(MakeFarmerTemplate());
+  BuildTemplates();
+  for (const auto& d : dragons.tracks) static_cast<Dragon*>(d.Get())->changeLocationSpeed = 12;
+  static_cast<Farmer*>(farmers.tracks[0].Get())->speed = 1.5f;
   MakeAnnouncerTemplate();
 }
 
 TestGame::~TestGame() = default;
-
-TestGame::Dragon* TestGame::MakeDragonTemplate(int32_t level) {
-  GameObject* go = templates.CreateGameObject("Dragon" + std::to_string(level));
-  go->AddComponent<SphereCollider>()->radius = 0.5f;
-  auto* animator = go->AddComponent<Animator>();
-  auto* fireFx = go->AddComponent<ParticleEmitter>();
-  auto* attack = go->AddComponent<Animation::DragonAnimator>();
-  attack->animator = animator;
-  attack->fireFXs = {fireFx};
-  GameObject* spot = templates.CreateGameObject("Effects", go->transform());
-  spot->transform()->setLocalPosition({0, 1, 0});
-  GameObject* trail = templates.CreateGameObject("Trail", go->transform());
-  trail->SetActive(false);
-  auto* d = go->AddComponent<Dragon>();
-  d->Level = level;
-  d->changeLocationSpeed = 12;
-  d->dragonAnimator = attack;
-  d->mainEffectParent = spot->transform();
-  d->speedUpTrail = trail;
-  d->spawnEffect = effectTemplate;
-  d->destroyEffect = effectTemplate;
-  return d;
-}
-
-TestGame::Farmer* TestGame::MakeFarmerTemplate() {
-  GameObject* go = templates.CreateGameObject("Farmer");
-  go->AddComponent<SphereCollider>()->radius = 0.3f;
-  GameObject* body = templates.CreateGameObject("Body", go->transform());
-  auto* animator = body->AddComponent<Animator>();
-  auto* anim = body->AddComponent<Animation::FarmerAnimator>();
-  anim->animator = animator;
-  auto* f = go->AddComponent<Farmer>();
-  f->farmerAnimator = anim;
-  f->speed = 1.5f;
-  return f;
-}
 
 void TestGame::MakeAnnouncerTemplate() {
   GameObject* root = templates.CreateGameObject("MoneyAnouncer");
@@ -178,14 +128,14 @@ void TestGame::Build(Scene& s) {
 
   fire = s.CreateGameObject("FireDistributor")->AddComponent<Animation::FireDistributor>();
   fire->gameBalanceManager = balance;
-  fire->arenaButton = arenaButton;
+  fire->arenaButton = arenaButton->button;
 
   // Paths, money points, farmer triggers, village decor and fire spots of each arena.
   const float r = options.pathRadius;
   for (size_t a = 0; a < arenas.size(); ++a) {
     Arena& arena = arenas[a];
     const float z = 80.0f * static_cast<float>(a);
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < options.pathsPerArena; ++i) {
       const std::string name = "Arena" + std::to_string(a) + "Path" + std::to_string(i);
       GameObject* go = s.CreateGameObject(name);
       auto* track = go->AddComponent<TrackPath>();
@@ -295,22 +245,22 @@ void TestGame::Build(Scene& s) {
 
   dragonParent = s.CreateGameObject("Dragons")->transform();
   spawner = s.CreateGameObject("DragonSpawner")->AddComponent<DragonSpawner>();
-  spawner->tracksData = &dragonCatalogue;
+  spawner->tracksData = &dragons;
   for (Arena& arena : arenas) spawner->pathesData.emplace_back(arena.set);
   spawner->trackParent = dragonParent;
-  spawner->addTrackButton = addTrackButton;
+  spawner->addTrackButton = addTrackButton->button;
   spawner->gameBalanceManager = balance;
 
   mergeController = s.CreateGameObject("MergeController")->AddComponent<TracksMergeController>();
   mergeController->trackSpawner = spawner;
   for (Arena& arena : arenas) mergeController->pathesData.emplace_back(arena.set);
-  mergeController->tracksData = &dragonCatalogue;
+  mergeController->tracksData = &dragons;
   mergeController->gameBalanceManager = balance;
 
   farmerSpawner = s.CreateGameObject("FarmerSpawner")->AddComponent<FarmerSpawner>();
   farmerSpawner->pathesData.emplace_back(farmerSet);
   farmerSpawner->gameBalanceManager = balance;
-  farmerSpawner->tracksData = &farmerCatalogue;
+  farmerSpawner->tracksData = &farmers;
   farmerSpawner->parent = s.CreateGameObject("Farmers")->transform();
   farmerSpawner->citizensCount = options.citizensCount;
 
@@ -351,6 +301,7 @@ void TestGame::Build(Scene& s) {
   for (Arena& arena : arenas) {
     for (AddMoneyPoint* p : arena.moneyPoints) p->UIManager = ui;
   }
+  if (options.extend) options.extend(s, *this);
 }
 
 void TestGame::Load(int buildIndex) {
@@ -385,7 +336,7 @@ void TestGame::PlaceBeforeMoneyPoint(Dragon* dragon, float ahead) {
 
 TestGame::Dragon* TestGame::AddDragon(TrackPath* path, int32_t level) {
   Truck::Truck* templ = nullptr;
-  if (!dragonCatalogue.TryGetTrackByLevel(level, templ)) return nullptr;
+  if (!dragons.TryGetTrackByLevel(level, templ)) return nullptr;
   auto* d = static_cast<Dragon*>(Instantiate(templ, dragonParent));
   path->AddTrack(d, 0, true);
   return d;

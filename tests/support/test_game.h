@@ -13,6 +13,7 @@
 //   game->PayOnce(game->arenas[0].paths[0]);         // a dragon passes a money point
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,7 +24,7 @@
 #include "economy/game_balance_data.h"
 #include "economy/game_balance_manager.h"
 #include "effects/fire_distributor.h"
-#include "effects/global_speed_changer.h"
+#include "hud/global_speed_changer.h"
 #include "hud/add_money_point.h"
 #include "hud/money_counter.h"
 #include "hud/purchase_buttons.h"
@@ -33,7 +34,7 @@
 #include "platform/analytics/analytics_recorder.h"
 #include "platform/engine/camera.h"
 #include "platform/engine/scene.h"
-#include "shell/pool_manager.h"
+#include "hud/pool_manager.h"
 #include "world/dragon.h"
 #include "world/dragon_spawner.h"
 #include "world/farmer.h"
@@ -44,6 +45,7 @@
 #include "world/track_path.h"
 #include "world/tracks_data.h"
 #include "world/tracks_merge_controller.h"
+#include "support/world_builder.h"
 
 namespace Pelmora::Testing {
 
@@ -53,10 +55,13 @@ namespace Pelmora::Testing {
 // distinct money and merge colour per tier.
 GameBalanceData TestBalanceTable();
 
+class TestGame;
+
 struct TestGameOptions {
   GameBalanceData balance = TestBalanceTable();  // the table; TestBalanceTable()
   double startMoneyAmount = 0;                   // UIManager.startMoneyAmount; 0
   bool enableSave = true;                        // UIManager.enableSave; true
+  int32_t pathsPerArena = 2;                     // dragon paths per arena, each with a money point; 2
   int32_t pathCapacity = 5;                      // maxTracksCount of every dragon path; 5
   float pathRadius = 10;                         // world units of each circular dragon path; 10
   int32_t fireSpots = 5;                         // fire spots per village; 5
@@ -69,12 +74,13 @@ struct TestGameOptions {
   bool withAnalytics = true;                     // add the analytics component; true
   std::string attributionDevKey = "test-dev-key-0123";  // CustomAnalytics'; a stand-in secret
   std::string attributionAppId = "com.pelmora.test";    // CustomAnalytics'
+  // Called at the end of the build with the scene and the game, to add more to the scene; none.
+  std::function<void(Platform::Scene&, TestGame&)> extend;
 };
 
-class TestGame {
+// The templates (dragons of every tier, a farmer, their effect) come from the world builder.
+class TestGame : public WorldBuilder {
  public:
-  using Dragon = Truck::Dragon;
-  using Farmer = Truck::Farmer;
 
   // Path distance of the money point on every dragon path, world units; 15.
   static constexpr float kMoneyPointDistance = 15;
@@ -118,12 +124,8 @@ class TestGame {
   int ActiveAnnouncers() const;
 
   TestGameOptions options;
-  // Templates, outside the running scene.
-  Platform::Scene templates{"test game templates"};
-  TracksData dragonCatalogue;  // tiers 1..5
-  TracksData farmerCatalogue;  // one farmer
+  // The announcer's template, beside the world builder's in `templates`.
   Animation::UIMoneyAnouncer* announcerTemplate = nullptr;
-  MainTruckEffect* effectTemplate = nullptr;
   std::shared_ptr<Platform::AnalyticsRecorder> recorder;
 
   // The running scene's components; valid from Load until the scene goes.
@@ -163,8 +165,6 @@ class TestGame {
 
  private:
   void Build(Platform::Scene& s);
-  Dragon* MakeDragonTemplate(int32_t level);
-  Farmer* MakeFarmerTemplate();
   void MakeAnnouncerTemplate();
 };
 

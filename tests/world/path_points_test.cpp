@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "economy/constants.h"
+#include "core/constants.h"
 #include "platform/engine/instantiate.h"
 #include "support/world_fixture.h"
 #include "world/farmer_state_changer.h"
@@ -13,17 +13,6 @@ namespace Pelmora::Testing {
 namespace {
 
 using namespace Platform;
-
-// A trigger box of `size` at `at`, carrying point component T.
-template <class T>
-T* AddVolume(Scene& s, const std::string& name, Vector3 at, Vector3 size = {1, 1, 1}) {
-  GameObject* go = s.CreateGameObject(name);
-  go->transform()->setPosition(at);
-  auto* box = go->AddComponent<BoxCollider>();
-  box->isTrigger = true;
-  box->size = size;
-  return go->AddComponent<T>();
-}
 
 class HidePointTest : public WorldTest {
  protected:

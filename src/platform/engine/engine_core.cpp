@@ -1,34 +1,24 @@
-#include "platform/engine/engine_core.h"
+#include "platform/engine/engine_core_internal.h"
 
 #include <algorithm>
 #include <exception>
 #include <string>
 
+#include "platform/engine/engine_context_internal.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/scene.h"
 #include "platform/engine/scene_manager.h"
 #include "platform/log/log.h"
-#include "platform/tasks/task.h"
+#include "platform/tasks/task_internal.h"
 
 namespace Pelmora::Platform {
 
 namespace {
 
-// Components waiting for Start, in the order they were enabled; null once torn down.
-std::vector<Component*>& StartQueue() {
-  static std::vector<Component*> q;
-  return q;
-}
+using DestroyRequest = LifecycleQueues::DestroyRequest;
 
-struct DestroyRequest {
-  GameObject* object;     // set for an object
-  Component* component;  // set for a single component
-};
-
-std::vector<DestroyRequest>& DestroyQueue() {
-  static std::vector<DestroyRequest> q;
-  return q;
-}
+std::vector<Component*>& StartQueue() { return Context().lifecycle.start; }
+std::vector<DestroyRequest>& DestroyQueue() { return Context().lifecycle.destroy; }
 
 // A moment that throws is logged with its component, and the engine goes on, as the game's own
 // code expects of a moment that fails.
@@ -146,13 +136,14 @@ void EngineCore::OnEnabledChanged(Component& c) {
 
 void EngineCore::GoLive(Scene& scene) {
   scene._loaded = true;
-  // Objects made by Awake are appended and activated by their own creation; walk those present
-  // at the start. An Awake may move its object out of the scene (DontDestroyOnLoad), so walk a
-  // list of them rather than the scene's own.
-  std::vector<GameObject*> built;
-  built.reserve(scene._objects.size());
-  for (const auto& go : scene._objects) built.push_back(go.get());
-  for (GameObject* go : built) {
+  // Objects made by Awake are appended and activated by their own creation; walk those present,
+  // from a copy: an Awake may also move its object to the surviving scene (a persistent
+  // singleton does), which takes it out of this list. Destruction waits for the frame's end, so
+  // every object of the copy is still there.
+  std::vector<GameObject*> present;
+  present.reserve(scene._objects.size());
+  for (const auto& go : scene._objects) present.push_back(go.get());
+  for (GameObject* go : present) {
     if (go->_activeInHierarchy && !go->_destroyPending) OnBecameActive(*go);
   }
 }
@@ -308,11 +299,6 @@ EngineCore::SceneList EngineCore::RunningScenes() {
   Scene& p = SceneManager::GetPersistentScene();
   if (!p._objects.empty()) list.items[list.count++] = &p;
   return list;
-}
-
-void EngineCore::ResetQueues() {
-  StartQueue().clear();
-  DestroyQueue().clear();
 }
 
 }  // namespace Pelmora::Platform

@@ -17,7 +17,7 @@
 
 namespace Pelmora::Platform {
 
-enum class FieldKind { Bool, Int, Int64, Float, Double, String, Vector3, Quaternion, Color, Ref, List, Struct, Asset };
+enum class FieldKind { Bool, Int, Int64, Float, Double, String, Vector3, Quaternion, Color, Ref, List, Asset, Struct };
 
 struct FieldRef;
 class FieldVisitor;
@@ -52,7 +52,7 @@ struct StructOps {
 struct FieldRef {
   FieldKind kind;
   void* ptr;
-  // RefOps for Ref, ListOps for List, StructOps for Struct, AssetOps for Asset, otherwise null
+  // RefOps for Ref, ListOps for List, AssetOps for Asset, StructOps for Struct, otherwise null.
   const void* ops = nullptr;
 };
 

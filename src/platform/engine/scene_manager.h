@@ -29,6 +29,7 @@ class AsyncOperation {
 
  private:
   friend class SceneManager;
+  friend class SceneManagerInternal;
   int _buildIndex = -1;
   double _elapsed = 0;  // seconds of unscaled time since the end of the request's frame
   float _progress = 0;
@@ -65,14 +66,19 @@ class SceneManager {
   // Raised after a scene has been loaded and its Awake/OnEnable have run.
   static Event<Scene&>& sceneLoaded();
 
-  // Adds a function that puts static game state back to its start (events, instances, speed).
-  static void AddResetHook(std::function<void()> hook);
-  // Tears everything down for a clean start: every scene (with OnDisable/OnDestroy), every
-  // waiting task, the frame clock, then the reset hooks. Registered scenes stay registered.
-  static void Reset();
+  // While one lives, scene loads asked for wait; the last one to end carries them out (outside a
+  // frame; in a frame they happen at its end). A click holds one, so that a listener that loads a
+  // scene does not free the button while its click is being delivered.
+  class LoadDeferral {
+   public:
+    LoadDeferral();
+    ~LoadDeferral();
+    LoadDeferral(const LoadDeferral&) = delete;
+    LoadDeferral& operator=(const LoadDeferral&) = delete;
+  };
 
-  // Engine side: carries out the loads that became due this frame.
-  static void ProcessPendingLoads();
+ private:
+  static void RunPendingLoadsNow();
 };
 
 }  // namespace Pelmora::Platform

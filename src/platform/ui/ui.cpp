@@ -1,6 +1,7 @@
 #include "platform/ui/ui.h"
 
 #include "platform/engine/game_object.h"
+#include "platform/engine/scene_manager.h"
 
 namespace Pelmora::Platform {
 
@@ -13,7 +14,11 @@ void DeclareVector2(FieldVisitor& fields, const char* xName, const char* yName, 
 
 bool Button::Click() {
   if (!interactable || !isActiveAndEnabled()) return false;
-  onClick.Raise();
+  {
+    // A listener may load a scene, which would free this button while its event is raised.
+    SceneManager::LoadDeferral deferral;
+    onClick.Raise();
+  }
   return true;
 }
 

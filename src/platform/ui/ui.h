@@ -19,7 +19,8 @@ class Button : public Component {
   bool interactable = true;
 
   // A player's click (or tap): raises onClick when the button is interactable and active.
-  // Returns whether it was delivered.
+  // Returns whether it was delivered. A scene load that a listener asks for happens once every
+  // listener has run (at the end of the frame when clicked during one).
   bool Click();
 
   void DeclareFields(FieldVisitor& fields) override;

@@ -1,4 +1,4 @@
-#include "shell/object_pool.h"
+#include "core/object_pool.h"
 
 #include "platform/engine/game_object.h"
 #include "platform/engine/instantiate.h"

@@ -1,10 +1,11 @@
 #pragma once
-// Owns the one pool of the game: the floating money texts of the income payments.
+// Owns the one pool of the game: the floating money texts of the income payments. It sits with
+// the HUD, whose money points are its only users.
 
 #include <memory>
 
+#include "core/object_pool.h"
 #include "platform/engine/component.h"
-#include "shell/object_pool.h"
 
 namespace Pelmora::Animation {
 class UIMoneyAnouncer;

@@ -21,12 +21,12 @@ class BoostTest : public GameTest {
     TestGameOptions options;
     options.startMoneyAmount = 100;
     StartGame(options);
-    speedChanged = GlobalSpeedController::OnSpeedChanged().Add([this](bool) { ++events; });
+    _speedEvents = GlobalSpeedController::OnSpeedChanged().Add([this](bool) { ++events; });
   }
   void Tap() { game->boostButton->Click(); }
   static float Speed() { return GlobalSpeedController::SpeedModifier(); }
   int events = 0;
-  Platform::Subscription speedChanged;
+  Subscription _speedEvents;
 };
 
 TEST_F(BoostTest, SingleTapArmsOnlyAndItsCoolDownSetsTheDefaultAgain) {

@@ -5,9 +5,10 @@
 
 #include "platform/engine/game_object.h"
 #include "platform/tasks/task.h"
+#include "platform/tasks/task_internal.h"
 #include "platform/time/time.h"
 #include "platform/ui/ui.h"
-#include "shell/object_pool.h"
+#include "core/object_pool.h"
 #include "support/engine_fixture.h"
 
 namespace Pelmora::Testing {

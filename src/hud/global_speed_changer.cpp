@@ -1,29 +1,24 @@
-#include "effects/global_speed_changer.h"
+#include "hud/global_speed_changer.h"
 
 #include "effects/global_speed_controller.h"
 
 using namespace Pelmora::Platform;
 
 void GlobalSpeedChanger::OnEnable() {
-  if (speedChangeButton) _tapClick = speedChangeButton->onClick.Add<&GlobalSpeedChanger::ArrangeSpeed>(this);
+  if (speedChangeButton) _tapped = speedChangeButton->onClick.Add<&GlobalSpeedChanger::ArrangeSpeed>(this);
   for (auto& changer : farmerStateChangers) {
-    if (changer) _farmerAlarms.push_back(changer->OnStateChanged.Add<&GlobalSpeedChanger::TurnOnChangingSpeed>(this));
+    if (changer) _farmersRunning.push_back(changer->OnStateChanged.Add<&GlobalSpeedChanger::TurnOnChangingSpeed>(this));
   }
-  if (arenaButton) _arenaClick = arenaButton->SubscribeOnClick<&GlobalSpeedChanger::TurnOffChangingSpeed>(this);
+  if (arenaButton) _arenaClicked = arenaButton->SubscribeOnClick<&GlobalSpeedChanger::TurnOffChangingSpeed>(this);
 }
 
 void GlobalSpeedChanger::OnDisable() {
-  _tapClick.Reset();
-  _farmerAlarms.clear();
-  _arenaClick.Reset();
+  _tapped.Reset();
+  _farmersRunning.clear();
+  _arenaClicked.Reset();
 }
 
 void GlobalSpeedChanger::Start() { SetDefaultSpeed(); }
-
-void GlobalSpeedChanger::OnDestroy() {
-  if (_cancellationToken) _cancellationToken->Cancel();
-  _cancellationToken.reset();
-}
 
 void GlobalSpeedChanger::ArrangeSpeed() {
   if (_dontChangeSpeed) return;
@@ -38,16 +33,11 @@ void GlobalSpeedChanger::ArrangeSpeed() {
 void GlobalSpeedChanger::IncreaseSpeed() { GlobalSpeedController::ChangeSpeed(increasedSpeed); }
 void GlobalSpeedChanger::SetDefaultSpeed() { GlobalSpeedController::ChangeSpeed(defaultSpeed); }
 
-void GlobalSpeedChanger::SetTimer() {
-  if (_cancellationToken) _cancellationToken->Cancel();
-  SetTaskTimer(coolDownInMilliseconds);
-}
+void GlobalSpeedChanger::SetTimer() { SetTaskTimer(coolDownInMilliseconds); }
 
 Task GlobalSpeedChanger::SetTaskTimer(int32_t milliseconds) {
-  CancellationSource own;
-  _cancellationToken = own;
   // Cancelled by the next tap or by the control's destruction: ends here without effect.
-  co_await Delay(milliseconds, DelayType::Unscaled, own.Token());
+  co_await Delay(milliseconds, DelayType::Unscaled, _cancellationToken.Restart(destroyCancellationToken()));
   SetDefaultSpeed();
   _isSpeedIncreased = false;
   _clicksCount = 0;

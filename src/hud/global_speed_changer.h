@@ -4,7 +4,6 @@
 // cool-down (real time) after the last tap. An arena upgrade drops the speed to default and
 // makes taps ignored until the next farmer state changer fires.
 
-#include <optional>
 #include <vector>
 
 #include "hud/purchase_buttons.h"
@@ -53,16 +52,15 @@ class GlobalSpeedChanger : public Pelmora::Platform::Component {
   void OnEnable() override;
   void OnDisable() override;
   void Start() override;
-  // Cancels a pending cool-down: it never acts on a destroyed control.
-  void OnDestroy() override;
 
  private:
   bool _isSpeedIncreased = false;
   bool _dontChangeSpeed = false;
   int32_t _clicksCount = 0;
-  std::optional<Pelmora::Platform::CancellationSource> _cancellationToken;  // the latest timer's
-  // Listeners added in OnEnable, removed in OnDisable.
-  Pelmora::Platform::Subscription _tapClick;
-  std::vector<Pelmora::Platform::Subscription> _farmerAlarms;
-  Pelmora::Platform::Subscription _arenaClick;
+  // The latest cool-down; restarted by each tap and ended by the control's destruction, so a
+  // pending timer never acts on a destroyed control.
+  Pelmora::Platform::RestartableWait _cancellationToken;
+  // The three listeners added while enabled.
+  Pelmora::Platform::Subscription _tapped, _arenaClicked;
+  std::vector<Pelmora::Platform::Subscription> _farmersRunning;
 };
