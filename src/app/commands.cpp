@@ -22,10 +22,20 @@ namespace {
 
 SaveFolder Folder(const CommandLine& line) { return SaveFolder(line.saveDir ? *line.saveDir : SaveFolder::DefaultDir()); }
 
-// The file store of the save folder, opened for a game start: the save is backed up first.
+// The file store of the save folder, opened for a game start: the save is backed up first. A
+// save that cannot be read is not backed up; the store moves it aside and starts anew.
 std::unique_ptr<Platform::PrefsBackend> OpenSaveForGame(const CommandLine& line) {
   SaveFolder folder = Folder(line);
-  folder.Backup();
+  bool readable = true;
+  if (folder.HasSave()) {
+    try {
+      SaveFolder::Read(folder.prefsFile());
+    } catch (const RunError& e) {
+      readable = false;
+      Platform::Log::Warning(std::string("No backup at this start: ") + e.what());
+    }
+  }
+  if (readable) folder.Backup();
   try {
     return std::make_unique<Platform::SqlitePrefs>(folder.prefsFile());
   } catch (const std::runtime_error& e) {

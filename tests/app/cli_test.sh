@@ -52,5 +52,18 @@ done
 [ -f "$dir/play/prefs.db" ] || { echo "FAILED: play made no save"; fail=1; }
 [ "$(ls "$dir/play/backups" | wc -l)" -eq 1 ] || { echo "FAILED: the second start made no backup"; fail=1; }
 
+# A save that cannot be read does not stop the game: it is moved aside, not backed up.
+mkdir -p "$dir/bad"
+echo "no database at all, but long enough to be looked at by the store......................" >"$dir/bad/prefs.db"
+"$bin" play --save-dir "$dir/bad" </dev/null >"$dir/out" 2>&1 &
+pid=$!
+sleep 1
+kill -TERM $pid
+wait $pid
+code=$?
+[ $code -eq 0 ] || { echo "FAILED: play on an unreadable save ended with $code"; cat "$dir/out"; fail=1; }
+ls "$dir/bad" | grep -q '^prefs.db.unreadable-' || { echo "FAILED: the unreadable save was not moved aside"; ls "$dir/bad"; fail=1; }
+grep -q "No backup at this start: cannot read" "$dir/out" || { echo "FAILED: no warning"; cat "$dir/out"; fail=1; }
+
 [ $fail -eq 0 ] && echo "cli: all passed"
 exit $fail
