@@ -205,6 +205,34 @@ INSTANTIATE_TEST_SUITE_P(
         UnreadableCase{"ForeignTable", [](SqlitePrefsTest& f) { f.Sql("CREATE TABLE other (x)"); }}),
     [](const ::testing::TestParamInfo<UnreadableCase>& p) { return std::string(p.param.name); });
 
+// A save in rollback-journal mode whose writer died in the middle of a transaction: its cache
+// spilled pages into the file and its journal stayed behind. SQLite rolls the journal back;
+// the file is the save as it was before that transaction, not a damaged one.
+TEST_F(SqlitePrefsTest, AnInterruptedRollbackTransactionIsRolledBackNotMovedAside) {
+  MakeStore(3);
+  Sql("PRAGMA journal_mode=DELETE");
+  const uintmax_t before = fs::file_size(file);
+  Testing::ChildResult died = Testing::RunInChild([&](int) {
+    sqlite3* db = nullptr;
+    sqlite3_open(file.c_str(), &db);
+    sqlite3_exec(db,
+                 "PRAGMA cache_size=2; BEGIN; "
+                 "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 200) "
+                 "INSERT INTO prefs SELECT 'BIG_' || x, hex(randomblob(1500)) FROM n",
+                 nullptr, nullptr, nullptr);
+    return 0;  // ends without COMMIT or close, as a killed game would
+  });
+  ASSERT_EQ(died.exitCode, 0) << died.output;
+  ASSERT_GT(fs::file_size(file), before) << "the transaction reached the file";
+  ASSERT_GT(fs::file_size(file.string() + "-journal"), 0u) << "and left its journal";
+  LogCapture log;
+  SqlitePrefs p(file);
+  EXPECT_TRUE(p.movedAside().empty());
+  EXPECT_TRUE(log.entries().empty()) << log.entries()[0].message;
+  EXPECT_TRUE(p.HasKey("KEY_2"));
+  EXPECT_FALSE(p.HasKey("BIG_1")) << "the unfinished transaction is rolled back";
+}
+
 TEST_F(SqlitePrefsTest, EmptyFileIsReused) {
   WriteFile("");
   LogCapture log;
