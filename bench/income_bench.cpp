@@ -102,19 +102,8 @@ BENCHMARK_CAPTURE(IncomePayment, QuietFrame, false, false)->Iterations(2000);
 
 // 10 farmer paths and 3 speed zones on each of the 20 paths, as in the world benchmark.
 void AddLateGameWorld(Scene& s, TestGame& game, std::vector<TrackPath*>& farmerPaths) {
-  auto zones = [&](TrackPath* track) {
-    for (int k = 0; k < 3; ++k) {
-      GameObject* v = s.CreateGameObject("Zone");
-      v->transform()->setPosition(track->path->GetPointAtDistance(static_cast<float>(k) * 20.0f + 30.0f));
-      auto* box = v->AddComponent<BoxCollider>();
-      box->isTrigger = true;
-      box->size = {2, 2, 2};
-      auto* zone = v->AddComponent<PathSpeedByTime>();
-      zone->_speed = 2.5f;
-      zone->pathSpline = track->path;
-      track->pathPoints.emplace_back(zone);
-    }
-  };
+  // Clear of the money points (at 15) and the farmer trigger (at 40).
+  auto zones = [&](TrackPath* track) { TestGame::AddSpeedZones(s, track, 50); };
   for (TrackPath* p : game.arenas[0].paths) zones(p);
   auto* set = s.CreateGameObject("LateFarmers")->AddComponent<PathesData>();
   for (int i = 0; i < 10; ++i) {
