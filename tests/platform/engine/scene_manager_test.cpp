@@ -28,6 +28,20 @@ class Counter : public Component {
   void OnDestroy() override { ++destroyed; }
 };
 
+// Keeps its own object across scene loads from its Awake, as the analytics component does.
+class KeepsItself : public Component {
+ protected:
+  void Awake() override { SceneManager::DontDestroyOnLoad(gameObject()); }
+};
+
+class Awoken : public Component {
+ public:
+  static inline int count = 0;
+
+ protected:
+  void Awake() override { ++count; }
+};
+
 class SceneManagerTest : public EngineTest {
  protected:
   void SetUp() override {
@@ -125,24 +139,6 @@ TEST_F(SceneManagerTest, BackgroundLoadOfASlowSceneTakesItsLoadTimeEvenWhenAllow
   EXPECT_EQ(scene().name(), "Slow") << "switched at the end of the frame the load completed in";
 }
 
-// An object that moves itself to the surviving scene while its scene wakes (a persistent
-// singleton in a scene file) leaves every other object of the file to wake as well.
-TEST_F(SceneManagerTest, AnObjectMovedToTheSurvivingSceneDuringTheLoadLeavesTheOthersAwake) {
-  struct Keeper : Component {
-    void Awake() override { SceneManager::DontDestroyOnLoad(gameObject()); }
-  };
-  SceneManager::RegisterScene(3, "Start", [](Scene& s) {
-    s.CreateGameObject("Before")->AddComponent<Counter>();
-    s.CreateGameObject("Keeper")->AddComponent<Keeper>();
-    s.CreateGameObject("After")->AddComponent<Counter>();
-  });
-  SceneManager::LoadScene(3);
-  Step(1);
-  EXPECT_EQ(scene().Find("Before")->GetComponent<Counter>()->updates, 1);
-  EXPECT_EQ(scene().Find("After")->GetComponent<Counter>()->updates, 1);
-  EXPECT_NE(SceneManager::GetPersistentScene().Find("Keeper"), nullptr);
-}
-
 // A click comes from the front end between frames; a listener that loads a scene must not free
 // the button (and the rest of its listeners) while the click is delivered.
 TEST_F(SceneManagerTest, ALoadAskedForByAClickHappensOnceEveryListenerHasRun) {
@@ -163,6 +159,20 @@ TEST_F(SceneManagerTest, ResetClearsStaticStateThroughHooks) {
   EXPECT_EQ(value, 0);
   EXPECT_EQ(SceneManager::GetActiveScene(), nullptr);
   EXPECT_EQ(Time::frameCount(), 0);
+}
+
+// An Awake that moves its object out of the loading scene leaves every later object to wake.
+TEST_F(EngineTest, ObjectKeptAcrossLoadsFromItsAwakeLetsTheRestOfTheSceneWake) {
+  Awoken::count = 0;
+  SceneManager::RegisterScene(3, "Shell", [](Scene& s) {
+    s.CreateGameObject("Before")->AddComponent<Awoken>();
+    s.CreateGameObject("Keeper")->AddComponent<KeepsItself>();
+    for (int i = 0; i < 3; ++i) s.CreateGameObject("After")->AddComponent<Awoken>();
+  });
+  SceneManager::LoadScene(3);
+  EXPECT_EQ(Awoken::count, 4);
+  EXPECT_NE(SceneManager::GetPersistentScene().Find("Keeper"), nullptr);
+  EXPECT_EQ(SceneManager::GetActiveScene()->Find("Keeper"), nullptr);
 }
 
 }  // namespace
