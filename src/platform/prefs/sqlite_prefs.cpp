@@ -305,8 +305,16 @@ void SqlitePrefs::StartCheckpoints() {
     sqlite3_exec(_db, "PRAGMA wal_autocheckpoint=1000", nullptr, nullptr, nullptr);
     return;
   }
+  try {
+    _checkpointer = std::thread([this, db] { CheckpointLoop(db); });
+  } catch (const std::system_error& e) {
+    // No thread to spare: fall back to SQLite's own checkpoints, as without the second connection.
+    Log::Warning("The save file " + _file.string() + " gets no background checkpoints: " + e.what());
+    sqlite3_close(db);
+    sqlite3_exec(_db, "PRAGMA wal_autocheckpoint=1000", nullptr, nullptr, nullptr);
+    return;
+  }
   sqlite3_wal_hook(_db, &SqlitePrefs::OnWalCommit, this);
-  _checkpointer = std::thread([this, db] { CheckpointLoop(db); });
 }
 
 void SqlitePrefs::StopCheckpoints() {
