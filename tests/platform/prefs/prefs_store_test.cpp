@@ -281,7 +281,6 @@ std::function<std::string(const fs::path&)> InChild(std::function<void()> limit)
 
 TEST_P(SqlitePrefsTransientTest, StopsAndLeavesTheSaveAsItWas) {
   const TransientCase& c = GetParam();
-  if (std::string(c.name) == "ReadOnlyFolder" && ::geteuid() == 0) GTEST_SKIP() << "root writes any folder";
   MakeStore(3);
   Sql(std::string("PRAGMA journal_mode=") + c.journalMode);
   const std::string bytes = ReadAll(file);
@@ -327,8 +326,23 @@ INSTANTIATE_TEST_SUITE_P(
                       })},
         TransientCase{"ReadOnlyFolder", "cannot be written", "WAL",
                       [](const fs::path& file) {
-                        fs::permissions(file.parent_path(), fs::perms::owner_read | fs::perms::owner_exec);
-                        return OpenMessage(file);
+                        const fs::path folder = file.parent_path();
+                        fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+                        if (::geteuid() != 0) return OpenMessage(file);
+                        // Root writes any folder: open it as an unprivileged owner of the folder.
+                        const uid_t nobody = 65534;
+                        auto own = [&](uid_t who) {
+                          EXPECT_EQ(::chown(folder.c_str(), who, who), 0);
+                          for (const auto& entry : fs::directory_iterator(folder)) {
+                            EXPECT_EQ(::chown(entry.path().c_str(), who, who), 0);
+                          }
+                        };
+                        own(nobody);
+                        std::string message = InChild([] {
+                          if (::setgid(nobody) != 0 || ::setuid(nobody) != 0) ::_exit(3);
+                        })(file);
+                        own(0);
+                        return message;
                       }}),
     [](const ::testing::TestParamInfo<TransientCase>& p) { return std::string(p.param.name); });
 
