@@ -1,5 +1,7 @@
 // One frame of a world of 150 dragons on 10 paths, 200 running farmers on 10 farmer paths and 60
-// trigger volumes (speed zones), trigger pass included; with the heap allocations it makes.
+// trigger volumes (speed zones), trigger pass included; with the heap allocations it makes. The
+// argument multiplies the whole world (paths, units and volumes): at 4 and 16 times the cost per
+// unit should stay what it is at 1.
 
 #include <benchmark/benchmark.h>
 
@@ -76,12 +78,13 @@ struct World {
     farmer->farmerAnimator = anim;
   }
 
-  void Build(Scene& s) {
+  // Sets of 10 paths in a row of 300 world units; more rows of them for a larger world.
+  void Build(Scene& s, int scale) {
     auto addPaths = [&](const char* prefix, float z, std::vector<TrackPath*>& out) {
       std::vector<TrackPath*> set;
-      for (int i = 0; i < 10; ++i) {
+      for (int i = 0; i < 10 * scale; ++i) {
         GameObject* go = s.CreateGameObject(std::string(prefix) + std::to_string(i));
-        go->transform()->setPosition({30.0f * static_cast<float>(i), 0, z});
+        go->transform()->setPosition({30.0f * static_cast<float>(i % 10), 0, z + 80.0f * static_cast<float>(i / 10)});
         auto* path = go->AddComponent<PathSpline>();
         path->SetPoints(Circle(10), true);
         auto* track = go->AddComponent<TrackPath>();
@@ -125,7 +128,8 @@ struct World {
 void WorldFrame(benchmark::State& state) {
   SceneManager::Reset();
   World world;
-  SceneManager::RegisterScene(0, "Bench", [&world](Scene& s) { world.Build(s); });
+  const auto scale = static_cast<int>(state.range(0));
+  SceneManager::RegisterScene(0, "Bench", [&world, scale](Scene& s) { world.Build(s, scale); });
   SceneManager::LoadScene(0);
   world.Populate();
   Application::RunFrames(120);  // every Start done, every overlap settled
@@ -140,8 +144,12 @@ void WorldFrame(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(g_allocations - allocations) / static_cast<double>(frames));
   state.counters["bodies"] = static_cast<double>(Physics::bodyCount());
   state.counters["volumes"] = static_cast<double>(Physics::volumeCount());
+  // Seconds of frame per unit: flat when the frame scales with the population.
+  state.counters["per_unit"] =
+      benchmark::Counter(static_cast<double>(Physics::bodyCount()),
+                         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   SceneManager::Reset();
 }
-BENCHMARK(WorldFrame);
+BENCHMARK(WorldFrame)->Arg(1)->Arg(4)->Arg(16);
 
 }  // namespace
