@@ -77,6 +77,7 @@ class PathSpline : public Component {
   Vector3 LocalPoint(const Sample& s) const;
   Quaternion WorldRotation(const Sample& s) const;
   void Rebuild();
+  void BuildChunks();
   size_t ClosestSegment(Vector3 local, float& t) const;
 
   std::vector<Anchor> _anchors;
@@ -92,6 +93,12 @@ class PathSpline : public Component {
   };
   std::vector<Vertex> _vertices;  // a closed path repeats its first vertex last
   double _invLength = 0;          // 1 / _length, or 0
+  // Bounds of the vertices of each run of kChunk segments, and of each kGroup runs.
+  static constexpr size_t kChunk = 16, kGroup = 16;
+  struct Box {
+    Vector3 min, max;
+  };
+  std::vector<Box> _chunks, _groups;
 };
 
 }  // namespace Pelmora::Platform
