@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/engine/engine.h"
 #include "platform/engine/scene_manager.h"
 #include "platform/random/random.h"
 #include "support/paths.h"
@@ -16,7 +17,7 @@ using namespace Pelmora::Platform;
 namespace {
 
 void ClosestDistance(benchmark::State& state, bool longPath) {
-  SceneManager::Reset();
+  Engine::Reset();
   SceneManager::RegisterScene(0, "Bench", [](Scene&) {});
   SceneManager::LoadScene(0);
   GameObject* go = SceneManager::GetActiveScene()->CreateGameObject("Path");
@@ -44,7 +45,7 @@ void ClosestDistance(benchmark::State& state, bool longPath) {
   }
   state.counters["max_error"] = worst;
   state.counters["vertices"] = static_cast<double>(path->vertexCount());
-  SceneManager::Reset();
+  Engine::Reset();
 }
 BENCHMARK_CAPTURE(ClosestDistance, circle, false);
 BENCHMARK_CAPTURE(ClosestDistance, long_path, true);
