@@ -7,7 +7,10 @@ namespace Pelmora::Platform {
 void GroundGrid::Clear() {
   _cells.clear();
   _entries.clear();
+  _near.clear();
+  _nearWidth = _nearDepth = 0;
   _width = _depth = 0;
+  _size = 0;
 }
 
 void GroundGrid::Build(const std::vector<Bounds>& volumes) {
@@ -27,6 +30,7 @@ void GroundGrid::Build(const std::vector<Bounds>& volumes) {
     size *= 2;
   }
   _inv = 1.0f / size;
+  _size = size;
   _x0 = CellOf(all.min.x);
   _z0 = CellOf(all.min.z);
   _width = CellOf(all.max.x) - _x0 + 1;
@@ -47,6 +51,23 @@ void GroundGrid::Build(const std::vector<Bounds>& volumes) {
     if (cell.count == 0) cell.begin = static_cast<uint32_t>(k);
     ++cell.count;
     _entries.push_back(_filing[k].second);
+  }
+  const int64_t stride = _width + 1;
+  _nearWidth = static_cast<uint64_t>(stride);
+  _nearDepth = static_cast<uint64_t>(_depth + 1);
+  _near.assign(static_cast<size_t>((stride * (_depth + 1) + 63) / 64), 0);
+  for (int64_t z = 0; z < _depth; ++z) {
+    for (int64_t x = 0; x < _width; ++x) {
+      if (cell(x, z).count == 0) continue;
+      // Corners are one cell behind the grid's own coordinates: this cell is the corner x + 1's
+      // own cell and the next one of corner x.
+      for (int64_t bz = z; bz <= z + 1; ++bz) {
+        for (int64_t bx = x; bx <= x + 1; ++bx) {
+          auto bit = static_cast<size_t>(bz * stride + bx);
+          _near[bit / 64] |= uint64_t{1} << (bit % 64);
+        }
+      }
+    }
   }
 }
 

@@ -17,6 +17,7 @@
 // the same pass is dropped.
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "platform/engine/engine_context_internal.h"
@@ -31,6 +32,7 @@ namespace {
 
 struct Entry {
   Collider* collider;
+  const Transform* transform;  // the collider's own, kept here so a body needs no walk to find it
   Bounds bounds;
   bool axisAlignedBox;  // a box volume whose world rotation is the identity: its bounds are the box
 };
@@ -127,10 +129,11 @@ struct PhysicsCache {
 };
 
 // A unit's sphere on a root object is the common case: no virtual call, no scale walk.
-static Bounds BodyBounds(const Collider& c) {
-  const Transform* t = c.transform();
+static Bounds BodyBounds(const Collider& c, const Transform* t) {
   if (c.shape() == Collider::Shape::Sphere && !t->parent() && c.center == Vector3::zero()) {
-    float r = static_cast<const SphereCollider&>(c).ScaledRadius(t->localScale());
+    Vector3 s = t->localScale();
+    float r = static_cast<const SphereCollider&>(c).radius *
+              std::max(std::max(std::fabs(s.x), std::fabs(s.y)), std::fabs(s.z));
     Vector3 p = t->localPosition(), e{r, r, r};
     return {p - e, p + e};
   }
@@ -147,7 +150,7 @@ void Physics::Register(Collider& c) {
   c._registered = true;
   c._registrationId = w.nextId++;
   c._measured.valid = false;
-  (c.isTrigger ? w.volumes : w.bodies).push_back({&c, c.worldBounds(), false});
+  (c.isTrigger ? w.volumes : w.bodies).push_back({&c, c.transform(), c.worldBounds(), false});
   w.gridDirty = true;
 }
 
@@ -181,33 +184,35 @@ static bool MoveSwitched(std::vector<Entry>& from, std::vector<Entry>& to, bool 
   return moved;
 }
 
-void PhysicsInternal::RunTriggerPass() {
-  World& w = W();
-  if (MoveSwitched(w.bodies, w.volumes, true)) w.gridDirty = true;
-  if (MoveSwitched(w.volumes, w.bodies, false)) w.gridDirty = true;
-  if (w.volumes.empty() && w.overlaps.empty()) return;
+// This frame's overlaps into w.current; false, with nothing found, when a collider turned out to
+// have been switched to or from a trigger since it was filed (the caller moves it and asks again).
+static bool FindOverlaps(World& w) {
   for (Entry& e : w.volumes) {
+    if (!e.collider->isTrigger) return false;
     Bounds before = e.bounds;
     e.bounds = PhysicsCache::Measure(*e.collider);
-    e.axisAlignedBox =
-        e.collider->shape() == Collider::Shape::Box && e.collider->transform()->rotation() == Quaternion::identity();
+    e.axisAlignedBox = e.collider->shape() == Collider::Shape::Box && e.transform->rotation() == Quaternion::identity();
     if (!(e.bounds.min == before.min && e.bounds.max == before.max)) w.gridDirty = true;
   }
   if (w.gridDirty) BuildGrid(w);
 
-  // Each body tests the volumes filed under the cells its bounds cover, each volume once.
+  // Each body tests the volumes filed under the cells its bounds cover, each volume once; most
+  // bodies are nowhere near a volume, which one look-up in the grid's occupancy tells.
   w.current.clear();
   const GroundGrid& g = w.grid;
-  for (size_t bi = 0; bi < w.bodies.size(); ++bi) {
+  const size_t n = w.bodies.size();
+  for (size_t bi = 0; bi < n; ++bi) {
     Entry& body = w.bodies[bi];
-    if (bi + 2 < w.bodies.size()) {
-      __builtin_prefetch(w.bodies[bi + 2].collider);
-      __builtin_prefetch(w.bodies[bi + 2].collider->transform());
+    if (bi + 8 < n) {
+      __builtin_prefetch(w.bodies[bi + 8].collider);
+      __builtin_prefetch(w.bodies[bi + 8].transform);
     }
-    body.bounds = BodyBounds(*body.collider);  // bodies move: measured every frame
+    if (body.collider->isTrigger) return false;
+    body.bounds = BodyBounds(*body.collider, body.transform);  // bodies move: measured every frame
+    if (g.NothingNear(body.bounds)) continue;
     GroundGrid::Span span = g.CellsOf(body.bounds);
     if (span.empty()) continue;  // off the volumes' ground
-    if (++w.stamp == 0) {              // wrapped: no stale stamp may match
+    if (++w.stamp == 0) {        // wrapped: no stale stamp may match
       std::fill(w.seen.begin(), w.seen.end(), 0);
       w.stamp = 1;
     }
@@ -222,6 +227,21 @@ void PhysicsInternal::RunTriggerPass() {
         }
       }
     }
+  }
+  return true;
+}
+
+void PhysicsInternal::RunTriggerPass() {
+  World& w = W();
+  if (w.volumes.empty() && w.overlaps.empty()) {
+    // Nothing to test, unless a body became a volume.
+    if (!MoveSwitched(w.bodies, w.volumes, true)) return;
+    w.gridDirty = true;
+  }
+  while (!FindOverlaps(w)) {
+    MoveSwitched(w.bodies, w.volumes, true);
+    MoveSwitched(w.volumes, w.bodies, false);
+    w.gridDirty = true;
   }
   std::sort(w.current.begin(), w.current.end());
 
