@@ -198,7 +198,7 @@ Vector3 PathSpline::LocalPoint(const Sample& s) const {
   return local;
 }
 
-Quaternion PathSpline::WorldRotation(const Sample& s) const {
+Quaternion PathSpline::LocalRotation(const Sample& s) const {
   auto i = static_cast<size_t>(s.index);
   Quaternion q = _vertices[i].rotation;
   if (i + 1 < _vertices.size()) {
@@ -217,6 +217,11 @@ Quaternion PathSpline::WorldRotation(const Sample& s) const {
   }
   // Facing backwards is the same frame turned half round its own up.
   if (s.backwards) q = q * Quaternion{0, 1, 0, 0};
+  return q;
+}
+
+Quaternion PathSpline::WorldRotation(const Sample& s) const {
+  Quaternion q = LocalRotation(s);
   Quaternion world = transform()->rotation();
   return world == Quaternion::identity() ? q : world * q;
 }
@@ -233,14 +238,25 @@ Quaternion PathSpline::GetRotationAtDistance(float distance, EndOfPathInstructio
 
 void PathSpline::GetPointAndRotationAtDistance(float distance, EndOfPathInstruction mode, Vector3& point,
                                                Quaternion& rotation) const {
+  const Transform* t = transform();
   if (_vertices.empty()) {
-    point = transform()->position();
-    rotation = transform()->rotation();
+    point = t->position();
+    rotation = t->rotation();
     return;
   }
   Sample s = Map(distance, mode);
-  point = transform()->TransformPoint(LocalPoint(s));
-  rotation = WorldRotation(s);
+  Vector3 local = LocalPoint(s);
+  Quaternion q = LocalRotation(s);
+  // Every unit of the path asks this each frame, and a path's object is most often a root that
+  // is moved but neither turned nor scaled: its pose is one addition (as TransformPoint does).
+  if (!t->parent() && t->localRotation() == Quaternion::identity() && t->localScale() == Vector3::one()) {
+    point = local + t->localPosition();
+    rotation = q;
+    return;
+  }
+  point = t->TransformPoint(local);
+  Quaternion world = t->rotation();
+  rotation = world == Quaternion::identity() ? q : world * q;
 }
 
 size_t PathSpline::ClosestSegment(Vector3 local, float& bestT) const {

@@ -75,6 +75,7 @@ class PathSpline : public Component {
   };
   Sample Map(float distance, EndOfPathInstruction mode) const;
   Vector3 LocalPoint(const Sample& s) const;
+  Quaternion LocalRotation(const Sample& s) const;
   Quaternion WorldRotation(const Sample& s) const;
   void Rebuild();
   void BuildChunks();
