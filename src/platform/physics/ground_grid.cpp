@@ -52,17 +52,16 @@ void GroundGrid::Build(const std::vector<Bounds>& volumes) {
     ++cell.count;
     _entries.push_back(_filing[k].second);
   }
-  const int64_t stride = _width + 1;
+  const int64_t stride = _width + 2;
   _nearWidth = static_cast<uint64_t>(stride);
-  _nearDepth = static_cast<uint64_t>(_depth + 1);
-  _near.assign(static_cast<size_t>((stride * (_depth + 1) + 63) / 64), 0);
+  _nearDepth = static_cast<uint64_t>(_depth + 2);
+  _near.assign(static_cast<size_t>((stride * (_depth + 2) + 63) / 64), 0);
   for (int64_t z = 0; z < _depth; ++z) {
     for (int64_t x = 0; x < _width; ++x) {
       if (cell(x, z).count == 0) continue;
-      // Corners are one cell behind the grid's own coordinates: this cell is the corner x + 1's
-      // own cell and the next one of corner x.
-      for (int64_t bz = z; bz <= z + 1; ++bz) {
-        for (int64_t bx = x; bx <= x + 1; ++bx) {
+      // Grid cell (x, z) is bit (x + 1, z + 1): it and its neighbours.
+      for (int64_t bz = z; bz <= z + 2; ++bz) {
+        for (int64_t bx = x; bx <= x + 2; ++bx) {
           auto bit = static_cast<size_t>(bz * stride + bx);
           _near[bit / 64] |= uint64_t{1} << (bit % 64);
         }

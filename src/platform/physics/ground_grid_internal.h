@@ -33,15 +33,15 @@ class GroundGrid {
     return {std::max<int64_t>(CellOf(b.min.x) - _x0, 0), std::min<int64_t>(CellOf(b.max.x) - _x0, _width - 1),
             std::max<int64_t>(CellOf(b.min.z) - _z0, 0), std::min<int64_t>(CellOf(b.max.z) - _z0, _depth - 1)};
   }
-  // True when no volume is filed under any cell `b` covers, told by one look-up for a box no
-  // larger than a cell across; false when there may be one.
-  bool NothingNear(const Bounds& b) const {
-    if (b.max.x - b.min.x > _size || b.max.z - b.min.z > _size) return _near.empty();
-    // The box covers at most the cell of its min corner and the next one in x and z.
-    int64_t x = CellOf(b.min.x) - _x0 + 1, z = CellOf(b.min.z) - _z0 + 1;
-    // One unsigned comparison each rejects both sides (an empty grid has no corner at all).
-    if (static_cast<uint64_t>(x) >= _nearWidth || static_cast<uint64_t>(z) >= _nearDepth) return true;
-    auto bit = static_cast<uint64_t>(z) * _nearWidth + static_cast<uint64_t>(x);
+  // Cell size in world units; 0 while empty.
+  float cellSize() const { return _size; }
+  // True when no volume is filed within one cell of the cell of (x, z), so that no box around
+  // that point reaching at most `cellSize()` from it can touch one: one look-up.
+  bool NothingNear(float x, float z) const {
+    int64_t bx = CellOf(x) - _x0 + 1, bz = CellOf(z) - _z0 + 1;
+    // One unsigned comparison each rejects both sides (an empty grid has no bit at all).
+    if (static_cast<uint64_t>(bx) >= _nearWidth || static_cast<uint64_t>(bz) >= _nearDepth) return true;
+    auto bit = static_cast<uint64_t>(bz) * _nearWidth + static_cast<uint64_t>(bx);
     return (_near[bit / 64] >> (bit % 64) & 1) == 0;
   }
   const Cell& cell(int64_t x, int64_t z) const { return _cells[static_cast<size_t>(z * _width + x)]; }
@@ -61,10 +61,10 @@ class GroundGrid {
   int64_t _x0 = 0, _z0 = 0, _width = 0, _depth = 0;
   std::vector<Cell> _cells;
   std::vector<uint32_t> _entries;
-  // One bit per cell corner (x, z) from (-1, -1) to (width - 1, depth - 1): set when the cells
-  // (x..x+1, z..z+1) hold a volume.
+  // One bit per cell from (-1, -1) to (width, depth), the grid and a ring around it: set when the
+  // cell or one of its eight neighbours holds a volume.
   std::vector<uint64_t> _near;
-  uint64_t _nearWidth = 0, _nearDepth = 0;  // corners across and deep: width + 1, depth + 1; 0 empty
+  uint64_t _nearWidth = 0, _nearDepth = 0;  // bits across and deep: width + 2, depth + 2; 0 empty
   std::vector<std::pair<uint32_t, uint32_t>> _filing;  // scratch: (cell, volume)
 };
 

@@ -128,18 +128,6 @@ struct PhysicsCache {
   }
 };
 
-// A unit's sphere on a root object is the common case: no virtual call, no scale walk.
-static Bounds BodyBounds(const Collider& c, const Transform* t) {
-  if (c.shape() == Collider::Shape::Sphere && !t->parent() && c.center == Vector3::zero()) {
-    Vector3 s = t->localScale();
-    float r = static_cast<const SphereCollider&>(c).radius *
-              std::max(std::max(std::fabs(s.x), std::fabs(s.y)), std::fabs(s.z));
-    Vector3 p = t->localPosition(), e{r, r, r};
-    return {p - e, p + e};
-  }
-  return c.worldBounds();
-}
-
 void Physics::Register(Collider& c) {
   World& w = W();
   if (!w.installed) {
@@ -207,9 +195,20 @@ static bool FindOverlaps(World& w) {
       __builtin_prefetch(w.bodies[bi + 8].collider);
       __builtin_prefetch(w.bodies[bi + 8].transform);
     }
-    if (body.collider->isTrigger) return false;
-    body.bounds = BodyBounds(*body.collider, body.transform);  // bodies move: measured every frame
-    if (g.NothingNear(body.bounds)) continue;
+    // Bodies move: measured every frame. A unit's sphere on a root object is the common case:
+    // no virtual call, no scale walk, and rejected from its centre alone when far from volumes.
+    const Collider& c = *body.collider;
+    if (c.isTrigger) return false;
+    const Transform* t = body.transform;
+    if (c.shape() == Collider::Shape::Sphere && !t->parent() && c.center == Vector3::zero()) {
+      Vector3 p = t->localPosition(), s = t->localScale();
+      float r = static_cast<const SphereCollider&>(c).radius *
+                std::max(std::max(std::fabs(s.x), std::fabs(s.y)), std::fabs(s.z));
+      if (r <= g.cellSize() && g.NothingNear(p.x, p.z)) continue;
+      body.bounds = {p - Vector3{r, r, r}, p + Vector3{r, r, r}};
+    } else {
+      body.bounds = c.worldBounds();
+    }
     GroundGrid::Span span = g.CellsOf(body.bounds);
     if (span.empty()) continue;  // off the volumes' ground
     if (++w.stamp == 0) {        // wrapped: no stale stamp may match
