@@ -78,6 +78,10 @@ struct World : WorldBuilder {
   }
 };
 
+// One measured frame, kept out of line so that an instruction profiler can collect it alone
+// (valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*MeasuredFrame*').
+[[gnu::noinline]] void MeasuredFrame() { Application::RunFrame(); }
+
 void WorldFrame(benchmark::State& state) {
   Engine::Reset();
   World world;
@@ -90,7 +94,7 @@ void WorldFrame(benchmark::State& state) {
   long allocations = g_allocations;
   long frames = 0;
   for (auto _ : state) {
-    Application::RunFrame();
+    MeasuredFrame();
     ++frames;
   }
   state.counters["allocs_per_frame"] =

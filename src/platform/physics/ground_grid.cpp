@@ -8,9 +8,9 @@ void GroundGrid::Clear() {
   _cells.clear();
   _entries.clear();
   _near.clear();
-  _nearWidth = _nearDepth = 0;
+  _mapWidth = _mapDepth = 0;
+  _clearance = 0;
   _width = _depth = 0;
-  _size = 0;
 }
 
 void GroundGrid::Build(const std::vector<Bounds>& volumes) {
@@ -30,7 +30,6 @@ void GroundGrid::Build(const std::vector<Bounds>& volumes) {
     size *= 2;
   }
   _inv = 1.0f / size;
-  _size = size;
   _x0 = CellOf(all.min.x);
   _z0 = CellOf(all.min.z);
   _width = CellOf(all.max.x) - _x0 + 1;
@@ -52,19 +51,31 @@ void GroundGrid::Build(const std::vector<Bounds>& volumes) {
     ++cell.count;
     _entries.push_back(_filing[k].second);
   }
-  const int64_t stride = _width + 2;
-  _nearWidth = static_cast<uint64_t>(stride);
-  _nearDepth = static_cast<uint64_t>(_depth + 2);
-  _near.assign(static_cast<size_t>((stride * (_depth + 2) + 63) / 64), 0);
-  for (int64_t z = 0; z < _depth; ++z) {
-    for (int64_t x = 0; x < _width; ++x) {
-      if (cell(x, z).count == 0) continue;
-      // Grid cell (x, z) is bit (x + 1, z + 1): it and its neighbours.
-      for (int64_t bz = z; bz <= z + 2; ++bz) {
-        for (int64_t bx = x; bx <= x + 2; ++bx) {
-          auto bit = static_cast<size_t>(bz * stride + bx);
-          _near[bit / 64] |= uint64_t{1} << (bit % 64);
-        }
+  BuildOccupancy(volumes, all);
+}
+
+void GroundGrid::BuildOccupancy(const std::vector<Bounds>& volumes, const Bounds& all) {
+  // Squares of a quarter cell, each marked when it comes within two squares of a volume; a point
+  // is told clear only for boxes reaching one and a half squares from it, the rest is room for
+  // rounding.
+  float square = 1.0f / (_inv * 4);
+  while ((static_cast<double>(all.max.x - all.min.x) / square + 6) * (static_cast<double>(all.max.z - all.min.z) / square + 6) >
+         (1 << 21)) {
+    square *= 2;
+  }
+  _mapInv = 1.0f / square;
+  const float margin = 2 * square;
+  _clearance = 1.5f * square;
+  _mapX0 = FloorOf((all.min.x - margin) * _mapInv);
+  _mapZ0 = FloorOf((all.min.z - margin) * _mapInv);
+  _mapWidth = static_cast<uint64_t>(FloorOf((all.max.x + margin) * _mapInv) - _mapX0 + 1);
+  _mapDepth = static_cast<uint64_t>(FloorOf((all.max.z + margin) * _mapInv) - _mapZ0 + 1);
+  _near.assign(static_cast<size_t>((_mapWidth * _mapDepth + 63) / 64), 0);
+  for (const Bounds& b : volumes) {
+    for (int64_t z = FloorOf((b.min.z - margin) * _mapInv); z <= FloorOf((b.max.z + margin) * _mapInv); ++z) {
+      for (int64_t x = FloorOf((b.min.x - margin) * _mapInv); x <= FloorOf((b.max.x + margin) * _mapInv); ++x) {
+        auto bit = static_cast<uint64_t>(z - _mapZ0) * _mapWidth + static_cast<uint64_t>(x - _mapX0);
+        _near[bit / 64] |= uint64_t{1} << (bit % 64);
       }
     }
   }

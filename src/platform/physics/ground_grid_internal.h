@@ -33,15 +33,16 @@ class GroundGrid {
     return {std::max<int64_t>(CellOf(b.min.x) - _x0, 0), std::min<int64_t>(CellOf(b.max.x) - _x0, _width - 1),
             std::max<int64_t>(CellOf(b.min.z) - _z0, 0), std::min<int64_t>(CellOf(b.max.z) - _z0, _depth - 1)};
   }
-  // Cell size in world units; 0 while empty.
-  float cellSize() const { return _size; }
-  // True when no volume is filed within one cell of the cell of (x, z), so that no box around
-  // that point reaching at most `cellSize()` from it can touch one: one look-up.
+  // How far from every volume the occupancy map can tell a point clear: three eighths of the
+  // cell size, or more when the volumes spread very far; 0 while empty.
+  float clearance() const { return _clearance; }
+  // True when (x, z) is farther than `clearance()` from every volume on the ground, so that no
+  // box around it reaching at most that far can touch one: one look-up.
   bool NothingNear(float x, float z) const {
-    int64_t bx = CellOf(x) - _x0 + 1, bz = CellOf(z) - _z0 + 1;
-    // One unsigned comparison each rejects both sides (an empty grid has no bit at all).
-    if (static_cast<uint64_t>(bx) >= _nearWidth || static_cast<uint64_t>(bz) >= _nearDepth) return true;
-    auto bit = static_cast<uint64_t>(bz) * _nearWidth + static_cast<uint64_t>(bx);
+    int64_t bx = FloorOf(x * _mapInv) - _mapX0, bz = FloorOf(z * _mapInv) - _mapZ0;
+    // One unsigned comparison each rejects both sides (an empty map has no bit at all).
+    if (static_cast<uint64_t>(bx) >= _mapWidth || static_cast<uint64_t>(bz) >= _mapDepth) return true;
+    auto bit = static_cast<uint64_t>(bz) * _mapWidth + static_cast<uint64_t>(bx);
     return (_near[bit / 64] >> (bit % 64) & 1) == 0;
   }
   const Cell& cell(int64_t x, int64_t z) const { return _cells[static_cast<size_t>(z * _width + x)]; }
@@ -49,22 +50,26 @@ class GroundGrid {
   uint32_t volumeAt(uint32_t k) const { return _entries[k]; }
 
  private:
-  // floor(v / cell size) without the library floor.
-  int64_t CellOf(float v) const {
-    float q = v * _inv;
+  // floor(q) without the library floor.
+  static int64_t FloorOf(float q) {
     auto i = static_cast<int64_t>(q);
     return q < static_cast<float>(i) ? i - 1 : i;
   }
+  // floor(v / cell size).
+  int64_t CellOf(float v) const { return FloorOf(v * _inv); }
+  void BuildOccupancy(const std::vector<Bounds>& volumes, const Bounds& all);
 
   float _inv = 1;   // 1 / cell size
-  float _size = 0;  // cell size; 0 while empty
+
   int64_t _x0 = 0, _z0 = 0, _width = 0, _depth = 0;
   std::vector<Cell> _cells;
   std::vector<uint32_t> _entries;
-  // One bit per cell from (-1, -1) to (width, depth), the grid and a ring around it: set when the
-  // cell or one of its eight neighbours holds a volume.
+  // The occupancy map: squares of a quarter cell (larger when the volumes spread very far), one
+  // bit each, set when the square comes within two squares of a volume's bounds.
   std::vector<uint64_t> _near;
-  uint64_t _nearWidth = 0, _nearDepth = 0;  // bits across and deep: width + 2, depth + 2; 0 empty
+  float _clearance = 0, _mapInv = 1;    // world units; 1 / square size
+  int64_t _mapX0 = 0, _mapZ0 = 0;       // square of the map's first bit
+  uint64_t _mapWidth = 0, _mapDepth = 0;  // squares across and deep; 0 empty
   std::vector<std::pair<uint32_t, uint32_t>> _filing;  // scratch: (cell, volume)
 };
 

@@ -204,7 +204,7 @@ static bool FindOverlaps(World& w) {
       Vector3 p = t->localPosition(), s = t->localScale();
       float r = static_cast<const SphereCollider&>(c).radius *
                 std::max(std::max(std::fabs(s.x), std::fabs(s.y)), std::fabs(s.z));
-      if (r <= g.cellSize() && g.NothingNear(p.x, p.z)) continue;
+      if (r <= g.clearance() && g.NothingNear(p.x, p.z)) continue;
       body.bounds = {p - Vector3{r, r, r}, p + Vector3{r, r, r}};
     } else {
       body.bounds = c.worldBounds();
