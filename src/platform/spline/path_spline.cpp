@@ -17,7 +17,7 @@ Vector3 Bezier(Vector3 p0, Vector3 p1, Vector3 p2, Vector3 p3, float t) {
 
 // d modulo `period` into [0, period), exactly like fmod: d and period * k are both multiples of
 // the float grid of period, so their difference in double loses nothing.
-float Wrap(float d, float period, double invPeriod) {
+[[gnu::always_inline]] inline float Wrap(float d, float period, double invPeriod) {
   double k = std::floor(static_cast<double>(d) * invPeriod);
   double r = static_cast<double>(d) - static_cast<double>(period) * k;
   if (r < 0) r += period;
@@ -168,7 +168,7 @@ void PathSpline::BuildChunks() {
   }
 }
 
-PathSpline::Sample PathSpline::Map(float distance, EndOfPathInstruction mode) const {
+inline PathSpline::Sample PathSpline::Map(float distance, EndOfPathInstruction mode) const {
   float d = distance;
   bool backwards = false;
   switch (mode) {
@@ -191,14 +191,14 @@ PathSpline::Sample PathSpline::Map(float distance, EndOfPathInstruction mode) co
   return {std::clamp(index, 0.0f, last), backwards};
 }
 
-Vector3 PathSpline::LocalPoint(const Sample& s) const {
+inline Vector3 PathSpline::LocalPoint(const Sample& s) const {
   auto i = static_cast<size_t>(s.index);
   Vector3 local = _vertices[i].position;
   if (i + 1 < _vertices.size()) local = local + (_vertices[i + 1].position - local) * (s.index - static_cast<float>(i));
   return local;
 }
 
-Quaternion PathSpline::LocalRotation(const Sample& s) const {
+inline Quaternion PathSpline::LocalRotation(const Sample& s) const {
   auto i = static_cast<size_t>(s.index);
   Quaternion q = _vertices[i].rotation;
   if (i + 1 < _vertices.size()) {

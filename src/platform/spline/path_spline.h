@@ -73,9 +73,10 @@ class PathSpline : public Component {
     float index;      // vertex index with fraction
     bool backwards;   // reversing along the path
   };
-  Sample Map(float distance, EndOfPathInstruction mode) const;
-  Vector3 LocalPoint(const Sample& s) const;
-  Quaternion LocalRotation(const Sample& s) const;
+  // Each unit of a path asks for all three every frame: inlined where they are used.
+  [[gnu::always_inline]] inline Sample Map(float distance, EndOfPathInstruction mode) const;
+  [[gnu::always_inline]] inline Vector3 LocalPoint(const Sample& s) const;
+  [[gnu::always_inline]] inline Quaternion LocalRotation(const Sample& s) const;
   Quaternion WorldRotation(const Sample& s) const;
   void Rebuild();
   void BuildChunks();
