@@ -54,6 +54,22 @@ TEST_F(TriggerTest, EnterOnceWhileInsideThenExit) {
   EXPECT_THAT(calls, ElementsAre("enter Dragon", "exit Dragon"));
 }
 
+TEST_F(TriggerTest, SwitchingIsTriggerMovesAColliderBetweenVolumesAndBodies) {
+  GameObject* b = Body("Dragon", {0, 0, 0});
+  b->AddComponent<Watcher>()->calls = &calls;
+  Step(1);
+  // The volume becomes a body: its overlap ends with an exit, and nothing is a volume any more.
+  scene().Find("Volume")->GetComponent<BoxCollider>()->isTrigger = false;
+  Step(1);
+  EXPECT_EQ(Physics::volumeCount(), 0u);
+  // The unit's sphere becomes a volume: the box, now a body, enters it.
+  b->GetComponent<SphereCollider>()->isTrigger = true;
+  Step(2);
+  EXPECT_EQ(Physics::volumeCount(), 1u);
+  EXPECT_EQ(Physics::bodyCount(), 1u);
+  EXPECT_THAT(calls, ElementsAre("enter Dragon", "exit Dragon", "enter Volume"));
+}
+
 TEST_F(TriggerTest, DeactivationEndsTheOverlapWithoutExitAndReactivationEntersAgain) {
   GameObject* b = Body("Farmer", {0, 0, 0});
   Step(1);
