@@ -92,6 +92,7 @@ void PathSpline::Rebuild() {
   _invLength = 0;
   _step = 0;
   _invStep = 0;
+  _lastIndex = 0;
   size_t segments = segmentCount();
   if (segments == 0) return;
 
@@ -130,6 +131,7 @@ void PathSpline::Rebuild() {
   _step = _length / static_cast<float>(intervals);
   _invStep = 1.0f / _step;
   _invLength = 1.0 / static_cast<double>(_length);
+  _lastIndex = static_cast<float>(intervals);
   _vertices.reserve(intervals + 1);
   size_t j = 0;
   for (size_t i = 0; i <= intervals; ++i) {
@@ -186,24 +188,23 @@ inline PathSpline::Sample PathSpline::Map(float distance, EndOfPathInstruction m
     }
     case EndOfPathInstruction::Stop: d = std::clamp(d, 0.0f, _length); break;
   }
-  float index = d * _invStep;
-  float last = static_cast<float>(_vertices.size() - 1);
-  return {std::clamp(index, 0.0f, last), backwards};
+  float index = std::clamp(d * _invStep, 0.0f, _lastIndex);
+  // Signed conversions: the unsigned ones cost a branch each way.
+  auto i = static_cast<int64_t>(index);
+  return {static_cast<size_t>(i), index - static_cast<float>(i), i < static_cast<int64_t>(_lastIndex), backwards};
 }
 
 inline Vector3 PathSpline::LocalPoint(const Sample& s) const {
-  auto i = static_cast<size_t>(s.index);
-  Vector3 local = _vertices[i].position;
-  if (i + 1 < _vertices.size()) local = local + (_vertices[i + 1].position - local) * (s.index - static_cast<float>(i));
+  Vector3 local = _vertices[s.i].position;
+  if (s.blend) local = local + (_vertices[s.i + 1].position - local) * s.f;
   return local;
 }
 
 inline Quaternion PathSpline::LocalRotation(const Sample& s) const {
-  auto i = static_cast<size_t>(s.index);
-  Quaternion q = _vertices[i].rotation;
-  if (i + 1 < _vertices.size()) {
-    const Quaternion& b = _vertices[i + 1].rotation;
-    float f = s.index - static_cast<float>(i);
+  Quaternion q = _vertices[s.i].rotation;
+  if (s.blend) {
+    const Quaternion& b = _vertices[s.i + 1].rotation;
+    float f = s.f;
     q = Quaternion{q.x + (b.x - q.x) * f, q.y + (b.y - q.y) * f, q.z + (b.z - q.z) * f, q.w + (b.w - q.w) * f};
     // Neighbouring vertices face almost alike, so the blend is nearly unit: one Newton step of
     // the inverse square root from 1 normalises it to float precision; sharp corners take sqrt.

@@ -70,8 +70,10 @@ class PathSpline : public Component {
 
  private:
   struct Sample {
-    float index;      // vertex index with fraction
-    bool backwards;   // reversing along the path
+    size_t i;        // vertex before the place
+    float f;         // fraction of the way to the next vertex
+    bool blend;      // a next vertex exists (i is not the last)
+    bool backwards;  // reversing along the path
   };
   // Each unit of a path asks for all three every frame: inlined where they are used.
   [[gnu::always_inline]] inline Sample Map(float distance, EndOfPathInstruction mode) const;
@@ -87,6 +89,7 @@ class PathSpline : public Component {
   float _length = 0;
   float _step = 0;                  // distance between vertices: length / (vertices - 1)
   float _invStep = 0;               // 1 / _step, or 0
+  float _lastIndex = 0;             // index of the last vertex
   // One sampled vertex: its place and the rotation facing along the path, local space. Kept
   // together so a query reads one or two neighbouring entries.
   struct Vertex {
