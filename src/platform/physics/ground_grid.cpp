@@ -55,17 +55,17 @@ void GroundGrid::Build(const std::vector<Bounds>& volumes) {
 }
 
 void GroundGrid::BuildOccupancy(const std::vector<Bounds>& volumes, const Bounds& all) {
-  // Squares of a quarter cell, each marked when it comes within two squares of a volume; a point
-  // is told clear only for boxes reaching one and a half squares from it, the rest is room for
-  // rounding.
-  float square = 1.0f / (_inv * 4);
-  while ((static_cast<double>(all.max.x - all.min.x) / square + 6) * (static_cast<double>(all.max.z - all.min.z) / square + 6) >
+  // Squares of an eighth of a cell, each marked when it comes within three squares of a volume;
+  // a point is told clear only for boxes reaching two and a half squares from it, the rest is
+  // room for rounding. (A unit's sphere of radius half a cell's quarter is then told clear.)
+  float square = 1.0f / (_inv * 8);
+  while ((static_cast<double>(all.max.x - all.min.x) / square + 8) * (static_cast<double>(all.max.z - all.min.z) / square + 8) >
          (1 << 21)) {
     square *= 2;
   }
   _mapInv = 1.0f / square;
-  const float margin = 2 * square;
-  _clearance = 1.5f * square;
+  const float margin = 3 * square;
+  _clearance = 2.5f * square;
   _mapX0 = FloorOf((all.min.x - margin) * _mapInv);
   _mapZ0 = FloorOf((all.min.z - margin) * _mapInv);
   _mapWidth = static_cast<uint64_t>(FloorOf((all.max.x + margin) * _mapInv) - _mapX0 + 1);

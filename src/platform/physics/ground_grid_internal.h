@@ -33,7 +33,7 @@ class GroundGrid {
     return {std::max<int64_t>(CellOf(b.min.x) - _x0, 0), std::min<int64_t>(CellOf(b.max.x) - _x0, _width - 1),
             std::max<int64_t>(CellOf(b.min.z) - _z0, 0), std::min<int64_t>(CellOf(b.max.z) - _z0, _depth - 1)};
   }
-  // How far from every volume the occupancy map can tell a point clear: three eighths of the
+  // How far from every volume the occupancy map can tell a point clear: five sixteenths of the
   // cell size, or more when the volumes spread very far; 0 while empty.
   float clearance() const { return _clearance; }
   // True when (x, z) is farther than `clearance()` from every volume on the ground, so that no
@@ -64,8 +64,8 @@ class GroundGrid {
   int64_t _x0 = 0, _z0 = 0, _width = 0, _depth = 0;
   std::vector<Cell> _cells;
   std::vector<uint32_t> _entries;
-  // The occupancy map: squares of a quarter cell (larger when the volumes spread very far), one
-  // bit each, set when the square comes within two squares of a volume's bounds.
+  // The occupancy map: squares of an eighth of a cell (larger when the volumes spread very far),
+  // one bit each, set when the square comes within three squares of a volume's bounds.
   std::vector<uint64_t> _near;
   float _clearance = 0, _mapInv = 1;    // world units; 1 / square size
   int64_t _mapX0 = 0, _mapZ0 = 0;       // square of the map's first bit
