@@ -3,6 +3,8 @@
 // cells their bounds cover. A dense grid over the rectangle the volumes span; each cell is a run
 // of volume indices. Cells are as large as the largest volume, so a volume covers a few cells and
 // a body looks in a few; larger when the volumes spread so far that the grid would pass 64k cells.
+// Beside it an occupancy map of finer squares, one bit each, tells a point far from every volume
+// with a single look-up.
 
 #include <algorithm>
 #include <cstdint>

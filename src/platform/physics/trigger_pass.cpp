@@ -5,10 +5,12 @@
 // How overlaps are found: volumes rarely move, so their bounds are measured again only when a
 // root volume's pose or shape changed, and they are filed in a ground grid
 // (ground_grid_internal.h) that is rebuilt only when a volume moved, came or went. Bodies move,
-// so each body's bounds are measured every frame; the body then tests the volumes filed under
-// the grid cells its bounds cover, each volume once: first the bounds, then the exact shape test
-// (a sphere against an unrotated box straight from their bounds). Each overlap found is a
-// (volume, body) pair.
+// so each body is measured every frame. A unit's sphere far from every volume (most of them) is
+// told so by one bit of the grid's occupancy map, looked up from its centre; any other body
+// tests the volumes filed under the grid cells its bounds cover, each volume once: first the
+// bounds, then the exact shape test (a sphere against an unrotated box straight from their
+// bounds). Each overlap found is a (volume, body) pair. A collider whose isTrigger was switched
+// since it was filed is noticed by the same loops; it changes lists and the search starts over.
 //
 // In which order events go out: this frame's pairs, sorted by (volume, body) registration order,
 // are compared with last frame's. Every ended pair gives an exit, all exits first, then every new
