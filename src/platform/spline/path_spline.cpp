@@ -104,6 +104,7 @@ void PathSpline::SetPoints(std::vector<Anchor> anchors, bool closed) {
 
 void PathSpline::Rebuild() {
   _vertices.clear();
+  _spans.clear();
   _chunks.clear();
   _groups.clear();
   _length = 0;
@@ -143,6 +144,7 @@ void PathSpline::Rebuild() {
   _length = static_cast<float>(total);
   if (_length <= 0) {
     _vertices.push_back({points.front().ToFloat(), Quaternion::identity()});
+    BuildSpans();
     return;
   }
   size_t intervals = std::max<size_t>(1, static_cast<size_t>(std::llround(_length / std::max(spacing, 1e-4f))));
@@ -165,7 +167,17 @@ void PathSpline::Rebuild() {
     if (!_vertices.empty() && Quaternion::Dot(_vertices.back().rotation, q) < 0) q = {-q.x, -q.y, -q.z, -q.w};
     _vertices.push_back({position, q});
   }
+  BuildSpans();
   BuildChunks();
+}
+
+void PathSpline::BuildSpans() {
+  _spans.reserve(_vertices.size());
+  for (size_t i = 0; i < _vertices.size(); ++i) {
+    const Vertex& a = _vertices[i];
+    const Vertex& b = _vertices[std::min(i + 1, _vertices.size() - 1)];
+    _spans.push_back({a.position, b.position, a.rotation, b.rotation});
+  }
 }
 
 // Bounds of every run of kChunk segments, and of every group of kGroup such runs: the closest
@@ -213,15 +225,17 @@ inline PathSpline::Sample PathSpline::Map(float distance, EndOfPathInstruction m
 }
 
 inline Vector3 PathSpline::LocalPoint(const Sample& s) const {
-  Vector3 local = _vertices[s.i].position;
-  if (s.blend) local = local + (_vertices[s.i + 1].position - local) * s.f;
+  const Span& span = _spans[s.i];
+  Vector3 local = span.position;
+  if (s.blend) local = local + (span.nextPosition - local) * s.f;
   return local;
 }
 
 inline Quaternion PathSpline::LocalRotation(const Sample& s) const {
-  Quaternion q = _vertices[s.i].rotation;
+  const Span& span = _spans[s.i];
+  Quaternion q = span.rotation;
   if (s.blend) {
-    const Quaternion& b = _vertices[s.i + 1].rotation;
+    const Quaternion& b = span.nextRotation;
     float f = s.f;
     q = Quaternion{q.x + (b.x - q.x) * f, q.y + (b.y - q.y) * f, q.z + (b.z - q.z) * f, q.w + (b.w - q.w) * f};
     // Neighbouring vertices face almost alike, so the blend is nearly unit: one Newton step of

@@ -84,6 +84,7 @@ class PathSpline : public Component {
   [[gnu::always_inline]] inline Quaternion LocalRotation(const Sample& s) const;
   Quaternion WorldRotation(const Sample& s) const;
   void Rebuild();
+  void BuildSpans();
   void BuildChunks();
   size_t ClosestSegment(Vector3 local, float& t) const;
 
@@ -93,13 +94,19 @@ class PathSpline : public Component {
   float _step = 0;                  // distance between vertices: length / (vertices - 1)
   float _invStep = 0;               // 1 / _step, or 0
   float _lastIndex = 0;             // index of the last vertex
-  // One sampled vertex: its place and the rotation facing along the path, local space. Kept
-  // together so a query reads one or two neighbouring entries.
+  // One sampled vertex: its place and the rotation facing along the path, local space.
   struct Vertex {
     Vector3 position;
     Quaternion rotation;
   };
+  // A vertex with its successor (itself for the last), in one cache line: every unit of the path
+  // reads one of these each frame, so a look-up touches one line instead of two.
+  struct alignas(64) Span {
+    Vector3 position, nextPosition;
+    Quaternion rotation, nextRotation;
+  };
   std::vector<Vertex> _vertices;  // a closed path repeats its first vertex last
+  std::vector<Span> _spans;       // one per vertex
   double _invLength = 0;          // 1 / _length, or 0
   // Bounds of the vertices of each run of kChunk segments, and of each kGroup runs.
   static constexpr size_t kChunk = 16, kGroup = 16;
