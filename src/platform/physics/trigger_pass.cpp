@@ -39,6 +39,19 @@ struct Entry {
   bool axisAlignedBox;  // a box volume whose world rotation is the identity: its bounds are the box
 };
 
+// A volume's entry also keeps the root pose and shape it was last measured at (kept here, not
+// on the collider, so that a body's collider is small enough to read in one cache line).
+struct VolumeEntry : Entry {
+  struct Measured {
+    Vector3 position, scale, center, size;
+    Quaternion rotation;
+    Bounds bounds;
+    bool valid = false;
+  } measured;
+  VolumeEntry() = default;
+  explicit VolumeEntry(const Entry& e) : Entry(e) {}
+};
+
 struct Pair {
   uint64_t volumeId, bodyId;
   Collider* volume;
@@ -53,7 +66,8 @@ struct TriggerEvent {
 };
 
 struct World {
-  std::vector<Entry> volumes, bodies;
+  std::vector<VolumeEntry> volumes;
+  std::vector<Entry> bodies;
   std::vector<Pair> overlaps;  // sorted
   std::vector<Pair> current;   // scratch
   std::vector<TriggerEvent> events;
@@ -115,20 +129,19 @@ void Test(Entry& volume, Entry& body, std::vector<Pair>& out) {
 
 // Volumes rarely move: the bounds of a root collider are measured again only when its pose or
 // shape changed.
-struct PhysicsCache {
-  static Bounds Measure(Collider& c) {
-    const Transform* t = c.transform();
-    if (t->parent()) return c.worldBounds();
-    Collider::Measured& m = c._measured;
-    Vector3 p = t->localPosition(), s = t->localScale(), size = c.shapeSize();
-    Quaternion q = t->localRotation();
-    if (m.valid && p == m.position && q == m.rotation && s == m.scale && c.center == m.center && size == m.size) {
-      return m.bounds;
-    }
-    m = {p, s, c.center, size, q, c.worldBounds(), true};
+static Bounds MeasureVolume(VolumeEntry& e) {
+  const Collider& c = *e.collider;
+  const Transform* t = e.transform;
+  if (t->parent()) return c.worldBounds();
+  VolumeEntry::Measured& m = e.measured;
+  Vector3 p = t->localPosition(), s = t->localScale(), size = c.shapeSize();
+  Quaternion q = t->localRotation();
+  if (m.valid && p == m.position && q == m.rotation && s == m.scale && c.center == m.center && size == m.size) {
     return m.bounds;
   }
-};
+  m = {p, s, c.center, size, q, c.worldBounds(), true};
+  return m.bounds;
+}
 
 void Physics::Register(Collider& c) {
   World& w = W();
@@ -139,8 +152,12 @@ void Physics::Register(Collider& c) {
   if (c._registered) return;
   c._registered = true;
   c._registrationId = w.nextId++;
-  c._measured.valid = false;
-  (c.isTrigger ? w.volumes : w.bodies).push_back({&c, c.transform(), c.worldBounds(), false});
+  Entry e{&c, c.transform(), c.worldBounds(), false};
+  if (c.isTrigger) {
+    w.volumes.emplace_back(e);
+  } else {
+    w.bodies.push_back(e);
+  }
   w.gridDirty = true;
 }
 
@@ -148,10 +165,11 @@ void Physics::Unregister(Collider& c) {
   if (!c._registered) return;
   World& w = W();
   c._registered = false;
-  for (auto* list : {&w.volumes, &w.bodies}) {
-    list->erase(std::remove_if(list->begin(), list->end(), [&](const Entry& e) { return e.collider == &c; }),
-                list->end());
-  }
+  auto drop = [&](auto& list) {
+    list.erase(std::remove_if(list.begin(), list.end(), [&](const Entry& e) { return e.collider == &c; }), list.end());
+  };
+  drop(w.volumes);
+  drop(w.bodies);
   w.gridDirty = true;
   // Its overlaps end without an exit.
   w.overlaps.erase(std::remove_if(w.overlaps.begin(), w.overlaps.end(),
@@ -160,11 +178,13 @@ void Physics::Unregister(Collider& c) {
 }
 
 // A collider whose isTrigger was switched after it was enabled changes lists.
-static bool MoveSwitched(std::vector<Entry>& from, std::vector<Entry>& to, bool wantTrigger) {
+// (A volume's measured pose stays behind: a body made a volume is measured afresh.)
+template <class From, class To>
+static bool MoveSwitched(std::vector<From>& from, std::vector<To>& to, bool wantTrigger) {
   bool moved = false;
   for (size_t i = 0; i < from.size();) {
     if (from[i].collider->isTrigger == wantTrigger) {
-      to.push_back(from[i]);
+      to.emplace_back(static_cast<const Entry&>(from[i]));
       from.erase(from.begin() + static_cast<std::ptrdiff_t>(i));
       moved = true;
     } else {
@@ -177,10 +197,10 @@ static bool MoveSwitched(std::vector<Entry>& from, std::vector<Entry>& to, bool 
 // This frame's overlaps into w.current; false, with nothing found, when a collider turned out to
 // have been switched to or from a trigger since it was filed (the caller moves it and asks again).
 static bool FindOverlaps(World& w) {
-  for (Entry& e : w.volumes) {
+  for (VolumeEntry& e : w.volumes) {
     if (!e.collider->isTrigger) return false;
     Bounds before = e.bounds;
-    e.bounds = PhysicsCache::Measure(*e.collider);
+    e.bounds = MeasureVolume(e);
     e.axisAlignedBox = e.collider->shape() == Collider::Shape::Box && e.transform->rotation() == Quaternion::identity();
     if (!(e.bounds.min == before.min && e.bounds.max == before.max)) w.gridDirty = true;
   }
