@@ -5,9 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <new>
-
+#include "alloc_counter.h"
 #include "platform/engine/application.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/instantiate.h"
@@ -15,18 +13,6 @@
 #include "platform/physics/collider.h"
 #include "support/world_builder.h"
 #include "world/path_speed_by_time.h"
-
-namespace {
-long g_allocations = 0;
-}  // namespace
-
-void* operator new(std::size_t n) {
-  ++g_allocations;
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 using namespace Pelmora::Platform;
 using Pelmora::Testing::WorldBuilder;
@@ -45,17 +31,7 @@ struct World : WorldBuilder {
       for (int i = 0; i < 10 * scale; ++i) {
         Vector3 center{30.0f * static_cast<float>(i % 10), 0, z + 80.0f * static_cast<float>(i / 10)};
         TrackPath* track = AddPath(s, std::string(prefix) + std::to_string(i), 25, 10, center);
-        for (int k = 0; k < 3; ++k) {
-          GameObject* v = s.CreateGameObject("Zone");
-          v->transform()->setPosition(track->path->GetPointAtDistance(static_cast<float>(k) * 20.0f));
-          auto* box = v->AddComponent<BoxCollider>();
-          box->isTrigger = true;
-          box->size = {2, 2, 2};
-          auto* zone = v->AddComponent<PathSpeedByTime>();
-          zone->_speed = 2.5f;
-          zone->pathSpline = track->path;
-          track->pathPoints.emplace_back(zone);
-        }
+        AddSpeedZones(s, track);
         out.push_back(track);
       }
       AddSet(s, std::string(prefix) + "Set", out);
@@ -91,14 +67,14 @@ void WorldFrame(benchmark::State& state) {
   world.Populate();
   Application::RunFrames(120);  // every Start done, every overlap settled
 
-  long allocations = g_allocations;
+  long allocations = Pelmora::Bench::AllocationCount();
   long frames = 0;
   for (auto _ : state) {
     MeasuredFrame();
     ++frames;
   }
   state.counters["allocs_per_frame"] =
-      benchmark::Counter(static_cast<double>(g_allocations - allocations) / static_cast<double>(frames));
+      benchmark::Counter(static_cast<double>(Pelmora::Bench::AllocationCount() - allocations) / static_cast<double>(frames));
   state.counters["bodies"] = static_cast<double>(Physics::bodyCount());
   state.counters["volumes"] = static_cast<double>(Physics::volumeCount());
   // Seconds of frame per unit: flat when the frame scales with the population.

@@ -136,11 +136,14 @@ void EngineCore::OnEnabledChanged(Component& c) {
 
 void EngineCore::GoLive(Scene& scene) {
   scene._loaded = true;
-  // Objects made by Awake are appended and activated by their own creation; walk those present.
-  size_t n = scene._objects.size();
-  for (size_t i = 0; i < n; ++i) {
-    GameObject& go = *scene._objects[i];
-    if (go._activeInHierarchy && !go._destroyPending) OnBecameActive(go);
+  // Objects made by Awake are appended and activated by their own creation; walk those present
+  // at the start. An Awake may move its object out of the scene (DontDestroyOnLoad), so walk a
+  // list of them rather than the scene's own.
+  std::vector<GameObject*> built;
+  built.reserve(scene._objects.size());
+  for (const auto& go : scene._objects) built.push_back(go.get());
+  for (GameObject* go : built) {
+    if (go->_activeInHierarchy && !go->_destroyPending) OnBecameActive(*go);
   }
 }
 
