@@ -341,6 +341,7 @@ GameObject* EngineCore::Copy(const GameObject& original, Scene& target, Transfor
     Transform* copyParent = o == &original ? parent : static_cast<Transform*>(remap.at(o->_transform._parent));
     GameObject* c = target.CreateGameObject(o->name());
     c->_activeSelf = o->_activeSelf;
+    c->_layer = o->_layer;
     if (copyParent) {
       c->_transform._parent = copyParent;
       copyParent->_children.push_back(&c->_transform);

@@ -28,6 +28,11 @@ void GameObject::SetActive(bool value) {
   RefreshActive(true);
 }
 
+void GameObject::setLayer(int layer) {
+  CheckLayer(layer, ("GameObject \"" + _name + "\".layer").c_str());
+  _layer = layer;
+}
+
 void GameObject::OnParentChanged() { RefreshActive(true); }
 
 void GameObject::RefreshActive(bool runMoments) {
