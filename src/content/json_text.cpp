@@ -18,7 +18,8 @@ std::string ShortJson(const nlohmann::json& value) {
   std::string out = "[";
   for (size_t i = 0; i < value.size(); ++i) {
     if (value[i].is_structured()) return "a list of " + std::to_string(value.size()) + " entries";
-    out += (i ? "," : "") + value[i].dump();
+    if (i) out += ',';
+    out += value[i].dump();
   }
   return Cut(out + "]");
 }

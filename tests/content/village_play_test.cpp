@@ -59,7 +59,8 @@ class VillagePlayTest : public Testing::EngineTest {
   // Farmers whose name ends with the arena index the spawner gave them, and how many run.
   std::pair<int, int> FarmersOfArena(int arena) {
     int all = 0, running = 0;
-    std::string suffix = " " + std::to_string(arena);
+    std::string suffix = std::to_string(arena);
+    suffix.insert(suffix.begin(), ' ');
     for (const auto& go : scene().objects()) {
       auto* f = go->GetComponent<Truck::Farmer>();
       if (!f || !go->name().ends_with(suffix)) continue;
