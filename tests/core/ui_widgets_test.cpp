@@ -82,6 +82,21 @@ TEST_F(UIWidgetsTest, HiderWaitsForItsStartDelayBeforeFading) {
   EXPECT_TRUE(group->interactable);
 }
 
+TEST_F(UIWidgetsTest, HiderStartDelayCountsScaledTimeEvenWhenFadingByUnscaledTime) {
+  Time::setTimeScale(0.5f);
+  UIHider* hider = MakeWidget<UIHider, CanvasGroup>();
+  CanvasGroup* group = hider->GetComponent<CanvasGroup>();
+  hider->Hide();
+  // Half a second of scaled time is a whole second of frames at half speed.
+  Step(58);
+  EXPECT_FLOAT_EQ(group->alpha, 1) << "only 0.48 s of scaled time have passed";
+  Step(4);
+  EXPECT_LT(group->alpha, 1);
+  // Past the delay the fade itself runs by unscaled time: 0.3 s, 18 frames.
+  Step(18);
+  EXPECT_FLOAT_EQ(group->alpha, 0);
+}
+
 TEST_F(UIWidgetsTest, HiderAuthoredHiddenStartsHiddenAndCustomAlphasBlend) {
   UIHider* hider = MakeWidget<UIHider, CanvasGroup>([](UIHider& h) {
     h.isHidden = true;
