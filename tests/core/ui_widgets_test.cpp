@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "core/ui_bouncer.h"
@@ -214,6 +215,33 @@ TEST_F(UIWidgetsTest, RotatorTurnsClockwiseAt40DegreesPerSecondOfUnscaledTime) {
   rotator->SetIsRotation(false);
   Step(30);
   EXPECT_NEAR(rotator->transform()->right().y, -std::sin(radians), 1e-4) << "holds while not rotating";
+}
+
+// Writes down the names of the fields a component declares, in order.
+class FieldNames : public FieldVisitor {
+ public:
+  void Visit(const char* name, FieldRef) override { names.emplace_back(name); }
+  std::vector<std::string> names;
+};
+
+template <class W>
+std::vector<std::string> DeclaredFields() {
+  W widget;
+  FieldNames fields;
+  widget.DeclareFields(fields);
+  return fields.names;
+}
+
+// The authored fields come in the widgets' own order, so a scene file lists them as designers
+// know them.
+TEST(UIWidgetFieldsTest, EachWidgetDeclaresItsFieldsInItsOwnOrder) {
+  using Names = std::vector<std::string>;
+  EXPECT_EQ(DeclaredFields<UIHider>(),
+            (Names{"isHidden", "showDelay", "showTime", "useUnscaledTime", "showAlpha", "hideAlpha"}));
+  EXPECT_EQ(DeclaredFields<UIScaler>(),
+            (Names{"isHidden", "showDelay", "showTime", "minScale", "maxScale", "bounceKoef", "useUnscaledTime"}));
+  EXPECT_EQ(DeclaredFields<UIBouncer>(), (Names{"isBouncing", "bounceTime", "bounceKoef", "useUnscaledTime"}));
+  EXPECT_EQ(DeclaredFields<UIRotator>(), (Names{"isRotating", "rotationSpeed", "useUnscaledTime"}));
 }
 
 }  // namespace
