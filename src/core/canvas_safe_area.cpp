@@ -21,11 +21,10 @@ void CanvasSafeArea::CheckTransform() {
   if (!m_ParentRectTransform) return;
   const Platform::Vector2 rect = m_ParentRectTransform->rectSize();
   const Platform::Vector3 scale = m_ParentRectTransform->transform()->lossyScale();
-  const auto x = static_cast<int32_t>(rect.x * scale.x);
-  const auto y = static_cast<int32_t>(rect.y * scale.y);
-  if (x == m_PreviousParentSizeX && y == m_PreviousParentSizeY) return;
-  m_PreviousParentSizeX = x;
-  m_PreviousParentSizeY = y;
+  // Truncated toward zero on each axis.
+  const PixelSize size{static_cast<int32_t>(rect.x * scale.x), static_cast<int32_t>(rect.y * scale.y)};
+  if (size == m_PreviousParentSize) return;
+  m_PreviousParentSize = size;
   // The window draws once the whole frame has run, so fitting now is what the player sees at the
   // frame's end.
   UpdateTransform();

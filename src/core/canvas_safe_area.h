@@ -27,8 +27,13 @@ class CanvasSafeArea : public Platform::Component {
  private:
   Platform::Ref<Platform::RectTransform> m_RectTransform;        // its own; may be absent
   Platform::Ref<Platform::RectTransform> m_ParentRectTransform;  // the parent's; may be absent
-  int32_t m_PreviousParentSizeX = 0;  // pixels; 0
-  int32_t m_PreviousParentSizeY = 0;  // pixels; 0
+  // A size in whole pixels.
+  struct PixelSize {
+    int32_t x = 0;  // pixels; 0
+    int32_t y = 0;  // pixels; 0
+    bool operator==(const PixelSize&) const = default;
+  };
+  PixelSize m_PreviousParentSize;  // the parent's last seen size; (0, 0)
 };
 
 }  // namespace Pelmora::HCPelmoraCore

@@ -20,6 +20,7 @@ void UIHider::UpdateCanvasGroup() {
 
 void UIHider::DeclareFields(Platform::FieldVisitor& fields) {
   UITransitionElement::DeclareFields(fields);
+  fields("useUnscaledTime", useUnscaledTime);
   fields("showAlpha", showAlpha);
   fields("hideAlpha", hideAlpha);
 }

@@ -30,6 +30,7 @@ void UIScaler::DeclareFields(Platform::FieldVisitor& fields) {
   fields("minScale", minScale);
   fields("maxScale", maxScale);
   fields("bounceKoef", bounceKoef);
+  fields("useUnscaledTime", useUnscaledTime);
 }
 
 }  // namespace Pelmora::HCPelmoraCore

@@ -49,7 +49,6 @@ void UITransitionElement::DeclareFields(Platform::FieldVisitor& fields) {
   fields("isHidden", isHidden);
   fields("showDelay", showDelay);
   fields("showTime", showTime);
-  fields("useUnscaledTime", useUnscaledTime);
 }
 
 }  // namespace Pelmora::HCPelmoraCore

@@ -27,6 +27,8 @@ class UITransitionElement : public UIElement {
   // Sets the target state only.
   void SetHidden(bool hidden);
 
+  // Declares isHidden, showDelay and showTime; each element declares useUnscaledTime where its
+  // own fields put it.
   void DeclareFields(Platform::FieldVisitor& fields) override;
 
  protected:

@@ -1,6 +1,5 @@
 #include "shell/loading_scene.h"
 
-#include <cmath>
 #include <stdexcept>
 
 #include "platform/engine/scene_manager.h"
@@ -20,10 +19,11 @@ void LoadingScene::Start() {
 Task LoadingScene::LoadCurrentLevel() {
   AsyncOperation& load = SceneManager::LoadSceneAsync(Managers::LevelManager::Instance()->CurrentLevel());
   load.allowSceneActivation = false;
-  const auto ms = static_cast<int>(std::lround(std::fmax(secondsToLoad, 0.0f) * 1000.0f));
   // The operation stays with the scene manager until it is done, and it cannot be done before it
-  // is allowed: the reference holds across the wait.
-  co_await Delay(ms, DelayType::Scaled, destroyCancellationToken());
+  // is allowed: the reference holds across the wait. The hold is the authored seconds exactly
+  // (a whole-millisecond Delay would move a hold near a frame's end by a frame); a hold of 0 or
+  // less resumes in the next frame.
+  co_await Wait(WaitKind::ScaledTime, secondsToLoad, destroyCancellationToken());
   load.allowSceneActivation = true;
 }
 

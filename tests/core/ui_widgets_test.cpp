@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "core/ui_bouncer.h"
@@ -80,6 +81,21 @@ TEST_F(UIWidgetsTest, HiderWaitsForItsStartDelayBeforeFading) {
   Step(1);
   EXPECT_GT(group->alpha, 0) << "the delay is never counted again";
   EXPECT_TRUE(group->interactable);
+}
+
+TEST_F(UIWidgetsTest, HiderStartDelayCountsScaledTimeEvenWhenFadingByUnscaledTime) {
+  Time::setTimeScale(0.5f);
+  UIHider* hider = MakeWidget<UIHider, CanvasGroup>();
+  CanvasGroup* group = hider->GetComponent<CanvasGroup>();
+  hider->Hide();
+  // Half a second of scaled time is a whole second of frames at half speed.
+  Step(58);
+  EXPECT_FLOAT_EQ(group->alpha, 1) << "only 0.48 s of scaled time have passed";
+  Step(4);
+  EXPECT_LT(group->alpha, 1);
+  // Past the delay the fade itself runs by unscaled time: 0.3 s, 18 frames.
+  Step(18);
+  EXPECT_FLOAT_EQ(group->alpha, 0);
 }
 
 TEST_F(UIWidgetsTest, HiderAuthoredHiddenStartsHiddenAndCustomAlphasBlend) {
@@ -199,6 +215,33 @@ TEST_F(UIWidgetsTest, RotatorTurnsClockwiseAt40DegreesPerSecondOfUnscaledTime) {
   rotator->SetIsRotation(false);
   Step(30);
   EXPECT_NEAR(rotator->transform()->right().y, -std::sin(radians), 1e-4) << "holds while not rotating";
+}
+
+// Writes down the names of the fields a component declares, in order.
+class FieldNames : public FieldVisitor {
+ public:
+  void Visit(const char* name, FieldRef) override { names.emplace_back(name); }
+  std::vector<std::string> names;
+};
+
+template <class W>
+std::vector<std::string> DeclaredFields() {
+  W widget;
+  FieldNames fields;
+  widget.DeclareFields(fields);
+  return fields.names;
+}
+
+// The authored fields come in the widgets' own order, so a scene file lists them as designers
+// know them.
+TEST(UIWidgetFieldsTest, EachWidgetDeclaresItsFieldsInItsOwnOrder) {
+  using Names = std::vector<std::string>;
+  EXPECT_EQ(DeclaredFields<UIHider>(),
+            (Names{"isHidden", "showDelay", "showTime", "useUnscaledTime", "showAlpha", "hideAlpha"}));
+  EXPECT_EQ(DeclaredFields<UIScaler>(),
+            (Names{"isHidden", "showDelay", "showTime", "minScale", "maxScale", "bounceKoef", "useUnscaledTime"}));
+  EXPECT_EQ(DeclaredFields<UIBouncer>(), (Names{"isBouncing", "bounceTime", "bounceKoef", "useUnscaledTime"}));
+  EXPECT_EQ(DeclaredFields<UIRotator>(), (Names{"isRotating", "rotationSpeed", "useUnscaledTime"}));
 }
 
 }  // namespace

@@ -150,6 +150,31 @@ TEST_F(LevelManagerTest, LoadingSceneShowsTheLevelOnceTheHoldHasPassed) {
   EXPECT_EQ(FramesUntilScene("Level1", 120), 31);
 }
 
+struct HoldCase {
+  const char* name;
+  float secondsToLoad;
+  int frame;  // the frame in which the level appears, counted from the start-up scene's load
+  friend void PrintTo(const HoldCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class LoadingHoldTest : public LevelManagerTest, public ::testing::WithParamInterface<HoldCase> {};
+
+// The hold is the authored number of seconds itself, not rounded to whole milliseconds: a hold
+// just past a frame's end waits for the next frame, one just within it does not.
+TEST_P(LoadingHoldTest, TheHoldIsTheAuthoredSecondsExactly) {
+  Start({0}, GetParam().secondsToLoad);
+  EXPECT_EQ(FramesUntilScene("Level1", 120), GetParam().frame);
+}
+
+const HoldCase kHolds[] = {
+    {"Zero", 0.0f, 2},
+    {"JustWithinOneFrame", 0.01665f, 2},
+    {"HalfASecond", 0.5f, 31},
+    {"JustPastHalfASecond", 0.5004f, 32},
+};
+INSTANTIATE_TEST_SUITE_P(Holds, LoadingHoldTest, ::testing::ValuesIn(kHolds),
+                         [](const auto& p) { return std::string(p.param.name); });
+
 TEST_F(LevelManagerTest, LoadingSceneHoldCountsGameTime) {
   Start({0}, 0.5f);
   Time::setTimeScale(0.5f);
