@@ -34,10 +34,12 @@ std::vector<AudioSource*> AudioMixer::SourcesOf(const std::vector<const Platform
 }
 
 void AudioMixer::Sync(const std::vector<AudioSource*>& sources) {
-  // Drop voices whose source is gone, switched off or no longer listed, and finished one-shots.
+  // Drop voices whose source is gone, switched off or no longer listed, and finished one-shots
+  // whose source has stopped too. A finished voice of a source that still counts as playing
+  // stays (silent), or the next Sync would start the clip over.
   std::erase_if(_voices, [&](const Voice& v) {
     AudioSource* s = v.source.Get();
-    return v.finished || !s || !s->isActiveAndEnabled() ||
+    return !s || !s->isActiveAndEnabled() || (v.finished && !s->isPlaying()) ||
            std::find(sources.begin(), sources.end(), s) == sources.end();
   });
   for (AudioSource* s : sources) {
@@ -59,6 +61,7 @@ void AudioMixer::Sync(const std::vector<AudioSource*>& sources) {
       _voices.push_back(std::move(v));
       it = _voices.end() - 1;
     }
+    if (it->finished) continue;
     it->loop = s->loop;
     it->running = s->isPlaying();
     bool on = s->loop ? musicEnabled : soundEnabled;
@@ -70,6 +73,10 @@ void AudioMixer::Sync(const std::vector<AudioSource*>& sources) {
     });
     _voices.resize(maxVoices);
   }
+}
+
+size_t AudioMixer::voiceCount() const {
+  return static_cast<size_t>(std::count_if(_voices.begin(), _voices.end(), [](const Voice& v) { return !v.finished; }));
 }
 
 void AudioMixer::Render(float* out, size_t frames) {

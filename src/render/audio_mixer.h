@@ -42,8 +42,8 @@ class AudioMixer {
   // Mixes the next `frames` samples into `out` (overwritten), each clamped to -1..1, and
   // advances the voices.
   void Render(float* out, size_t frames);
-  // Voices alive (playing or held).
-  size_t voiceCount() const { return _voices.size(); }
+  // Voices that still sound or are held (paused).
+  size_t voiceCount() const;
 
  private:
   struct Voice {
