@@ -259,8 +259,7 @@ void RunWindow(const WindowOptions& options, WindowSession& session) {
     pressed.Reset();
   };
   auto key = [&](char k) {
-    if (!session.buttonForKey) return;
-    if (Button* b = session.buttonForKey(k)) b->Click();
+    if (session.pressKey) session.pressKey(k);
   };
 
   while (!Application::isQuitting()) {

@@ -10,18 +10,15 @@
 #include "render/font.h"
 #include "render/window_options.h"
 
-namespace Pelmora::Platform {
-class Button;
-}
-
 namespace Pelmora::Render {
 
 struct WindowSession {
   // Runs one frame of the game that lasted `seconds`; empty runs the engine's frame.
   std::function<void(float seconds)> runFrame;
-  // The button a key stands for: 'D' add dragon, 'I' income, 'A' arena, 'M' merge, ' ' boost
-  // tap, '\n' play; null when there is none. Empty: keys other than F11 and Esc do nothing.
-  std::function<Platform::Button*(char key)> buttonForKey;
+  // A game key was pressed: 'D' add dragon, 'I' income, 'A' arena, 'M' merge, ' ' boost tap,
+  // '\n' play. The app clicks the HUD button it stands for. Empty: keys other than F11 (full
+  // screen) and Esc (quit) do nothing.
+  std::function<void(char key)> pressKey;
   // The TrueType font of every text; DejaVu Sans Bold of fonts-dejavu-core.
   std::string fontPath = kDefaultFontPath;
 };
