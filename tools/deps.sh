@@ -3,7 +3,10 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ pkg-config libsqlite3-dev nlohmann-json3-dev libgtest-dev libgmock-dev
-          libbenchmark-dev)
+          libbenchmark-dev
+          # the window: SDL2 and OpenGL, stb (truetype, image write), the DejaVu font; Xvfb and
+          # Mesa's software renderer for the screenshot tests
+          libsdl2-dev libgl-dev libstb-dev fonts-dejavu-core xvfb xauth libgl1-mesa-dri)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
