@@ -1,6 +1,8 @@
 #include "render/window.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
+#include <link.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -35,6 +37,24 @@ namespace Pelmora::Render {
 using namespace Pelmora::Platform;
 
 namespace {
+
+// Under the leak checker, Mesa's driver stays loaded to the end of the process: its own
+// lifetime allocations are then named (and suppressed above) instead of being reported from an
+// unknown module after the display closed and unloaded it.
+void PinGlDrivers() {
+#if defined(__SANITIZE_ADDRESS__)
+  dl_iterate_phdr(
+      [](struct dl_phdr_info* info, size_t, void*) {
+        std::string name = info->dlpi_name ? info->dlpi_name : "";
+        if (name.find("_dri.so") != std::string::npos || name.find("libgallium") != std::string::npos ||
+            name.find("libGLX_mesa") != std::string::npos || name.find("libLLVM") != std::string::npos) {
+          dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+        }
+        return 0;
+      },
+      nullptr);
+#endif
+}
 
 std::vector<const Scene*> Scenes() {
   return {SceneManager::GetActiveScene(), &SceneManager::GetPersistentScene()};
@@ -74,6 +94,7 @@ class GlWindow {
       SDL_QuitSubSystem(SDL_INIT_VIDEO);
       throw std::runtime_error("no OpenGL 3.3 core context: " + why);
     }
+    PinGlDrivers();
   }
   ~GlWindow() {
     SDL_GL_DeleteContext(_context);
