@@ -11,9 +11,8 @@ namespace Pelmora::HCPelmoraCore {
 using Platform::PrefsStore;
 
 namespace {
-// The shared do-nothing listener every value subscribes first, so raising never finds the
-// event empty; nobody else holds its key, so nobody can remove it.
-const char kNoopKey = 0;
+// The do-nothing listener every value subscribes first, so raising never finds the event empty;
+// only the value holds its subscription, so nobody else can remove it.
 void Noop() {}
 }  // namespace
 
@@ -29,7 +28,7 @@ T DecodeSavedValue(const std::string& text) {
 template <SavableType T>
 SavableValue<T>::SavableValue(std::string storeKeyPath, T defaultValue)
     : _storeKeyPath(std::move(storeKeyPath)), _value(defaultValue), _prevValue(defaultValue) {
-  OnChanged.Add(nullptr, &kNoopKey, &Noop);
+  _noopListener = OnChanged.Add(&Noop);
   if (_storeKeyPath.empty()) throw std::invalid_argument("Empty storeKeyPath in savableValue");
   LoadFromPrefs();
 }

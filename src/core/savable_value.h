@@ -40,6 +40,7 @@ class SavableValue final {
   std::string _storeKeyPath;
   T _value;
   T _prevValue;
+  Platform::Subscription _noopListener;  // keeps OnChanged from ever being empty
 };
 
 // The stored text of a value: Base64 of its boxed binary stream.

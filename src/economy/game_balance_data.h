@@ -5,9 +5,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/engine/asset.h"
 #include "platform/math/color.h"
 
-class GameBalanceData {
+class GameBalanceData : public Pelmora::Platform::DataAsset {
  public:
   using Color = Pelmora::Platform::Color;
   using Prices = std::vector<int64_t>;

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "economy/constants.h"
+#include "platform/log/log.h"
 #include "platform/prefs/prefs_store.h"
 
 using Pelmora::Platform::PrefsStore;
@@ -21,10 +22,42 @@ double PriceAt(const GameBalanceData::Prices& prices, int32_t level) {
 const char* const kMergeKeys[4] = {Constants::TIER_01_MERGE_LEVEL, Constants::TIER_02_MERGE_LEVEL,
                                    Constants::TIER_03_MERGE_LEVEL, Constants::TIER_04_MERGE_LEVEL};
 
+// Stands in for a missing balance table: one price out of reach for every purchase (so every
+// level reads as maxed and nothing is affordable), no income, white colours.
+const GameBalanceData& OutOfReachTable() {
+  static const GameBalanceData table = [] {
+    GameBalanceData t;
+    const GameBalanceData::Prices unreachable{std::numeric_limits<int64_t>::max()};
+    for (auto* prices : {&t.addTruckGradeCost, &t.incomeGradeCost, &t.arenaGradeCost, &t.tier01MergeCost,
+                         &t.tier02MergeCost, &t.tier03MergeCost, &t.tier04MergeCost}) {
+      *prices = unreachable;
+    }
+    for (auto* c : {&t.tier02mergeColor, &t.tier03mergeColor, &t.tier04mergeColor, &t.tier05mergeColor,
+                    &t.tier01moneyColor, &t.tier02moneyColor, &t.tier03moneyColor, &t.tier04moneyColor,
+                    &t.tier05moneyColor}) {
+      *c = GameBalanceData::Color::white();
+    }
+    return t;
+  }();
+  return table;
+}
+
 }  // namespace
 
+const GameBalanceData& GameBalanceManager::Table() const { return balanceData ? *balanceData : OutOfReachTable(); }
+
+void GameBalanceManager::Awake() {
+  if (!balanceData && !_reportedMissingTable) {
+    _reportedMissingTable = true;
+    Pelmora::Platform::Log::Error("GameBalanceManager on \"" + name() +
+                                      "\" has no balance table: every purchase is out of reach",
+                                  this);
+  }
+  LoadData();
+}
+
 double GameBalanceManager::GetTruckSpawnGradeCost() const {
-  const auto& table = balanceData->addTruckGradeCost;
+  const auto& table = Table().addTruckGradeCost;
   if (table.empty()) return 0;
   auto n = static_cast<int64_t>(table.size());
   int64_t level = std::max<int64_t>(_truckSpawnedLevel, 0);
@@ -41,16 +74,16 @@ double GameBalanceManager::GetTruckSpawnGradeCost() const {
   return static_cast<double>(price);
 }
 
-double GameBalanceManager::IncomeGradeCost() const { return PriceAt(balanceData->incomeGradeCost, _incomeLevel); }
+double GameBalanceManager::IncomeGradeCost() const { return PriceAt(Table().incomeGradeCost, _incomeLevel); }
 
-double GameBalanceManager::ArenaGradeCost() const { return PriceAt(balanceData->arenaGradeCost, _arenaLevel); }
+double GameBalanceManager::ArenaGradeCost() const { return PriceAt(Table().arenaGradeCost, _arenaLevel); }
 
 bool GameBalanceManager::IsIncomeMaxed() const {
-  return _incomeLevel >= static_cast<int64_t>(balanceData->incomeGradeCost.size()) - 1;
+  return _incomeLevel >= static_cast<int64_t>(Table().incomeGradeCost.size()) - 1;
 }
 
 bool GameBalanceManager::IsArenaMaxed() const {
-  return _arenaLevel >= static_cast<int64_t>(balanceData->arenaGradeCost.size()) - 1;
+  return _arenaLevel >= static_cast<int64_t>(Table().arenaGradeCost.size()) - 1;
 }
 
 double GameBalanceManager::TierIncome(float start, float add) const {
@@ -62,25 +95,25 @@ double GameBalanceManager::TierIncome(float start, float add) const {
 }
 
 double GameBalanceManager::Tier01Income() const {
-  return TierIncome(balanceData->tier01StartIncome, balanceData->tier01AddIncomeOnGrade);
+  return TierIncome(Table().tier01StartIncome, Table().tier01AddIncomeOnGrade);
 }
 double GameBalanceManager::Tier02Income() const {
-  return TierIncome(balanceData->tier02StartIncome, balanceData->tier02AddIncomeOnGrade);
+  return TierIncome(Table().tier02StartIncome, Table().tier02AddIncomeOnGrade);
 }
 double GameBalanceManager::Tier03Income() const {
-  return TierIncome(balanceData->tier03StartIncome, balanceData->tier03AddIncomeOnGrade);
+  return TierIncome(Table().tier03StartIncome, Table().tier03AddIncomeOnGrade);
 }
 double GameBalanceManager::Tier04Income() const {
-  return TierIncome(balanceData->tier04StartIncome, balanceData->tier04AddIncomeOnGrade);
+  return TierIncome(Table().tier04StartIncome, Table().tier04AddIncomeOnGrade);
 }
 double GameBalanceManager::Tier05Income() const {
-  return TierIncome(balanceData->tier05StartIncome, balanceData->tier05AddIncomeOnGrade);
+  return TierIncome(Table().tier05StartIncome, Table().tier05AddIncomeOnGrade);
 }
 
-double GameBalanceManager::Tier01MergeCost() const { return PriceAt(balanceData->tier01MergeCost, _tierMergeLevels[0]); }
-double GameBalanceManager::Tier02MergeCost() const { return PriceAt(balanceData->tier02MergeCost, _tierMergeLevels[1]); }
-double GameBalanceManager::Tier03MergeCost() const { return PriceAt(balanceData->tier03MergeCost, _tierMergeLevels[2]); }
-double GameBalanceManager::Tier04MergeCost() const { return PriceAt(balanceData->tier04MergeCost, _tierMergeLevels[3]); }
+double GameBalanceManager::Tier01MergeCost() const { return PriceAt(Table().tier01MergeCost, _tierMergeLevels[0]); }
+double GameBalanceManager::Tier02MergeCost() const { return PriceAt(Table().tier02MergeCost, _tierMergeLevels[1]); }
+double GameBalanceManager::Tier03MergeCost() const { return PriceAt(Table().tier03MergeCost, _tierMergeLevels[2]); }
+double GameBalanceManager::Tier04MergeCost() const { return PriceAt(Table().tier04MergeCost, _tierMergeLevels[3]); }
 
 void GameBalanceManager::LevelUpTruckSpawn() {
   ++_truckSpawnedLevel;
@@ -105,21 +138,21 @@ void GameBalanceManager::LevelUpMergeTier(Tiers tier) {
 
 GameBalanceManager::Color GameBalanceManager::GetMergeColorByTier(Tiers tier) const {
   switch (tier) {
-    case Tiers::Tier1: return balanceData->tier02mergeColor;
-    case Tiers::Tier2: return balanceData->tier03mergeColor;
-    case Tiers::Tier3: return balanceData->tier04mergeColor;
-    case Tiers::Tier4: return balanceData->tier05mergeColor;
+    case Tiers::Tier1: return Table().tier02mergeColor;
+    case Tiers::Tier2: return Table().tier03mergeColor;
+    case Tiers::Tier3: return Table().tier04mergeColor;
+    case Tiers::Tier4: return Table().tier05mergeColor;
     default: return Color::white();
   }
 }
 
 GameBalanceManager::Color GameBalanceManager::GetMoneyColorByTier(Tiers tier) const {
   switch (tier) {
-    case Tiers::Tier1: return balanceData->tier01moneyColor;
-    case Tiers::Tier2: return balanceData->tier02moneyColor;
-    case Tiers::Tier3: return balanceData->tier03moneyColor;
-    case Tiers::Tier4: return balanceData->tier04moneyColor;
-    case Tiers::Tier5: return balanceData->tier05moneyColor;
+    case Tiers::Tier1: return Table().tier01moneyColor;
+    case Tiers::Tier2: return Table().tier02moneyColor;
+    case Tiers::Tier3: return Table().tier03moneyColor;
+    case Tiers::Tier4: return Table().tier04moneyColor;
+    case Tiers::Tier5: return Table().tier05moneyColor;
     default: return Color::white();
   }
 }
@@ -139,8 +172,13 @@ void GameBalanceManager::LoadData() {
   // per-arena list of the scene is indexed by the arena level.
   auto lastIndex = [](const GameBalanceData::Prices& p) { return std::max<int32_t>(static_cast<int32_t>(p.size()) - 1, 0); };
   _truckSpawnedLevel = std::max(_truckSpawnedLevel, 0);
-  _incomeLevel = std::clamp(_incomeLevel, 0, lastIndex(balanceData->incomeGradeCost));
-  _arenaLevel = std::clamp(_arenaLevel, 0, lastIndex(balanceData->arenaGradeCost));
+  _incomeLevel = std::max(_incomeLevel, 0);
+  _arenaLevel = std::max(_arenaLevel, 0);
+  // Without a table there is nothing to bound them by; they are kept as saved.
+  if (balanceData) {
+    _incomeLevel = std::min(_incomeLevel, lastIndex(balanceData->incomeGradeCost));
+    _arenaLevel = std::min(_arenaLevel, lastIndex(balanceData->arenaGradeCost));
+  }
   for (int32_t& level : _tierMergeLevels) level = std::max(level, 0);
 }
 
@@ -154,5 +192,6 @@ void GameBalanceManager::SaveData() {
 
 void GameBalanceManager::DeclareFields(Pelmora::Platform::FieldVisitor& fields) {
   Component::DeclareFields(fields);
+  fields("balanceData", balanceData);
   fields("enableSave", enableSave);
 }

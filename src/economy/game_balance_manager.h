@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "economy/game_balance_data.h"
+#include "platform/engine/asset.h"
 #include "platform/engine/component.h"
 
 class GameBalanceManager : public Pelmora::Platform::Component {
@@ -12,8 +13,9 @@ class GameBalanceManager : public Pelmora::Platform::Component {
   enum class Tiers : int32_t { Tier1 = 0, Tier2 = 1, Tier3 = 2, Tier4 = 3, Tier5 = 4 };
   using Color = Pelmora::Platform::Color;
 
-  // The balance table; designer-set, and it outlives this component.
-  const GameBalanceData* balanceData = nullptr;
+  // The balance table; designer-set. When absent the manager says so once in the log and prices
+  // every purchase out of reach.
+  Pelmora::Platform::AssetRef<const GameBalanceData> balanceData;
   // When false the levels are not loaded (every run starts at level 0); still saved. true.
   bool enableSave = true;
 
@@ -74,13 +76,17 @@ class GameBalanceManager : public Pelmora::Platform::Component {
   void DeclareFields(Pelmora::Platform::FieldVisitor& fields) override;
 
  protected:
-  void Awake() override { LoadData(); }
+  // Loads the levels; a missing table is reported here, once.
+  void Awake() override;
 
  private:
+  // The balance table, or a stand-in whose every price is out of reach when it is missing.
+  const GameBalanceData& Table() const;
   double TierIncome(float start, float add) const;
 
   int32_t _truckSpawnedLevel = 0;
   int32_t _incomeLevel = 0;
   int32_t _arenaLevel = 0;
   int32_t _tierMergeLevels[4] = {0, 0, 0, 0};
+  bool _reportedMissingTable = false;
 };

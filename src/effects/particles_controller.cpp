@@ -4,11 +4,11 @@
 
 void ParticlesController::Awake() { _hasLigthing = static_cast<bool>(lighting); }
 
-void ParticlesController::OnEnable() { GlobalSpeedController::OnSpeedChanged().Add<&ParticlesController::OnSpeedChange>(this); }
-
-void ParticlesController::OnDisable() {
-  GlobalSpeedController::OnSpeedChanged().Remove<&ParticlesController::OnSpeedChange>(this);
+void ParticlesController::OnEnable() {
+  _speedChanged = GlobalSpeedController::OnSpeedChanged().Add<&ParticlesController::OnSpeedChange>(this);
 }
+
+void ParticlesController::OnDisable() { _speedChanged.Reset(); }
 
 void ParticlesController::Play() {
   if (_hasLigthing && lighting) lighting->setEnabled(true);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/engine/component.h"
+#include "platform/engine/event.h"
 #include "platform/fx/particle_emitter.h"
 
 class ParticlesController : public Pelmora::Platform::Component {
@@ -30,4 +31,5 @@ class ParticlesController : public Pelmora::Platform::Component {
 
  private:
   bool _hasLigthing = false;  // whether `lighting` was assigned when created
+  Pelmora::Platform::Subscription _speedChanged;  // OnSpeedChange while enabled
 };

@@ -15,27 +15,23 @@ void DragonAnimator::PlayAttackAnimation() {
   SetAnimationTimer();
 }
 
-void DragonAnimator::SetAnimationTimer() {
-  if (_cancellationToken) _cancellationToken->Cancel();
-  SetTaskFireFXsTimer();
-}
+void DragonAnimator::SetAnimationTimer() { SetTaskFireFXsTimer(); }
 
 Task DragonAnimator::SetTaskFireFXsTimer() {
-  CancellationSource own;
-  _cancellationToken = own;
+  CancellationToken token = _fireTimer.Restart(destroyCancellationToken());
   float elapsed = 0;
   // A cancelled wait never returns: a timer cancelled by a new attack, StopFire or the
   // dragon's destruction ends here without touching anything.
-  while (!(elapsed >= fireDuration) && !own.IsCancellationRequested()) {
+  while (!(elapsed >= fireDuration)) {
     elapsed += GlobalSpeedController::ModifiedDeltaTime();
-    co_await NextFrame(own.Token());
+    co_await NextFrame(token);
   }
-  if (!own.IsCancellationRequested()) EndAttack();
+  EndAttack();
 }
 
 void DragonAnimator::StopFire() {
-  if (!_cancellationToken) return;
-  _cancellationToken->Cancel();
+  if (!_fireTimer.started()) return;
+  _fireTimer.Cancel();
   EndAttack();
 }
 
@@ -44,10 +40,6 @@ void DragonAnimator::EndAttack() {
   for (auto& fx : fireFXs) {
     if (fx) fx->Stop();
   }
-}
-
-void DragonAnimator::OnDestroy() {
-  if (_cancellationToken) _cancellationToken->Cancel();
 }
 
 void DragonAnimator::DeclareFields(FieldVisitor& fields) {

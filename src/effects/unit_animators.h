@@ -2,7 +2,6 @@
 // A dragon's attack: the attack flag of its animation controller and its fire particles, for
 // fireDuration seconds of speed-modified time.
 
-#include <optional>
 #include <vector>
 
 #include "platform/engine/component.h"
@@ -25,22 +24,19 @@ class DragonAnimator : public Platform::Component {
   void PlayAttackAnimation();
   // Cancels the running timer and starts a new one.
   void SetAnimationTimer();
-  // The fire timer: burns until fireDuration of speed-modified time has passed, then ends the
-  // attack unless cancelled first.
+  // The fire timer (restarting it cancels the one running): burns until fireDuration of
+  // speed-modified time has passed, then ends the attack unless cancelled first.
   Platform::Task SetTaskFireFXsTimer();
   // Ends the attack at once (nothing before the first attack).
   void StopFire();
 
   void DeclareFields(Platform::FieldVisitor& fields) override;
 
- protected:
-  void OnDestroy() override;
-
  private:
   void EndAttack();
 
-  // The source of the fire timer now running; none before the first attack.
-  std::optional<Platform::CancellationSource> _cancellationToken;
+  // The fire timer; ended by the next attack, StopFire or the dragon's destruction.
+  Platform::RestartableWait _fireTimer;
 };
 
 class FarmerAnimator : public Platform::Component {

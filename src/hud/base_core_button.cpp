@@ -23,7 +23,7 @@ void BaseCoreButton::Awake() {
     _minPosition = _minPosition + rect->anchoredPosition;
   }
   Show(animationUpgradeArrow.Get(), false);
-  SubscribeOnClick<&BaseCoreButton::AnimateUpgrade>(this);
+  _clickAnimation = SubscribeOnClick<&BaseCoreButton::AnimateUpgrade>(this);
 }
 
 void BaseCoreButton::Update() {
@@ -48,47 +48,38 @@ void BaseCoreButton::Update() {
   }
 }
 
-void BaseCoreButton::OnDestroy() {
-  if (_cancellationToken) _cancellationToken->Cancel();
-}
-
-void BaseCoreButton::SubscribeOnClick(const void* owner, const void* key, std::function<void()> callback) {
-  if (button) button->onClick.Add(owner, key, std::move(callback));
-}
-
-void BaseCoreButton::UnSubscribeOnClick(const void* owner, const void* key) {
-  if (button) button->onClick.Remove(owner, key);
+Subscription BaseCoreButton::SubscribeOnClick(std::function<void()> callback, const Object* engineOwner) {
+  if (!button) return {};
+  return button->onClick.Add(std::move(callback), engineOwner);
 }
 
 void BaseCoreButton::SetCostText(const std::string& text) {
   if (costText) costText->text = text;
 }
 
-void BaseCoreButton::AnimateUpgrade() {
-  if (_cancellationToken) _cancellationToken->Cancel();
-  AnimateUpgradeAsync();
-}
+void BaseCoreButton::AnimateUpgrade() { AnimateUpgradeAsync(); }
 
 Task BaseCoreButton::AnimateUpgradeAsync() {
-  CancellationSource own;
-  _cancellationToken = own;
-  Image* arrow = animationUpgradeArrow.Get();
+  CancellationToken token = _flyUp.Restart(destroyCancellationToken());
+  // The arrow's object may be destroyed during the fly-up: both are tested after every wait.
+  Ref<Image> arrow = animationUpgradeArrow;
   if (!arrow) co_return;
-  RectTransform* rect = RectOf(arrow);
+  Ref<RectTransform> rect = RectOf(arrow.Get());
   float remaining = animationTime;
   Color color = arrow->color;
   color.a = 1;
   if (rect) rect->anchoredPosition = {0, 0};
-  Show(arrow, true);
-  while (remaining > 0 && !own.IsCancellationRequested()) {
+  Show(arrow.Get(), true);
+  while (remaining > 0) {
     remaining -= Time::deltaTime();
     if (rect) rect->anchoredPosition = rect->anchoredPosition + Vector2{0, animationSpeed};
     arrow->color = color;
     color.a -= 0.15f / animationTime;
     // Cancelled by the next click or the button's destruction: the run ends here.
-    co_await NextFrame(_cancellationToken->Token());
+    co_await NextFrame(token);
+    if (!arrow) co_return;
   }
-  Show(arrow, false);
+  Show(arrow.Get(), false);
 }
 
 void BaseCoreButton::DeclareFields(FieldVisitor& fields) {

@@ -3,10 +3,11 @@
 // arrow that bobs while the purchase is affordable, and an arrow that flies up and fades after
 // every click. The HUD controller decides every state; the buttons only show them.
 
+#include <functional>
 #include <initializer_list>
-#include <optional>
 
 #include "platform/engine/component.h"
+#include "platform/engine/event.h"
 #include "platform/math/vector.h"
 #include "platform/tasks/task.h"
 #include "platform/ui/ui.h"
@@ -28,17 +29,15 @@ class BaseCoreButton : public Pelmora::Platform::Component {
   Ref<Text> nameText;
   Ref<Text> costText;
 
-  // Adds or removes a listener of the button's clicks (run in the order added).
+  // Adds a listener of the button's clicks (run in the order added); it is removed when the
+  // returned subscription goes. Empty when the button is absent.
   template <auto Method, class C>
-  void SubscribeOnClick(C* listener) {
-    if (button) button->onClick.Add<Method>(listener);
+  [[nodiscard]] Pelmora::Platform::Subscription SubscribeOnClick(C* listener) {
+    if (!button) return {};
+    return button->onClick.Add<Method>(listener);
   }
-  template <auto Method, class C>
-  void UnSubscribeOnClick(C* listener) {
-    if (button) button->onClick.Remove<Method>(listener);
-  }
-  void SubscribeOnClick(const void* owner, const void* key, std::function<void()> callback);
-  void UnSubscribeOnClick(const void* owner, const void* key);
+  [[nodiscard]] Pelmora::Platform::Subscription SubscribeOnClick(std::function<void()> callback,
+                                                                 const Pelmora::Platform::Object* engineOwner = nullptr);
 
   void SetCostText(const std::string& text);
   virtual void ActivateButton() = 0;
@@ -57,14 +56,14 @@ class BaseCoreButton : public Pelmora::Platform::Component {
   void Awake() override;
   // The bob of the upgrade arrow.
   void Update() override;
-  void OnDestroy() override;
 
   // Shows or hides the object carrying `element` (nothing for an absent one).
   static void Show(Pelmora::Platform::Component* element, bool shown);
   static void Show(std::initializer_list<Pelmora::Platform::Component*> elements, bool shown);
 
  private:
-  std::optional<Pelmora::Platform::CancellationSource> _cancellationToken;  // the latest fly-up's
+  Pelmora::Platform::Subscription _clickAnimation;  // AnimateUpgrade on the button's clicks
+  Pelmora::Platform::RestartableWait _flyUp;        // the latest fly-up; ended by the next click
   Pelmora::Platform::Vector2 _maxPosition{0, 20};   // relative until created, then absolute
   Pelmora::Platform::Vector2 _minPosition{0, -16};
   float _currentSize = 0;  // bob phase, used clamped to 0..1

@@ -8,10 +8,8 @@ using namespace Pelmora::Platform;
 
 void TapButton::Awake() {
   _isFirstPlay = !PrefsStore::HasKey(Pelmora::Constants::IS_FIRST_PLAY);
-  GlobalSpeedController::OnSpeedChanged().Add<&TapButton::ChangeState>(this);
+  _speedChanged = GlobalSpeedController::OnSpeedChanged().Add<&TapButton::ChangeState>(this);
 }
-
-void TapButton::OnDestroy() { GlobalSpeedController::OnSpeedChanged().Remove<&TapButton::ChangeState>(this); }
 
 void TapButton::SetBoth(bool tapToBoost, bool tapFaster) {
   if (!mainAnimator) return;

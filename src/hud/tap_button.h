@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/engine/component.h"
+#include "platform/engine/event.h"
 #include "platform/fx/animator.h"
 
 class TapButton : public Pelmora::Platform::Component {
@@ -26,9 +27,9 @@ class TapButton : public Pelmora::Platform::Component {
 
  protected:
   void Awake() override;
-  void OnDestroy() override;
 
  private:
+  Pelmora::Platform::Subscription _speedChanged;  // ChangeState on the global speed event
   void SetBoth(bool tapToBoost, bool tapFaster);
   bool _isFirstPlay = false;  // no "IS_FIRST_PLAY" in the store when created
   int32_t _showCount = 0;     // prompts shown in this run

@@ -14,12 +14,7 @@ using namespace Platform;
 
 void Dragon::OnStart() {
   OnSpeedChanged(GlobalSpeedController::IsSpeedChanged);
-  GlobalSpeedController::OnSpeedChanged().Add<&Dragon::OnSpeedChanged>(this);
-}
-
-void Dragon::OnDestroy() {
-  GlobalSpeedController::OnSpeedChanged().Remove<&Dragon::OnSpeedChanged>(this);
-  Truck::OnDestroy();
+  _speedChanged = GlobalSpeedController::OnSpeedChanged().Add<&Dragon::OnSpeedChanged>(this);
 }
 
 void Dragon::SetNextStep() {

@@ -33,9 +33,9 @@ class Dragon : public Truck {
 
  protected:
   void OnStart() override;
-  void OnDestroy() override;
 
  private:
+  Platform::Subscription _speedChanged;  // OnSpeedChanged on the global speed event
   bool _isChanginPathSpline = false;  // flying to a new path
   Platform::Vector3 _startPosition;   // target of the flight
 };

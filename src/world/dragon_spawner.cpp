@@ -20,7 +20,7 @@ void DragonSpawner::Start() {
   // Start runs in scene order: a scene that puts the spawner ahead of the HUD controller has this
   // listener run before the HUD's purchase listener, so the new dragon is on its path when the
   // HUD re-checks the button.
-  if (addTrackButton) addTrackButton->SubscribeOnClick<&DragonSpawner::OnAddTrackClicked>(this);
+  if (addTrackButton) _addTrackClicked = addTrackButton->SubscribeOnClick<&DragonSpawner::OnAddTrackClicked>(this);
 
   std::array<int32_t, 5> counts{1, 1, 1, 1, 1};
   if (enableSave) {
@@ -39,10 +39,6 @@ void DragonSpawner::Start() {
       AddTrack(i + 1, false);
     }
   }
-}
-
-void DragonSpawner::OnDestroy() {
-  if (addTrackButton) addTrackButton->UnSubscribeOnClick<&DragonSpawner::OnAddTrackClicked>(this);
 }
 
 void DragonSpawner::AddTrack(int32_t level, bool withEffect) {
@@ -80,6 +76,7 @@ void DragonSpawner::DeclareFields(FieldVisitor& fields) {
   Component::DeclareFields(fields);
   fields("enableSave", enableSave);
   fields("startSpawnlevel", startSpawnlevel);
+  fields("tracksData", tracksData);
   fields("pathesData", pathesData);
   fields("trackParent", trackParent);
   fields("addTrackButton", addTrackButton);

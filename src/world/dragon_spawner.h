@@ -24,7 +24,7 @@ class DragonSpawner : public Pelmora::Platform::Component {
   // Tier of the dragon given on the first play; 1.
   int32_t startSpawnlevel = 1;
   // The dragon catalogue; designer-set, outlives the spawner.
-  const TracksData* tracksData = nullptr;
+  Pelmora::Platform::AssetRef<const TracksData> tracksData;
   // Path sets by arena level; designer-set.
   std::vector<Ref<PathesData>> pathesData;
   // Parent of every dragon made; designer-set.
@@ -45,9 +45,9 @@ class DragonSpawner : public Pelmora::Platform::Component {
 
  protected:
   void Start() override;
-  void OnDestroy() override;
 
  private:
+  Pelmora::Platform::Subscription _addTrackClicked;  // OnAddTrackClicked on the add-dragon button
   // The add-dragon button's listener: one tier-1 dragon with its spawn effect.
   void OnAddTrackClicked() { AddTrack(1, true); }
 };

@@ -43,6 +43,7 @@ int32_t FarmerSpawner::FillOnce(PathesData& set, int32_t arena, bool running) {
 
 void FarmerSpawner::DeclareFields(FieldVisitor& fields) {
   Component::DeclareFields(fields);
+  fields("tracksData", tracksData);
   fields("pathesData", pathesData);
   fields("gameBalanceManager", gameBalanceManager);
   fields("parent", parent);

@@ -23,6 +23,7 @@ void HidePoint::OnTriggerEnter(Collider& other) {
 Task HidePoint::Hide(Ref<Farmer> farmer, int32_t milliseconds) {
   farmer->gameObject()->SetActive(false);
   co_await Delay(milliseconds, DelayType::Scaled, farmer->destroyCancellationToken());
+  if (!farmer) co_return;
   farmer->gameObject()->SetActive(true);
   farmer->ChangeStateToRun();
 }

@@ -4,9 +4,10 @@
 
 #include <vector>
 
+#include "platform/engine/asset.h"
 #include "world/truck.h"
 
-class TracksData {
+class TracksData : public Pelmora::Platform::DataAsset {
  public:
   using Truck = Pelmora::Truck::Truck;
 

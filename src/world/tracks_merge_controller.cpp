@@ -11,11 +11,7 @@ namespace Constants = Pelmora::Constants;
 void TracksMergeController::Awake() {
   _calculatedMergeData = {};
   SetIsCalculated(false);
-  if (trackSpawner) trackSpawner->OnSpawnTrack.Add<&TracksMergeController::CalculateMergeData>(this);
-}
-
-void TracksMergeController::OnDestroy() {
-  if (trackSpawner) trackSpawner->OnSpawnTrack.Remove<&TracksMergeController::CalculateMergeData>(this);
+  if (trackSpawner) _spawned = trackSpawner->OnSpawnTrack.Add<&TracksMergeController::CalculateMergeData>(this);
 }
 
 void TracksMergeController::SetIsCalculated(bool value) {
@@ -69,6 +65,7 @@ void TracksMergeController::DeclareFields(FieldVisitor& fields) {
   Component::DeclareFields(fields);
   fields("trackSpawner", trackSpawner);
   fields("pathesData", pathesData);
+  fields("tracksData", tracksData);
   fields("gameBalanceManager", gameBalanceManager);
   fields("IsMerging", IsMerging);
 }

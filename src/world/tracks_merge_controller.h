@@ -22,7 +22,7 @@ class TracksMergeController : public Pelmora::Platform::Component {
   Pelmora::Platform::Event<bool> OnMergeCalculated;
   Ref<DragonSpawner> trackSpawner;
   std::vector<Ref<PathesData>> pathesData;  // by arena level; designer-set
-  const TracksData* tracksData = nullptr;   // bounds the tiers that can be merged
+  Pelmora::Platform::AssetRef<const TracksData> tracksData;  // bounds the tiers that can be merged
   Ref<GameBalanceManager> gameBalanceManager;
   // From the HUD's charge of a merge until the merged dragon exists; set by the HUD, cleared here.
   bool IsMerging = false;
@@ -43,9 +43,9 @@ class TracksMergeController : public Pelmora::Platform::Component {
 
  protected:
   void Awake() override;
-  void OnDestroy() override;
 
  private:
+  Pelmora::Platform::Subscription _spawned;  // CalculateMergeData on every spawn
   PathesData* CurrentPathes() const;
 
   std::array<Ref<Truck>, 3> _calculatedMergeData;

@@ -8,17 +8,13 @@ namespace Pelmora::Truck {
 using namespace Platform;
 
 void Truck::Start() {
-  if (pathSpline) pathSpline->pathChanged.Add<&Truck::OnPathChanged>(this);
+  if (pathSpline) _pathChanged = pathSpline->pathChanged.Add<&Truck::OnPathChanged>(this);
   OnStart();
 }
 
 void Truck::Update() {
   SetNextStep();
   OnUpdate();
-}
-
-void Truck::OnDestroy() {
-  if (pathSpline) pathSpline->pathChanged.Remove<&Truck::OnPathChanged>(this);
 }
 
 void Truck::PlaceOnPath() {

@@ -5,6 +5,7 @@
 #include "effects/main_truck_effect.h"
 #include "effects/unit_animators.h"
 #include "platform/engine/component.h"
+#include "platform/engine/event.h"
 #include "platform/engine/transform.h"
 #include "platform/spline/path_spline.h"
 
@@ -54,10 +55,12 @@ class Truck : public Platform::Component {
  protected:
   void Start() override;
   void Update() override;
-  void OnDestroy() override;
 
   // Position and rotation from the path at distanceTravelled.
   void PlaceOnPath();
+
+ private:
+  Platform::Subscription _pathChanged;  // OnPathChanged on the path held at Start
 };
 
 }  // namespace Pelmora::Truck

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <string_view>
+
 #include "core/math_helper.h"
 #include "platform/text/culture.h"
 
@@ -17,7 +20,11 @@ struct MoneyCase {
   const char* counter;  // (1, 1, true)
   const char* button;   // (1, 1, false)
   const char* income;   // (2, 1, false)
-  friend void PrintTo(const MoneyCase& c, std::ostream* os) { *os << c.amount; }
+  // The shortest text that reads back as the same double, so no two amounts print alike.
+  friend void PrintTo(const MoneyCase& c, std::ostream* os) {
+    char text[32];
+    *os << std::string_view(text, static_cast<size_t>(std::to_chars(text, text + sizeof text, c.amount).ptr - text));
+  }
 };
 
 class MoneyTextTest : public ::testing::TestWithParam<MoneyCase> {

@@ -112,7 +112,7 @@ TEST_F(SavableValueTest, LaterRunReadsTheStoredValue) {
   PrefsStore::Save();
   int notified = 0;
   SavableValue<int32_t> level("Level", 0);
-  level.OnChanged.Add(nullptr, &notified, [&] { ++notified; });
+  Platform::Subscription listening = level.OnChanged.Add([&] { ++notified; });
   EXPECT_EQ(level.Value(), 3);
   EXPECT_EQ(level.PrevValue(), 0);
   EXPECT_EQ(PrefsStore::backend().PendingCount(), 0u) << "loading writes nothing";
@@ -125,7 +125,7 @@ TEST_F(SavableValueTest, LaterRunReadsTheStoredValue) {
 TEST_F(SavableValueTest, AssigningTheSameValueStillWritesAndNotifies) {
   SavableValue<bool> sound("Sound", true);
   int notified = 0;
-  sound.OnChanged.Add(nullptr, &notified, [&] { ++notified; });
+  Platform::Subscription listening = sound.OnChanged.Add([&] { ++notified; });
   PrefsStore::Save();
   sound.SetValue(true);
   EXPECT_EQ(notified, 1);

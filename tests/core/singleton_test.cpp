@@ -25,7 +25,9 @@ class Sound : public Singleton<Sound> {
 };
 class Levels : public PersistentSingleton<Levels> {};
 
-TEST_F(EngineTest, StaticInstanceRegistersTheLatest) {
+class SingletonTest : public EngineTest {};
+
+TEST_F(SingletonTest, StaticInstanceRegistersTheLatest) {
   Camera* first = Make("Cam1")->AddComponent<Camera>();
   EXPECT_EQ(Camera::Instance(), first);
   Camera* second = Make("Cam2")->AddComponent<Camera>();
@@ -34,7 +36,7 @@ TEST_F(EngineTest, StaticInstanceRegistersTheLatest) {
   EXPECT_NE(scene().Find("Cam1"), nullptr) << "the first stays alive";
 }
 
-TEST_F(EngineTest, SingletonKeepsTheFirstAndTheDuplicateDestroysItsObject) {
+TEST_F(SingletonTest, SingletonKeepsTheFirstAndTheDuplicateDestroysItsObject) {
   Sound* first = Make("Sound1")->AddComponent<Sound>();
   GameObject* dup = Make("Sound2");
   Ref<Component> other = dup->AddComponent<Component>();
@@ -46,7 +48,7 @@ TEST_F(EngineTest, SingletonKeepsTheFirstAndTheDuplicateDestroysItsObject) {
   EXPECT_EQ(scene().Find("Sound2"), nullptr);
 }
 
-TEST_F(EngineTest, PersistentSingletonSurvivesLoadsAndANewSceneCopyDestroysItself) {
+TEST_F(SingletonTest, PersistentSingletonSurvivesLoadsAndANewSceneCopyDestroysItself) {
   SceneManager::RegisterScene(1, "Next", [](Scene& s) { s.CreateGameObject("Levels")->AddComponent<Levels>(); });
   Levels* kept = Make("Levels")->AddComponent<Levels>();
   SceneManager::LoadScene(1);
@@ -55,7 +57,7 @@ TEST_F(EngineTest, PersistentSingletonSurvivesLoadsAndANewSceneCopyDestroysItsel
   EXPECT_EQ(scene().Find("Levels"), nullptr);
 }
 
-TEST_F(EngineTest, InstanceIsAbsentOnceItsObjectIsDestroyed) {
+TEST_F(SingletonTest, InstanceIsAbsentOnceItsObjectIsDestroyed) {
   GameObject* go = Make("Cam");
   go->AddComponent<Camera>();
   Destroy(go);
@@ -63,7 +65,7 @@ TEST_F(EngineTest, InstanceIsAbsentOnceItsObjectIsDestroyed) {
   EXPECT_EQ(Camera::Instance(), nullptr);
 }
 
-TEST_F(EngineTest, QuitClearsEveryInstanceAndDestroysTheirObjects) {
+TEST_F(SingletonTest, QuitClearsEveryInstanceAndDestroysTheirObjects) {
   Make("Cam")->AddComponent<Camera>();
   Make("Sound")->AddComponent<Sound>();
   Make("Levels")->AddComponent<Levels>();
@@ -75,7 +77,7 @@ TEST_F(EngineTest, QuitClearsEveryInstanceAndDestroysTheirObjects) {
   EXPECT_TRUE(SceneManager::GetPersistentScene().objects().empty());
 }
 
-TEST_F(EngineTest, ResetClearsInstances) {
+TEST_F(SingletonTest, ResetClearsInstances) {
   Make("Sound")->AddComponent<Sound>();
   SceneManager::Reset();
   EXPECT_EQ(Sound::Instance(), nullptr);

@@ -6,11 +6,14 @@
 
 #include "economy/constants.h"
 #include "economy/game_balance_manager.h"
+#include "platform/engine/instantiate.h"
+#include "platform/log/log.h"
 #include "support/engine_fixture.h"
 
 namespace {
 
 using Pelmora::Platform::Color;
+using Pelmora::Platform::LogCapture;
 using Pelmora::Platform::PrefsStore;
 using Tiers = GameBalanceManager::Tiers;
 namespace Constants = Pelmora::Constants;
@@ -186,6 +189,60 @@ TEST_F(BalanceTest, StoredLevelsTheTableCannotPriceAreBroughtIntoRange) {
   m->setArenaLevel(12);
   EXPECT_EQ(m->ArenaGradeCost(), 200);
 }
+
+TEST_F(BalanceTest, ACopyMadeWithInstantiateKeepsTheTable) {
+  auto* copy = Pelmora::Platform::Instantiate(MakeManager());
+  EXPECT_EQ(copy->balanceData.Get(), &table);
+  EXPECT_EQ(copy->IncomeGradeCost(), 5);
+}
+
+// A manager whose table was never set, made each way the game can make one.
+struct MissingTableCase {
+  const char* name;
+  GameBalanceManager* (*make)(Pelmora::Platform::Scene& scene);
+  friend void PrintTo(const MissingTableCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class BalanceMissingTableTest : public BalanceTest, public ::testing::WithParamInterface<MissingTableCase> {};
+
+TEST_P(BalanceMissingTableTest, IsReportedOnceAndPricesEveryPurchaseOutOfReach) {
+  PrefsStore::SetInt(Constants::ARENA_LEVEL, 2);
+  PrefsStore::SetInt(Constants::INCOME_LEVEL, 7);
+  LogCapture log;
+  GameBalanceManager* m = GetParam().make(scene());
+  ASSERT_NE(m, nullptr);
+  const std::string message = "GameBalanceManager on \"Balance\" has no balance table: every purchase is out of reach";
+  EXPECT_EQ(log.Count(message), 1) << ::testing::PrintToString(log.messages());
+  const double outOfReach = static_cast<double>(std::numeric_limits<int64_t>::max());
+  for (double price : {m->GetTruckSpawnGradeCost(), m->IncomeGradeCost(), m->ArenaGradeCost(), m->Tier01MergeCost(),
+                       m->Tier02MergeCost(), m->Tier03MergeCost(), m->Tier04MergeCost()}) {
+    EXPECT_EQ(price, outOfReach);
+  }
+  EXPECT_TRUE(m->IsIncomeMaxed());
+  EXPECT_TRUE(m->IsArenaMaxed());
+  EXPECT_EQ(m->Tier05Income(), 0);
+  EXPECT_EQ(m->GetMoneyColorByTier(Tiers::Tier3), Color::white());
+  EXPECT_EQ(m->ArenaLevel(), 2) << "the saved levels are kept, not cut to a table that is not there";
+  EXPECT_EQ(m->IncomeLevel(), 7);
+  Step(2);
+  EXPECT_EQ(log.Count(message), 1);
+}
+
+const MissingTableCase kMissingTable[] = {
+    {"AddComponentOnActiveObject",
+     [](Pelmora::Platform::Scene& s) { return s.CreateGameObject("Balance")->AddComponent<GameBalanceManager>(); }},
+    {"InstantiateOfATemplate",
+     [](Pelmora::Platform::Scene& s) {
+       auto* go = s.CreateGameObject("Balance");
+       go->SetActive(false);
+       auto* templ = go->AddComponent<GameBalanceManager>();
+       auto* copy = Pelmora::Platform::Instantiate(templ);
+       copy->gameObject()->SetActive(true);
+       return copy;
+     }},
+};
+INSTANTIATE_TEST_SUITE_P(Creation, BalanceMissingTableTest, ::testing::ValuesIn(kMissingTable),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST(ConstantsTest, IdBlocksByLevel) {
   const std::pair<int, int> cases[] = {{1, 0}, {2, 30}, {3, 60}, {4, 90}, {5, 120}, {0, -1}, {6, -1}, {-3, -1}};

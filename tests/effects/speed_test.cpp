@@ -17,9 +17,10 @@ using Pelmora::Testing::EngineTest;
 class SpeedTest : public EngineTest {
  protected:
   void Listen() {
-    GlobalSpeedController::OnSpeedChanged().Add(nullptr, &received, [this](bool changed) { received.push_back(changed); });
+    listening = GlobalSpeedController::OnSpeedChanged().Add([this](bool changed) { received.push_back(changed); });
   }
   std::vector<bool> received;
+  Subscription listening;
 };
 
 TEST_F(SpeedTest, StartsAtOneAndScalesTheFrameTime) {

@@ -16,7 +16,9 @@ namespace {
 using namespace Platform;
 using Animation::DragonAnimator;
 
-TEST_F(EngineTest, EffectStopsItsEmittersWhenMadeAndGoesAfterItsTimeWhateverTheSpeed) {
+class MainTruckEffectTest : public EngineTest {};
+
+TEST_F(MainTruckEffectTest, EffectStopsItsEmittersWhenMadeAndGoesAfterItsTimeWhateverTheSpeed) {
   Scene templates("templates");
   GameObject* t = templates.CreateGameObject("Burst");
   auto* a = t->AddComponent<ParticleEmitter>();

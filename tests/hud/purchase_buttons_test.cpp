@@ -208,10 +208,30 @@ TEST_F(ButtonsTest, FlyUpOfNoTimeShowsAndHidesAtOnce) {
   EXPECT_NEAR(Y(rig.flyUp), 0, 1e-4);
 }
 
+TEST_F(ButtonsTest, FlyUpEndsQuietlyWhenItsArrowIsDestroyedMidFlight) {
+  auto rig = Load<AddTrackButton>();
+  rig.button->Click();
+  Step(2);
+  Destroy(rig.flyUp->gameObject());
+  Step(3);  // the fly-up's next steps would write to the freed arrow and rect
+  EXPECT_TRUE(rig.button->Click()) << "a click with the arrow gone starts no fly-up and does no harm";
+  Step(2);
+}
+
+TEST_F(ButtonsTest, FlyUpEndsWithItsButton) {
+  auto rig = Load<AddTrackButton>();
+  rig.button->Click();
+  Destroy(static_cast<Component*>(rig.b));
+  Step(1);  // torn down at the end of this frame, after its task moment
+  float y = Y(rig.flyUp);
+  Step(3);
+  EXPECT_NEAR(Y(rig.flyUp), y, 1e-4) << "the fly-up stopped with the button";
+}
+
 TEST_F(ButtonsTest, FlyUpListenerRunsBeforeLaterListeners) {
   auto rig = Load<AddTrackButton>();
   bool shownWhenHeard = false;
-  rig.button->onClick.Add(nullptr, &shownWhenHeard, [&] { shownWhenHeard = Shown(rig.flyUp); });
+  Subscription listening = rig.button->onClick.Add([&] { shownWhenHeard = Shown(rig.flyUp); });
   rig.button->Click();
   EXPECT_TRUE(shownWhenHeard);
   rig.button->interactable = false;

@@ -35,7 +35,7 @@ class DragonSpawnerTest : public WorldTest {
       spawner->addTrackButton = button;
       spawner->enableSave = enableSave;
       spawner->startSpawnlevel = startLevel;
-      spawner->OnSpawnTrack.Add(nullptr, &spawns, [this] { ++spawns; });
+      spawnsHeard = spawner->OnSpawnTrack.Add([this] { ++spawns; });
     });
   }
   std::vector<int32_t> IdsOf(int level) {
@@ -55,6 +55,7 @@ class DragonSpawnerTest : public WorldTest {
   AddTrackButton* button = nullptr;
   DragonSpawner* spawner = nullptr;
   int spawns = 0;
+  Pelmora::Platform::Subscription spawnsHeard;
 };
 
 TEST_F(DragonSpawnerTest, FirstPlayGivesOneDragonWithoutEffect) {
@@ -99,6 +100,7 @@ struct ChoiceCase {
   std::vector<int32_t> capacities;
   std::vector<int> fill;  // dragons already on each path
   int expectedPath;       // -1: none
+  friend void PrintTo(const ChoiceCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class PathChoiceTest : public DragonSpawnerTest, public ::testing::WithParamInterface<ChoiceCase> {};

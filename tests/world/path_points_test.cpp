@@ -124,7 +124,7 @@ class FarmerStateChangerTest : public WorldTest {
       AddSet(s, "Dragons", {dragonLine});
       changer = AddVolume<Truck::FarmerStateChanger>(s, "Changer", {10, 0, 0}, {2, 2, 2});
       changer->pathesData = farmerSet;
-      changer->OnStateChanged.Add(nullptr, &changed, [this] { ++changed; });
+      listening = changer->OnStateChanged.Add([this] { ++changed; });
     });
     for (const auto& p : farmerSet->TrackPathes()) {
       for (int i = 0; i < 2; ++i) p->AddTrack(NewFarmer(), 50, true);
@@ -140,6 +140,7 @@ class FarmerStateChangerTest : public WorldTest {
   TrackPath* dragonLine = nullptr;
   Truck::FarmerStateChanger* changer = nullptr;
   int changed = 0;
+  Pelmora::Platform::Subscription listening;
 };
 
 TEST_F(FarmerStateChangerTest, FarmerDoesNothingAndTheFirstDragonSetsEveryFarmerRunningOnce) {

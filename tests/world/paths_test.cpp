@@ -49,7 +49,7 @@ TEST_F(PathsTest, NewUnitsStartOneSlotAheadOfTheLastAdded) {
 
   float before = ds[1]->distanceTravelled;
   int changes = 0;
-  line->OnTracksCountChange.Add(nullptr, &changes, [&] { ++changes; });
+  Platform::Subscription listening = line->OnTracksCountChange.Add([&] { ++changes; });
   line->AddTrack(ds[1], 0, true);
   EXPECT_EQ(ds[1]->distanceTravelled, before);
   EXPECT_EQ(line->Trucks().size(), 5u);

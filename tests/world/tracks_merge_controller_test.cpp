@@ -33,7 +33,7 @@ class MergeTest : public WorldTest {
       merger->pathesData = {set};
       merger->tracksData = &dragons;
       merger->gameBalanceManager = balance;
-      merger->OnMergeCalculated.Add(nullptr, &heard, [this](bool v) {
+      listening = merger->OnMergeCalculated.Add([this](bool v) {
         heard.push_back(std::string(v ? "true" : "false") + (merger->IsMerging ? " merging" : ""));
       });
     });
@@ -59,6 +59,7 @@ class MergeTest : public WorldTest {
   DragonSpawner* spawner = nullptr;
   TracksMergeController* merger = nullptr;
   std::vector<std::string> heard;
+  Pelmora::Platform::Subscription listening;
 };
 
 TEST_F(MergeTest, EverySpawnRecomputesTheChoice) {
@@ -75,6 +76,7 @@ struct ChoiceCase {
   std::vector<int> perTier;  // dragons of tiers 1..5
   bool calculated;
   int level;
+  friend void PrintTo(const ChoiceCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class MergeChoiceTest : public MergeTest, public ::testing::WithParamInterface<ChoiceCase> {};

@@ -2,48 +2,97 @@
 // A notification: a list of callbacks raised synchronously, in the order they were added.
 // A listener may add or remove listeners while the event is being raised: those added are first
 // called at the next raise, those removed are not called again.
+//
+// Subscribing: `Add` returns a Subscription, a move-only handle that removes its listener when it
+// is destroyed (or reset). The owner keeps it as a field, so the listener goes with the owner and
+// no hand-written removal is needed:
+//
+//   class Dragon : public Component {
+//     Subscription _speedChanged;  // removed with the dragon
+//     void Start() override { _speedChanged = OnSpeedChanged().Add<&Dragon::OnSpeedChanged>(this); }
+//   };
+//
+// Assigning a new subscription to the field removes the old listener first; `Reset()` removes it
+// at once (for example in OnDisable, answering an Add in OnEnable). A listener added with an
+// engine owner (always for `Add<&C::Method>(obj)` when C is an engine object) is also skipped
+// once that object is gone. A subscription may outlive its event: it then does nothing.
 
 #include <cstddef>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <type_traits>
+#include <utility>
 
 #include "platform/engine/object.h"
 
 namespace Pelmora::Platform {
+
+namespace Detail {
+// Shared by a listener's entry and its subscription. `event` is null once the listener was
+// removed or its event is gone.
+struct ListenerLink {
+  void* event = nullptr;
+  void (*remove)(void* event, const ListenerLink* link) = nullptr;
+};
+}  // namespace Detail
+
+// Keeps one listener of one event; removes it when destroyed. Empty when default-made, moved
+// from or reset.
+class [[nodiscard("keep the subscription: destroying it removes the listener")]] Subscription {
+ public:
+  Subscription() = default;
+  Subscription(Subscription&&) noexcept = default;
+  // Removes the listener held before, then takes `o`'s.
+  Subscription& operator=(Subscription&& o) noexcept {
+    if (this != &o) {
+      Reset();
+      _link = std::move(o._link);
+    }
+    return *this;
+  }
+  Subscription(const Subscription&) = delete;
+  Subscription& operator=(const Subscription&) = delete;
+  ~Subscription() { Reset(); }
+
+  // Removes the listener now (nothing when empty or already removed).
+  void Reset() {
+    std::shared_ptr<Detail::ListenerLink> link = std::move(_link);
+    if (link && link->event) link->remove(link->event, link.get());
+  }
+  // Whether the listener is still on its event.
+  bool active() const { return _link && _link->event; }
+
+ private:
+  template <class... Args>
+  friend class Event;
+  explicit Subscription(std::shared_ptr<Detail::ListenerLink> link) : _link(std::move(link)) {}
+  std::shared_ptr<Detail::ListenerLink> _link;
+};
 
 template <class... Args>
 class Event {
  public:
   using Handler = std::function<void(Args...)>;
 
-  // Adds a listener; `owner` and `key` identify it for removal. When `owner` is an engine object
-  // the event skips and drops the listener once that object is gone.
-  void Add(const void* owner, const void* key, Handler handler, const Object* engineOwner = nullptr) {
+  // Adds a listener. When `engineOwner` is given the event skips and drops the listener once
+  // that object is gone.
+  [[nodiscard("keep the subscription: destroying it removes the listener")]] Subscription Add(
+      Handler handler, const Object* engineOwner = nullptr) {
     Lifeline* life = engineOwner ? engineOwner->lifeline() : nullptr;
     Lifeline::Acquire(life);
-    _entries.push_back({owner, key, std::move(handler), life, false});
+    auto link = std::make_shared<Detail::ListenerLink>();
+    link->event = this;
+    link->remove = &RemoveLink;
+    _entries.push_back({std::move(handler), life, link, false});
+    return Subscription(std::move(link));
   }
   // Adds a member function of an engine object (or of any object) as a listener.
   template <auto Method, class C>
-  void Add(C* obj) {
+  [[nodiscard("keep the subscription: destroying it removes the listener")]] Subscription Add(C* obj) {
     const Object* engineOwner = nullptr;
     if constexpr (std::is_base_of_v<Object, C>) engineOwner = obj;
-    Add(obj, KeyOf<Method>(), [obj](Args... a) { (obj->*Method)(a...); }, engineOwner);
-  }
-  // Removes the most recently added listener with this identity; nothing when there is none.
-  void Remove(const void* owner, const void* key) {
-    for (size_t i = _entries.size(); i-- > 0;) {
-      Entry& e = _entries[i];
-      if (!e.removed && e.owner == owner && e.key == key) {
-        Drop(i);
-        return;
-      }
-    }
-  }
-  template <auto Method, class C>
-  void Remove(C* obj) {
-    Remove(obj, KeyOf<Method>());
+    return Add([obj](Args... a) { (obj->*Method)(a...); }, engineOwner);
   }
 
   // Calls every listener with `args`.
@@ -69,8 +118,9 @@ class Event {
     return n;
   }
   bool Empty() const { return Count() == 0; }
+  // Removes every listener; their subscriptions become inactive.
   void Clear() {
-    for (Entry& e : _entries) e.removed = true;
+    for (Entry& e : _entries) Unlink(e);
     _dirty = true;
     if (_raising == 0) Compact();
   }
@@ -79,28 +129,39 @@ class Event {
   Event(const Event&) = delete;
   Event& operator=(const Event&) = delete;
   ~Event() {
-    for (Entry& e : _entries) Lifeline::Release(e.life);
+    for (Entry& e : _entries) {
+      Unlink(e);
+      Lifeline::Release(e.life);
+    }
   }
 
  private:
   struct Entry {
-    const void* owner;
-    const void* key;
     Handler handler;
     Lifeline* life;
+    std::shared_ptr<Detail::ListenerLink> link;
     bool removed;
   };
 
-  template <auto Method>
-  static const void* KeyOf() {
-    static const char tag = 0;
-    return &tag;
+  static void RemoveLink(void* event, const Detail::ListenerLink* link) {
+    auto& self = *static_cast<Event*>(event);
+    for (size_t i = 0; i < self._entries.size(); ++i) {
+      if (self._entries[i].link.get() == link) {
+        self.Drop(i);
+        return;
+      }
+    }
+  }
+
+  static void Unlink(Entry& e) {
+    e.removed = true;
+    e.link->event = nullptr;
   }
 
   void Drop(size_t i) {
     Entry& e = _entries[i];
     if (e.removed) return;
-    e.removed = true;
+    Unlink(e);
     if (_raising > 0) {
       _dirty = true;
       return;

@@ -30,6 +30,12 @@ void CopyField(FieldRef to, FieldRef from, const ObjectRemap& remap) {
       static_cast<const RefOps*>(to.ops)->set(to.ptr, target);
       return;
     }
+    case FieldKind::Asset: {
+      // Assets are shared, never part of a template: the copy refers to the same one.
+      const DataAsset* asset = static_cast<const AssetOps*>(from.ops)->get(from.ptr);
+      static_cast<const AssetOps*>(to.ops)->set(to.ptr, const_cast<DataAsset*>(asset));
+      return;
+    }
     case FieldKind::List: {
       const auto* src = static_cast<const ListOps*>(from.ops);
       const auto* dst = static_cast<const ListOps*>(to.ops);

@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/engine/asset.h"
 #include "platform/engine/object.h"
 #include "platform/math/color.h"
 #include "platform/math/quaternion.h"
@@ -16,7 +17,7 @@
 
 namespace Pelmora::Platform {
 
-enum class FieldKind { Bool, Int, Int64, Float, Double, String, Vector3, Quaternion, Color, Ref, List };
+enum class FieldKind { Bool, Int, Int64, Float, Double, String, Vector3, Quaternion, Color, Ref, List, Asset };
 
 struct FieldRef;
 
@@ -25,6 +26,13 @@ struct RefOps {
   Object* (*get)(const void* ref);
   // Points the Ref at `target`; false (and the Ref unchanged) when `target` is not a T.
   bool (*set)(void* ref, Object* target);
+};
+
+// How to read and write an AssetRef<T> field without knowing T.
+struct AssetOps {
+  const DataAsset* (*get)(const void* ref);
+  // Points the reference at `asset`; false (and the reference unchanged) when `asset` is not a T.
+  bool (*set)(void* ref, DataAsset* asset);
 };
 
 // How to walk a std::vector field without knowing its element type.
@@ -38,7 +46,7 @@ struct ListOps {
 struct FieldRef {
   FieldKind kind;
   void* ptr;
-  const void* ops = nullptr;  // RefOps for Ref, ListOps for List, otherwise null
+  const void* ops = nullptr;  // RefOps for Ref, ListOps for List, AssetOps for Asset, otherwise null
 };
 
 template <class T>
@@ -77,6 +85,19 @@ struct FieldTraits<Ref<T>> {
         return true;
       }};
   static FieldRef Make(Ref<T>& v) { return {FieldKind::Ref, &v, &kOps}; }
+};
+
+template <class T>
+struct FieldTraits<AssetRef<T>> {
+  static constexpr AssetOps kOps{
+      [](const void* r) -> const DataAsset* { return static_cast<const AssetRef<T>*>(r)->Get(); },
+      [](void* r, DataAsset* asset) {
+        T* typed = asset ? dynamic_cast<T*>(asset) : nullptr;
+        if (asset && !typed) return false;
+        *static_cast<AssetRef<T>*>(r) = typed;
+        return true;
+      }};
+  static FieldRef Make(AssetRef<T>& v) { return {FieldKind::Asset, &v, &kOps}; }
 };
 
 template <class E>

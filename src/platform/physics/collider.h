@@ -1,5 +1,5 @@
 #pragma once
-// Colliders and trigger volumes. A collider with isTrigger set is a trigger volume; the others
+// Colliders and trigger volumes (the shapes: collider.cpp; the pass: trigger_pass.cpp). A collider with isTrigger set is a trigger volume; the others
 // are bodies. Each frame the trigger pass tests every enabled body against every enabled volume
 // on their current world positions and raises OnTriggerEnter / OnTriggerExit on the components of
 // the volume's object for overlaps that began / ended since the last frame. Disabling,
@@ -73,6 +73,8 @@ class SphereCollider : public Collider {
 
   Vector3 worldCenter() const;
   float worldRadius() const;
+  // `radius` scaled by the largest axis of `scale`.
+  float ScaledRadius(Vector3 scale) const;
   Bounds worldBounds() const override;
   Vector3 shapeSize() const override { return {radius, radius, radius}; }
   void DeclareFields(FieldVisitor& fields) override;

@@ -23,7 +23,7 @@ struct Waiter {
   WaitKind kind;
   bool done;
 
-  bool Cancelled() const { return cancel && cancel->cancelled; }
+  bool Cancelled() const { return cancel && cancel->IsCancelled(); }
 };
 
 std::vector<Waiter>& Waiters() {

@@ -10,6 +10,11 @@ namespace {
 
 using Testing::EngineTest;
 
+struct Table : DataAsset {
+  int32_t rows = 0;
+};
+struct OtherTable : DataAsset {};
+
 class Part : public Component {
  public:
   int32_t count = 0;
@@ -19,6 +24,7 @@ class Part : public Component {
   std::vector<int64_t> prices;
   Ref<Part> buddy;                 // may point inside or outside the template
   std::vector<Ref<Transform>> spots;
+  AssetRef<const Table> table;     // a data asset, shared by every copy
   int awakeCount = 0;             // not a declared field: copies start from the default
   Ref<Part> buddyAtAwake;         // what buddy read during Awake
 
@@ -30,6 +36,7 @@ class Part : public Component {
     f("prices", prices);
     f("buddy", buddy);
     f("spots", spots);
+    f("table", table);
   }
 
  protected:
@@ -57,6 +64,7 @@ class InstantiateTest : public EngineTest {
     body->buddy = fire;
     body->spots = {mouth->transform(), outside()->transform()};
     fire->buddy = outsidePart;
+    body->table = &sharedTable;
   }
   GameObject* outside() {
     if (!outsidePart) outsidePart = Make("Village")->AddComponent<Part>();
@@ -69,6 +77,7 @@ class InstantiateTest : public EngineTest {
   Part* body = nullptr;
   Part* fire = nullptr;
   Part* outsidePart = nullptr;
+  Table sharedTable;
 };
 
 TEST_F(InstantiateTest, CopiesFieldsAndRemapsReferencesInsideTheTemplate) {
@@ -89,6 +98,8 @@ TEST_F(InstantiateTest, CopiesFieldsAndRemapsReferencesInsideTheTemplate) {
   EXPECT_EQ(copyBody->spots[0].Get(), copyMouth->transform());
   EXPECT_EQ(copyBody->spots[1].Get(), outsidePart->transform()) << "a reference outside stays";
   EXPECT_EQ(copyFire->buddy.Get(), outsidePart);
+  EXPECT_EQ(copyBody->table.Get(), &sharedTable) << "an asset reference is copied, the asset shared";
+  EXPECT_FALSE(copyFire->table) << "and an absent one stays absent";
   EXPECT_EQ(copyMouth->transform()->position(), (Vector3{5, 0, 2}));
   EXPECT_EQ(copyBody->awakeCount, 1);
   EXPECT_EQ(copyBody->buddyAtAwake.Get(), copyFire) << "fields are in place before Awake";
@@ -123,6 +134,34 @@ TEST_F(InstantiateTest, CopiesOfCopiesStayIndependent) {
   auto* secondBody = second->GetComponent<Part>();
   EXPECT_TRUE(secondBody->buddy) << "the second copy's own parts survive the first copy";
   EXPECT_EQ(secondBody->buddy->gameObject()->transform()->parent(), second->transform());
+}
+
+// What the content loader does with a data asset it found by file name.
+class AssetFieldFinder : public FieldVisitor {
+ public:
+  const char* wanted;
+  FieldRef found{FieldKind::Bool, nullptr};
+  explicit AssetFieldFinder(const char* name) : wanted(name) {}
+  void Visit(const char* name, FieldRef field) override {
+    if (std::string(name) == wanted) found = field;
+  }
+};
+
+TEST_F(InstantiateTest, AnAssetFieldIsSetByNameAndRefusesAnAssetOfAnotherType) {
+  AssetFieldFinder finder("table");
+  fire->DeclareFields(finder);
+  ASSERT_EQ(finder.found.kind, FieldKind::Asset);
+  const auto* ops = static_cast<const AssetOps*>(finder.found.ops);
+  Table loaded;
+  loaded.name = "tables/dragons.json";
+  EXPECT_TRUE(ops->set(finder.found.ptr, &loaded));
+  EXPECT_EQ(fire->table.Get(), &loaded);
+  EXPECT_EQ(ops->get(finder.found.ptr)->name, "tables/dragons.json");
+  OtherTable wrong;
+  EXPECT_FALSE(ops->set(finder.found.ptr, &wrong));
+  EXPECT_EQ(fire->table.Get(), &loaded) << "unchanged by a refused asset";
+  EXPECT_TRUE(ops->set(finder.found.ptr, nullptr));
+  EXPECT_FALSE(fire->table);
 }
 
 }  // namespace

@@ -231,7 +231,9 @@ const Scenario kScenarios[] = {
 INSTANTIATE_TEST_SUITE_P(Engine, LifecycleTest, ::testing::ValuesIn(kScenarios),
                          [](const auto& p) { return std::string(p.param.name); });
 
-TEST_F(EngineTest, RefReadsAbsentOnlyAfterTeardown) {
+class ObjectLifetimeTest : public EngineTest {};
+
+TEST_F(ObjectLifetimeTest, RefReadsAbsentOnlyAfterTeardown) {
   GameObject* go = Make("A");
   auto* rec = go->AddComponent<Recorder>();
   Ref<GameObject> object = go;
@@ -249,7 +251,7 @@ TEST_F(EngineTest, RefReadsAbsentOnlyAfterTeardown) {
   EXPECT_FALSE(copy);
 }
 
-TEST_F(EngineTest, DestroyingAParentTakesItsChildren) {
+TEST_F(ObjectLifetimeTest, DestroyingAParentTakesItsChildren) {
   GameObject* p = Make("P");
   GameObject* c = scene().CreateGameObject("C", p->transform());
   GameObject* other = Make("Other");
@@ -261,7 +263,7 @@ TEST_F(EngineTest, DestroyingAParentTakesItsChildren) {
   EXPECT_EQ(scene().objects()[0].get(), other);
 }
 
-TEST_F(EngineTest, MomentThatThrowsIsLoggedAndTheFrameGoesOn) {
+TEST_F(ObjectLifetimeTest, MomentThatThrowsIsLoggedAndTheFrameGoesOn) {
   LogCapture log;
   GameObject* a = Make("A");
   a->AddComponent<Recorder>()->onUpdate = [](Recorder&) { throw std::runtime_error("boom"); };

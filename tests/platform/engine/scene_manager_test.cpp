@@ -100,7 +100,7 @@ TEST_F(SceneManagerTest, BackgroundLoadWaitsForActivation) {
   AsyncOperation& op = SceneManager::LoadSceneAsync(1);
   op.allowSceneActivation = false;
   int completed = 0;
-  op.completed.Add(nullptr, nullptr, [&](AsyncOperation&) { ++completed; });
+  Subscription listening = op.completed.Add([&](AsyncOperation&) { ++completed; });
   Step(3);
   EXPECT_FLOAT_EQ(op.progress(), 0.9f);
   EXPECT_FALSE(op.isDone());

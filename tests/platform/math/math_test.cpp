@@ -48,7 +48,9 @@ TEST(MathTest, InterpolationsAndAngles) {
   ExpectNear(Quaternion::Euler(30, 45, 10).eulerAngles(), {30, 45, 10}, 1e-2f);
 }
 
-TEST_F(EngineTest, TransformComposesWithItsParent) {
+class TransformTest : public EngineTest {};
+
+TEST_F(TransformTest, TransformComposesWithItsParent) {
   GameObject* parent = Make("Parent");
   GameObject* child = scene().CreateGameObject("Child", parent->transform());
   Transform* p = parent->transform();
@@ -68,7 +70,7 @@ TEST_F(EngineTest, TransformComposesWithItsParent) {
   EXPECT_EQ(p->childCount(), 0);
 }
 
-TEST_F(EngineTest, LookAtTurnsForwardToTheTarget) {
+TEST_F(TransformTest, LookAtTurnsForwardToTheTarget) {
   Transform* t = Make("Dragon")->transform();
   t->setPosition({1, 0, 1});
   t->LookAt({1, 0, 5});
@@ -77,7 +79,7 @@ TEST_F(EngineTest, LookAtTurnsForwardToTheTarget) {
   ExpectNear(t->forward(), {-1, 0, 0});
 }
 
-TEST_F(EngineTest, AnObjectCannotBecomeItsOwnAncestor) {
+TEST_F(TransformTest, AnObjectCannotBecomeItsOwnAncestor) {
   GameObject* a = Make("A");
   GameObject* b = scene().CreateGameObject("B", a->transform());
   a->transform()->SetParent(b->transform());

@@ -116,7 +116,9 @@ TEST_F(TriggerTest, RotatedAndScaledVolumes) {
   EXPECT_THAT(calls, ElementsAre("enter Dragon", "exit Dragon"));
 }
 
-TEST_F(EngineTest, ShapePairsOverlapByTheirGeometry) {
+class ColliderShapeTest : public EngineTest {};
+
+TEST_F(ColliderShapeTest, ShapePairsOverlapByTheirGeometry) {
   auto sphere = [&](Vector3 at, float r) {
     GameObject* g = Make("S");
     g->transform()->setPosition(at);

@@ -45,7 +45,9 @@ double TrueLength(const PathSpline& p) {
   return total;
 }
 
-TEST_F(EngineTest, CircleLengthMatchesItsArc) {
+class PathSplineTest : public EngineTest {};
+
+TEST_F(PathSplineTest, CircleLengthMatchesItsArc) {
   const float r = 10;
   PathSpline* p = AddCirclePath(Make("Circle"), r);
   double arc = TrueLength(*p);
@@ -56,7 +58,7 @@ TEST_F(EngineTest, CircleLengthMatchesItsArc) {
   }
 }
 
-TEST_F(EngineTest, VerticesAreEvenlySpaced) {
+TEST_F(PathSplineTest, VerticesAreEvenlySpaced) {
   PathSpline* p = AddCirclePath(Make("Circle"), 5);
   float step = p->length() / static_cast<float>(p->vertexCount() - 1);
   EXPECT_NEAR(step, p->spacing, p->spacing * 0.05f);
@@ -67,7 +69,7 @@ TEST_F(EngineTest, VerticesAreEvenlySpaced) {
   }
 }
 
-TEST_F(EngineTest, PointAtDistanceFollowsTheEndOfPathMode) {
+TEST_F(PathSplineTest, PointAtDistanceFollowsTheEndOfPathMode) {
   PathSpline* p = AddLinePath(Make("Line"), 100);
   ASSERT_NEAR(p->length(), 100, 1e-3);
   struct Case {
@@ -91,7 +93,7 @@ TEST_F(EngineTest, PointAtDistanceFollowsTheEndOfPathMode) {
   EXPECT_NEAR(back.x, -1, 1e-4);
 }
 
-TEST_F(EngineTest, RotationFacesAlongACircleUnderWorldUp) {
+TEST_F(PathSplineTest, RotationFacesAlongACircleUnderWorldUp) {
   PathSpline* p = AddCirclePath(Make("Circle"), 10);
   // At (r, 0, 0) a counter-clockwise circle heads toward +z.
   Quaternion q = p->GetRotationAtDistance(0);
@@ -100,7 +102,7 @@ TEST_F(EngineTest, RotationFacesAlongACircleUnderWorldUp) {
   EXPECT_NEAR(up.y, 1, 1e-3);
 }
 
-TEST_F(EngineTest, ClosestPointAndDistanceAlongThePath) {
+TEST_F(PathSplineTest, ClosestPointAndDistanceAlongThePath) {
   GameObject* go = Make("Circle");
   PathSpline* p = AddCirclePath(go, 10, {100, 0, 0});
   Vector3 closest = p->GetClosestPointOnPath({100, 3, 20});
@@ -113,10 +115,10 @@ TEST_F(EngineTest, ClosestPointAndDistanceAlongThePath) {
   }
 }
 
-TEST_F(EngineTest, ReplacingThePointsNotifies) {
+TEST_F(PathSplineTest, ReplacingThePointsNotifies) {
   PathSpline* p = AddCirclePath(Make("Circle"), 10);
   int changed = 0;
-  p->pathChanged.Add(nullptr, &changed, [&] { ++changed; });
+  Subscription listening = p->pathChanged.Add([&] { ++changed; });
   p->SetPoints(Testing::CircleAnchors(20), true);
   EXPECT_EQ(changed, 1);
   EXPECT_NEAR(p->length(), 2 * M_PI * 20, 0.1);

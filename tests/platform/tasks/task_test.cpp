@@ -173,5 +173,52 @@ TEST_F(TaskTest, ResetDestroysWaitingTasks) {
   EXPECT_EQ(TaskScheduler::WaitingCount(), 0u);
 }
 
+TEST_F(TaskTest, ASourceTiedToATokenIsCancelledWithIt) {
+  CancellationSource owner;
+  CancellationSource tied(owner.Token());
+  CancellationToken token = tied.Token();
+  EXPECT_FALSE(token.IsCancellationRequested());
+  WaitThen(Frames(3, token), events, "t");
+  Step(1);
+  owner.Cancel();
+  EXPECT_TRUE(tied.IsCancellationRequested());
+  EXPECT_TRUE(token.IsCancellationRequested());
+  Step(5);
+  EXPECT_THAT(events, ElementsAre("t waits"));
+  EXPECT_EQ(TaskScheduler::WaitingCount(), 0u);
+}
+
+// A component whose timer restarts on every Kick, as the animators and the buttons do.
+class Restarter : public Component {
+ public:
+  std::vector<std::string>* events = nullptr;
+  RestartableWait timer;
+  Task Kick(std::string name) {
+    CancellationToken token = timer.Restart(destroyCancellationToken());
+    co_await Frames(3, token);
+    events->push_back(name + " done at " + std::to_string(Time::frameCount()));
+  }
+};
+
+TEST_F(TaskTest, ARestartableWaitEndsTheRunBeforeOnRestartCancelAndItsOwnersDestruction) {
+  auto* r = Make("Restarter")->AddComponent<Restarter>();
+  r->events = &events;
+  EXPECT_FALSE(r->timer.started());
+  r->timer.Cancel();  // nothing to cancel yet
+  r->Kick("first");
+  Step(1);
+  r->Kick("second");  // frame 1: the first run ends, the second is due at frame 4
+  Step(5);
+  EXPECT_TRUE(r->timer.started());
+  r->Kick("cancelled");
+  r->timer.Cancel();
+  Step(5);
+  r->Kick("orphaned");
+  Destroy(r->gameObject());
+  Step(5);
+  EXPECT_THAT(events, ElementsAre("second done at 4"));
+  EXPECT_EQ(TaskScheduler::WaitingCount(), 0u);
+}
+
 }  // namespace
 }  // namespace Pelmora::Platform

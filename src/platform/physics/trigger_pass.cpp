@@ -1,0 +1,267 @@
+#include "platform/physics/collider.h"
+
+// The trigger pass, once per frame before Update.
+//
+// How overlaps are found: volumes rarely move, so their bounds are measured again only when a
+// root volume's pose or shape changed, and they are filed in a ground grid (ground_grid.h) that is
+// rebuilt only when a volume moved, came or went. Bodies move, so each body's bounds are measured
+// every frame; the body then tests the volumes filed under the grid cells its bounds cover, each
+// volume once: first the bounds, then the exact shape test (a sphere against an unrotated box
+// straight from their bounds). Each overlap found is a (volume, body) pair.
+//
+// In which order events go out: this frame's pairs, sorted by (volume, body) registration order,
+// are compared with last frame's. Every ended pair gives an exit, all exits first, then every new
+// pair an enter, each in that order. They are delivered after the comparison, to the components
+// of the volume's object; an event whose volume or body was switched off by an earlier moment of
+// the same pass is dropped.
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/engine/application.h"
+#include "platform/engine/engine_core.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/scene_manager.h"
+#include "platform/engine/transform.h"
+#include "platform/physics/ground_grid.h"
+
+namespace Pelmora::Platform {
+
+namespace {
+
+struct Entry {
+  Collider* collider;
+  Bounds bounds;
+  bool axisAlignedBox;  // a box volume whose world rotation is the identity: its bounds are the box
+};
+
+struct Pair {
+  uint64_t volumeId, bodyId;
+  Collider* volume;
+  Collider* body;
+  bool operator<(const Pair& o) const { return volumeId != o.volumeId ? volumeId < o.volumeId : bodyId < o.bodyId; }
+  bool operator==(const Pair& o) const { return volumeId == o.volumeId && bodyId == o.bodyId; }
+};
+
+struct TriggerEvent {
+  Ref<Collider> volume, body;
+  bool enter;
+};
+
+struct World {
+  std::vector<Entry> volumes, bodies;
+  std::vector<Pair> overlaps;  // sorted
+  std::vector<Pair> current;   // scratch
+  std::vector<TriggerEvent> events;
+  GroundGrid grid;
+  std::vector<Bounds> volumeBounds;  // scratch for building the grid
+  std::vector<uint32_t> seen;  // per volume: the stamp of the body test that last saw it
+  uint32_t stamp = 0;
+  bool gridDirty = true;
+  uint64_t nextId = 1;
+  bool installed = false;
+};
+
+World& W() {
+  static World w;
+  return w;
+}
+
+void BuildGrid(World& w) {
+  w.volumeBounds.clear();
+  for (const Entry& v : w.volumes) w.volumeBounds.push_back(v.bounds);
+  w.grid.Build(w.volumeBounds);
+  w.seen.assign(w.volumes.size(), 0);
+  w.stamp = 0;
+  w.gridDirty = false;
+}
+
+// A sphere (its bounds a cube around it) against an unrotated box (its bounds): the distance
+// from the centre to the nearest point of the box.
+bool SphereInBounds(const Bounds& sphere, const Bounds& box) {
+  Vector3 c = (sphere.min + sphere.max) * 0.5f;
+  float r = (sphere.max.x - sphere.min.x) * 0.5f;
+  Vector3 nearest{std::clamp(c.x, box.min.x, box.max.x), std::clamp(c.y, box.min.y, box.max.y),
+                  std::clamp(c.z, box.min.z, box.max.z)};
+  return (c - nearest).sqrMagnitude() <= r * r;
+}
+
+void Test(Entry& volume, Entry& body, std::vector<Pair>& out) {
+  if (!volume.bounds.Intersects(body.bounds)) return;
+  bool overlap = volume.axisAlignedBox && body.collider->shape() == Collider::Shape::Sphere
+                     ? SphereInBounds(body.bounds, volume.bounds)
+                     : volume.collider->Overlaps(*body.collider);
+  if (!overlap) return;
+  out.push_back({volume.collider->registrationId(), body.collider->registrationId(), volume.collider, body.collider});
+}
+
+}  // namespace
+
+// Volumes rarely move: the bounds of a root collider are measured again only when its pose or
+// shape changed.
+struct PhysicsCache {
+  static Bounds Measure(Collider& c) {
+    const Transform* t = c.transform();
+    if (t->parent()) return c.worldBounds();
+    Collider::Measured& m = c._measured;
+    Vector3 p = t->localPosition(), s = t->localScale(), size = c.shapeSize();
+    Quaternion q = t->localRotation();
+    if (m.valid && p == m.position && q == m.rotation && s == m.scale && c.center == m.center && size == m.size) {
+      return m.bounds;
+    }
+    m = {p, s, c.center, size, q, c.worldBounds(), true};
+    return m.bounds;
+  }
+};
+
+// A unit's sphere on a root object is the common case: no virtual call, no scale walk.
+static Bounds BodyBounds(const Collider& c) {
+  const Transform* t = c.transform();
+  if (c.shape() == Collider::Shape::Sphere && !t->parent() && c.center == Vector3::zero()) {
+    float r = static_cast<const SphereCollider&>(c).ScaledRadius(t->localScale());
+    Vector3 p = t->localPosition(), e{r, r, r};
+    return {p - e, p + e};
+  }
+  return c.worldBounds();
+}
+
+void Physics::Register(Collider& c) {
+  World& w = W();
+  if (!w.installed) {
+    Application::SetTriggerPass(&Physics::RunTriggerPass);
+    SceneManager::AddResetHook([] {
+      World& world = W();
+      world.volumes.clear();
+      world.bodies.clear();
+      world.overlaps.clear();
+      world.grid.Clear();
+      world.gridDirty = true;
+      world.nextId = 1;
+    });
+    w.installed = true;
+  }
+  if (c._registered) return;
+  c._registered = true;
+  c._registrationId = w.nextId++;
+  c._measured.valid = false;
+  (c.isTrigger ? w.volumes : w.bodies).push_back({&c, c.worldBounds(), false});
+  w.gridDirty = true;
+}
+
+void Physics::Unregister(Collider& c) {
+  if (!c._registered) return;
+  World& w = W();
+  c._registered = false;
+  for (auto* list : {&w.volumes, &w.bodies}) {
+    list->erase(std::remove_if(list->begin(), list->end(), [&](const Entry& e) { return e.collider == &c; }),
+                list->end());
+  }
+  w.gridDirty = true;
+  // Its overlaps end without an exit.
+  w.overlaps.erase(std::remove_if(w.overlaps.begin(), w.overlaps.end(),
+                                  [&](const Pair& p) { return p.volume == &c || p.body == &c; }),
+                   w.overlaps.end());
+}
+
+// A collider whose isTrigger was switched after it was enabled changes lists.
+static bool MoveSwitched(std::vector<Entry>& from, std::vector<Entry>& to, bool wantTrigger) {
+  bool moved = false;
+  for (size_t i = 0; i < from.size();) {
+    if (from[i].collider->isTrigger == wantTrigger) {
+      to.push_back(from[i]);
+      from.erase(from.begin() + static_cast<std::ptrdiff_t>(i));
+      moved = true;
+    } else {
+      ++i;
+    }
+  }
+  return moved;
+}
+
+void Physics::RunTriggerPass() {
+  World& w = W();
+  if (MoveSwitched(w.bodies, w.volumes, true)) w.gridDirty = true;
+  if (MoveSwitched(w.volumes, w.bodies, false)) w.gridDirty = true;
+  if (w.volumes.empty() && w.overlaps.empty()) return;
+  for (Entry& e : w.volumes) {
+    Bounds before = e.bounds;
+    e.bounds = PhysicsCache::Measure(*e.collider);
+    e.axisAlignedBox =
+        e.collider->shape() == Collider::Shape::Box && e.collider->transform()->rotation() == Quaternion::identity();
+    if (!(e.bounds.min == before.min && e.bounds.max == before.max)) w.gridDirty = true;
+  }
+  if (w.gridDirty) BuildGrid(w);
+
+  // Each body tests the volumes filed under the cells its bounds cover, each volume once.
+  w.current.clear();
+  const GroundGrid& g = w.grid;
+  for (size_t bi = 0; bi < w.bodies.size(); ++bi) {
+    Entry& body = w.bodies[bi];
+    if (bi + 2 < w.bodies.size()) {
+      __builtin_prefetch(w.bodies[bi + 2].collider);
+      __builtin_prefetch(w.bodies[bi + 2].collider->transform());
+    }
+    body.bounds = BodyBounds(*body.collider);  // bodies move: measured every frame
+    GroundGrid::Span span = g.CellsOf(body.bounds);
+    if (span.empty()) continue;  // off the volumes' ground
+    if (++w.stamp == 0) {              // wrapped: no stale stamp may match
+      std::fill(w.seen.begin(), w.seen.end(), 0);
+      w.stamp = 1;
+    }
+    for (int64_t z = span.za; z <= span.zb; ++z) {
+      for (int64_t x = span.xa; x <= span.xb; ++x) {
+        const GroundGrid::Cell& cell = g.cell(x, z);
+        for (uint32_t k = cell.begin; k < cell.begin + cell.count; ++k) {
+          uint32_t v = g.volumeAt(k);
+          if (w.seen[v] == w.stamp) continue;
+          w.seen[v] = w.stamp;
+          Test(w.volumes[v], body, w.current);
+        }
+      }
+    }
+  }
+  std::sort(w.current.begin(), w.current.end());
+
+  // Diff with the last frame: exits first, then enters, each in registration order.
+  w.events.clear();
+  std::vector<Pair>& before = w.overlaps;
+  size_t a = 0, b = 0;
+  while (a < before.size() || b < w.current.size()) {
+    if (b == w.current.size() || (a < before.size() && before[a] < w.current[b])) {
+      w.events.push_back({before[a].volume, before[a].body, false});
+      ++a;
+    } else if (a == before.size() || w.current[b] < before[a]) {
+      ++b;
+    } else {
+      ++a;
+      ++b;
+    }
+  }
+  a = b = 0;
+  while (b < w.current.size()) {
+    if (a < before.size() && before[a] < w.current[b]) {
+      ++a;
+    } else if (a < before.size() && before[a] == w.current[b]) {
+      ++a;
+      ++b;
+    } else {
+      w.events.push_back({w.current[b].volume, w.current[b].body, true});
+      ++b;
+    }
+  }
+  std::swap(w.overlaps, w.current);
+
+  // A moment may switch colliders off: an event of a collider that is gone is dropped.
+  for (size_t k = 0; k < w.events.size(); ++k) {
+    Collider* volume = w.events[k].volume.Get();
+    Collider* body = w.events[k].body.Get();
+    if (!volume || !body || !volume->registered() || !body->registered()) continue;
+    EngineCore::DispatchTrigger(*volume->gameObject(), *body, w.events[k].enter);
+  }
+}
+
+size_t Physics::volumeCount() { return W().volumes.size(); }
+size_t Physics::bodyCount() { return W().bodies.size(); }
+size_t Physics::overlapCount() { return W().overlaps.size(); }
+
+}  // namespace Pelmora::Platform
