@@ -198,7 +198,7 @@ TEST_F(HitTestTest, ACanvasWithAHigherSortingOrderIsOnTopWhereverItIsInTheScene)
 
 TEST_F(HitTestTest, TheClickReachesTheButtonsListeners) {
   int clicks = 0;
-  front->GetComponent<Button>()->onClick.Add(this, nullptr, [&] { ++clicks; });
+  Subscription counted = front->GetComponent<Button>()->onClick.Add([&] { ++clicks; });
   Button* b = HitTest(Layout(), 400, 640);
   ASSERT_NE(b, nullptr);
   EXPECT_TRUE(b->Click());
