@@ -84,61 +84,41 @@ Mat4 Ortho(float width, float height) {
 
 const char* const kVersion = "#version 330 core\n";
 
+// Shapes come already placed in the world (one batch for all of them), with the glow of the
+// fire lights worked out on our side: per vertex on the ground, at the centre of every smaller
+// shape. The shader adds the sun and the sky. The software renderer runs vertex shaders on one
+// thread, so they are kept short.
 const char* const kMeshVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec4 iModel0;
-layout(location = 3) in vec4 iModel1;
-layout(location = 4) in vec4 iModel2;
-layout(location = 5) in vec4 iModel3;
-layout(location = 6) in vec3 iNormal0;
-layout(location = 7) in vec3 iNormal1;
-layout(location = 8) in vec3 iNormal2;
-layout(location = 9) in vec4 iColor;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec3 aGlow;
 uniform mat4 uViewProj;
-out vec3 vNormal;
-out vec3 vWorld;
+uniform vec3 uSunDirection;
+uniform vec3 uSunColor;
+uniform vec3 uSkyAmbient;
+uniform vec3 uGroundAmbient;
+uniform vec3 uFogColor;
+uniform vec3 uEye;
+uniform float uFogDistance;
 out vec4 vColor;
 void main() {
-  vec4 world = mat4(iModel0, iModel1, iModel2, iModel3) * vec4(aPos, 1.0);
-  vWorld = world.xyz;
-  vNormal = mat3(iNormal0, iNormal1, iNormal2) * aNormal;
-  vColor = iColor;
+  vec4 world = vec4(aPos, 1.0);
+  vec3 n = aNormal;
+  vec3 light = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
+  light += uSunColor * max(dot(n, -uSunDirection), 0.0);
+  light += aGlow;
+  float fog = clamp(length(world.xyz - uEye) / uFogDistance, 0.0, 1.0);
+  vColor = vec4(mix(aColor.rgb * light, uFogColor, fog * fog * 0.6), aColor.a);
   gl_Position = uViewProj * world;
 }
 )";
 
 const char* const kMeshFragment = R"(
 precision mediump float;
-in vec3 vNormal;
-in vec3 vWorld;
 in vec4 vColor;
-uniform vec3 uSunDirection;
-uniform vec3 uSunColor;
-uniform vec3 uSkyAmbient;
-uniform vec3 uGroundAmbient;
-uniform int uLightCount;
-uniform vec4 uLightPosition[8];
-uniform vec4 uLightColor[8];
-uniform vec3 uFogColor;
-uniform vec3 uEye;
-uniform float uFogDistance;
 out vec4 fragColor;
-void main() {
-  vec3 n = normalize(vNormal);
-  vec3 light = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
-  light += uSunColor * max(dot(n, -uSunDirection), 0.0);
-  for (int i = 0; i < 8; ++i) {
-    if (i >= uLightCount) break;
-    vec3 d = uLightPosition[i].xyz - vWorld;
-    float dist = length(d);
-    float fall = clamp(1.0 - dist / uLightPosition[i].w, 0.0, 1.0);
-    light += uLightColor[i].rgb * fall * fall * (0.35 + 0.65 * max(dot(n, d / max(dist, 0.0001)), 0.0));
-  }
-  vec3 c = vColor.rgb * light;
-  float fog = clamp(length(vWorld - uEye) / uFogDistance, 0.0, 1.0);
-  fragColor = vec4(mix(c, uFogColor, fog * fog * 0.6), vColor.a);
-}
+void main() { fragColor = vColor; }
 )";
 
 const char* const kParticleVertex = R"(
@@ -254,10 +234,50 @@ void FloatAttrib(GLuint index, int count, size_t stride, size_t offset, bool per
   glVertexAttribDivisor(index, perInstance ? 1 : 0);
 }
 
-struct MeshInstance {
-  float model[16];
-  float normal[9];
-  float color[4];
+// One shape to draw this frame.
+struct PlacedShape {
+  const MeshRenderer* renderer;
+  size_t slot;     // which mesh (shape and detail)
+  float distance;  // from the eye, squared
+};
+
+struct BatchVertex {
+  float x, y, z;
+  float nx, ny, nz;
+  float r, g, b, a;
+  float gr, gg, gb;  // glow of the point lights
+};
+
+// A point light as the shapes see it: colour times intensity, fading to nothing at its range.
+struct LightPick {
+  Vector3 position;
+  float range;
+  Color color;
+  float distance;  // from the eye
+};
+
+// Light reaching a point from the lights; `normal` null for a shape lit as a whole.
+Vector3 Glow(const std::vector<LightPick>& lights, Vector3 at, const Vector3* normal) {
+  Vector3 sum;
+  for (const LightPick& l : lights) {
+    Vector3 d = l.position - at;
+    float dist = d.magnitude();
+    if (dist >= l.range) continue;
+    float fall = 1.0f - dist / l.range;
+    float facing = normal ? 0.35f + 0.65f * std::max(0.0f, Vector3::Dot(*normal, d / std::max(dist, 1e-4f))) : 0.7f;
+    float k = fall * fall * facing;
+    sum += Vector3{l.color.r, l.color.g, l.color.b} * k;
+  }
+  return sum;
+}
+
+struct Batch {
+  std::vector<BatchVertex> vertices;
+  std::vector<uint32_t> indices;
+  void Clear() {
+    vertices.clear();
+    indices.clear();
+  }
 };
 
 struct ParticleInstance {
@@ -280,7 +300,30 @@ struct EmitterState {
 };
 
 constexpr size_t kMaxParticles = 20000;
-constexpr int kMaxLights = 8;
+// Buffers per shape: the five shapes, then coarser sphere, cylinder and cone for far ones.
+constexpr size_t kShapeSlots = 8;
+constexpr int kLowSegments = 6;
+// Round shapes smaller than this on screen (radius, pixels) take the coarse mesh.
+constexpr float kLowDetailPixels = 9;
+
+// What the camera sees, for skipping shapes outside it and choosing their detail.
+struct ViewVolume {
+  Vector3 eye, right, up, forward;
+  float tanX = 1, tanY = 1;  // half-angle tangents
+  float nearPlane = 0.3f, farPlane = 1000;
+  float pixelsPerUnit = 1;   // on-screen pixels of one world unit at depth 1
+
+  // -1: outside; otherwise the radius on screen in pixels.
+  float Project(Vector3 centre, float radius) const {
+    Vector3 c = centre - eye;
+    float x = Vector3::Dot(c, right), y = Vector3::Dot(c, up), z = Vector3::Dot(c, forward);
+    if (z + radius < nearPlane || z - radius > farPlane) return -1;
+    if ((std::fabs(x) - tanX * z) / std::sqrt(1 + tanX * tanX) > radius) return -1;
+    if ((std::fabs(y) - tanY * z) / std::sqrt(1 + tanY * tanY) > radius) return -1;
+    return z > 1e-3f ? radius / z * pixelsPerUnit : 1e9f;
+  }
+};
+constexpr size_t kMaxLights = 32;  // the nearest to the eye light the world
 
 // The game's sun: from high above, a little from the camera's left.
 const Vector3 kSunDirection = Vector3{0.35f, -1.0f, 0.45f}.normalized();
@@ -291,16 +334,15 @@ constexpr Color kSky{0.55f, 0.78f, 0.96f, 1};
 struct Renderer::Impl {
   Font font;
   GLuint meshProgram = 0, particleProgram = 0, paintProgram = 0;
-  struct ShapeBuffers {
-    GLuint vao = 0, vertices = 0, indices = 0, instances = 0;
-    GLsizei indexCount = 0;
-  };
-  std::array<ShapeBuffers, 5> shapes{};
+  std::array<ShapeMesh, kShapeSlots> meshes;
+  GLuint meshVao = 0, meshVertices = 0, meshIndices = 0;
   GLuint particleVao = 0, particleCorners = 0, particleInstances = 0;
   GLuint paintVao = 0, paintBuffer = 0, atlas = 0;
   std::unordered_map<const ParticleEmitter*, EmitterState> emitters;
   uint32_t randomState = 0x2545F491u;  // our own generator: the game's draws stay untouched
-  std::vector<MeshInstance> opaque[5], transparent[5];
+  std::vector<PlacedShape> opaqueShapes, transparentShapes;
+  std::vector<LightPick> lights;  // this frame's, nearest the eye first
+  Batch batch;
   std::vector<ParticleInstance> particleBatch;
   HudPainter painter;
 
@@ -317,28 +359,29 @@ struct Renderer::Impl {
     meshProgram = Program(kMeshVertex, kMeshFragment, "shape");
     particleProgram = Program(kParticleVertex, kParticleFragment, "particle");
     paintProgram = Program(kPaintVertex, kPaintFragment, "HUD");
-    for (int s = 0; s < 5; ++s) {
-      ShapeMesh mesh = BuildShape(static_cast<MeshRenderer::Shape>(s));
-      ShapeBuffers& b = shapes[static_cast<size_t>(s)];
-      glGenVertexArrays(1, &b.vao);
-      glBindVertexArray(b.vao);
-      glGenBuffers(1, &b.vertices);
-      glBindBuffer(GL_ARRAY_BUFFER, b.vertices);
-      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(ShapeVertex)),
-                   mesh.vertices.data(), GL_STATIC_DRAW);
-      FloatAttrib(0, 3, sizeof(ShapeVertex), offsetof(ShapeVertex, position), false);
-      FloatAttrib(1, 3, sizeof(ShapeVertex), offsetof(ShapeVertex, normal), false);
-      glGenBuffers(1, &b.indices);
-      glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.indices);
-      glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(uint32_t)),
-                   mesh.indices.data(), GL_STATIC_DRAW);
-      b.indexCount = static_cast<GLsizei>(mesh.indices.size());
-      glGenBuffers(1, &b.instances);
-      glBindBuffer(GL_ARRAY_BUFFER, b.instances);
-      for (GLuint i = 0; i < 4; ++i) FloatAttrib(2 + i, 4, sizeof(MeshInstance), i * 16, true);
-      for (GLuint i = 0; i < 3; ++i) FloatAttrib(6 + i, 3, sizeof(MeshInstance), 64 + i * 12, true);
-      FloatAttrib(9, 4, sizeof(MeshInstance), offsetof(MeshInstance, color), true);
+    for (size_t slot = 0; slot < kShapeSlots; ++slot) {
+      meshes[slot] = slot < 5 ? BuildShape(static_cast<MeshRenderer::Shape>(slot))
+                              : BuildShape(static_cast<MeshRenderer::Shape>(slot - 4), kLowSegments);
     }
+    // The plane is seen from both sides: its underside is a second, reversed copy.
+    ShapeMesh& plane = meshes[static_cast<size_t>(MeshRenderer::Shape::Plane)];
+    size_t top = plane.vertices.size(), topIndices = plane.indices.size();
+    for (size_t i = 0; i < top; ++i) plane.vertices.push_back({plane.vertices[i].position, -plane.vertices[i].normal});
+    for (size_t i = 0; i < topIndices; i += 3) {
+      const uint32_t base = static_cast<uint32_t>(top);
+      plane.indices.insert(plane.indices.end(), {plane.indices[i] + base, plane.indices[i + 2] + base, plane.indices[i + 1] + base});
+    }
+    glGenVertexArrays(1, &meshVao);
+    glBindVertexArray(meshVao);
+    glGenBuffers(1, &meshVertices);
+    glBindBuffer(GL_ARRAY_BUFFER, meshVertices);
+    FloatAttrib(0, 3, sizeof(BatchVertex), offsetof(BatchVertex, x), false);
+    FloatAttrib(1, 3, sizeof(BatchVertex), offsetof(BatchVertex, nx), false);
+    FloatAttrib(2, 4, sizeof(BatchVertex), offsetof(BatchVertex, r), false);
+    FloatAttrib(3, 3, sizeof(BatchVertex), offsetof(BatchVertex, gr), false);
+    glGenBuffers(1, &meshIndices);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, meshIndices);
+
     const float corners[12] = {-1, -1, 1, -1, 1, 1, -1, -1, 1, 1, -1, 1};
     glGenVertexArrays(1, &particleVao);
     glBindVertexArray(particleVao);
@@ -373,12 +416,9 @@ struct Renderer::Impl {
   }
 
   void Release() {
-    for (ShapeBuffers& b : shapes) {
-      glDeleteBuffers(1, &b.vertices);
-      glDeleteBuffers(1, &b.indices);
-      glDeleteBuffers(1, &b.instances);
-      glDeleteVertexArrays(1, &b.vao);
-    }
+    glDeleteBuffers(1, &meshVertices);
+    glDeleteBuffers(1, &meshIndices);
+    glDeleteVertexArrays(1, &meshVao);
     glDeleteBuffers(1, &particleCorners);
     glDeleteBuffers(1, &particleInstances);
     glDeleteVertexArrays(1, &particleVao);
@@ -457,23 +497,27 @@ struct Renderer::Impl {
     }
     Mat4 viewProj = Perspective(fov, aspect, nearPlane, farPlane) * View(eye, rot);
     Vector3 camRight = rot * Vector3::right(), camUp = rot * Vector3::up();
+    ViewVolume view;
+    view.eye = eye;
+    view.right = camRight;
+    view.up = camUp;
+    view.forward = rot * Vector3::forward();
+    view.tanY = std::tan(fov * 0.5f * Mathf::Deg2Rad);
+    view.tanX = view.tanY * aspect;
+    view.nearPlane = nearPlane;
+    view.farPlane = farPlane;
+    view.pixelsPerUnit = static_cast<float>(height) * 0.5f / view.tanY;
 
-    for (auto& v : opaque) v.clear();
-    for (auto& v : transparent) v.clear();
-    struct LightPick {
-      Vector3 position;
-      float range;
-      Color color;
-      float distance;
-    };
-    std::vector<LightPick> lights;
+    opaqueShapes.clear();
+    transparentShapes.clear();
+    lights.clear();
     std::vector<const WorldText*> texts;
     ForEachLive(scenes, [&](const GameObject& object) {
       for (const auto& c : object.components()) {
         Component* comp = c.get();
         if (auto* mr = dynamic_cast<MeshRenderer*>(comp)) {
           if (!mr->enabled() || !mr->shown || mr->color.a <= 0) continue;
-          AddMesh(*mr);
+          AddMesh(*mr, view);
         } else if (auto* light = dynamic_cast<Light*>(comp)) {
           if (!light->enabled() || light->intensity <= 0 || light->range <= 0) continue;
           Vector3 p = light->transform()->position();
@@ -505,25 +549,16 @@ struct Renderer::Impl {
     glUniform3f(glGetUniformLocation(meshProgram, "uFogColor"), kSky.r, kSky.g, kSky.b);
     glUniform3f(glGetUniformLocation(meshProgram, "uEye"), eye.x, eye.y, eye.z);
     glUniform1f(glGetUniformLocation(meshProgram, "uFogDistance"), std::min(farPlane, 400.0f));
-    float lp[4 * kMaxLights] = {}, lc[4 * kMaxLights] = {};
-    for (size_t i = 0; i < lights.size(); ++i) {
-      const LightPick& l = lights[i];
-      lp[i * 4 + 0] = l.position.x;
-      lp[i * 4 + 1] = l.position.y;
-      lp[i * 4 + 2] = l.position.z;
-      lp[i * 4 + 3] = l.range;
-      lc[i * 4 + 0] = l.color.r;
-      lc[i * 4 + 1] = l.color.g;
-      lc[i * 4 + 2] = l.color.b;
-    }
-    glUniform1i(glGetUniformLocation(meshProgram, "uLightCount"), static_cast<GLint>(lights.size()));
-    glUniform4fv(glGetUniformLocation(meshProgram, "uLightPosition"), kMaxLights, lp);
-    glUniform4fv(glGetUniformLocation(meshProgram, "uLightColor"), kMaxLights, lc);
-    DrawInstances(opaque);
+    // Near shapes first: hidden pixels then fail the depth test before they are shaded. The
+    // see-through ones go after, far first, blended and without writing depth.
+    auto nearFirst = [](const PlacedShape& x, const PlacedShape& y) { return x.distance < y.distance; };
+    std::sort(opaqueShapes.begin(), opaqueShapes.end(), nearFirst);
+    std::sort(transparentShapes.rbegin(), transparentShapes.rend(), nearFirst);
+    DrawShapes(opaqueShapes);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    DrawInstances(transparent);
+    DrawShapes(transparentShapes);
 
     // Particles: camera-facing quads, lit by nothing.
     glDisable(GL_CULL_FACE);
@@ -560,39 +595,60 @@ struct Renderer::Impl {
     glDepthMask(GL_TRUE);
   }
 
-  void AddMesh(const MeshRenderer& mr) {
+  void AddMesh(const MeshRenderer& mr, const ViewVolume& view) {
     const Transform* t = mr.transform();
     Vector3 s = t->lossyScale();
     if (std::fabs(s.x) < 1e-6f || std::fabs(s.y) < 1e-6f || std::fabs(s.z) < 1e-6f) return;
-    Quaternion q = t->rotation();
     Vector3 p = t->position();
-    Vector3 r = q * Vector3::right(), u = q * Vector3::up(), f = q * Vector3::forward();
-    MeshInstance inst{{r.x * s.x, r.y * s.x, r.z * s.x, 0, u.x * s.y, u.y * s.y, u.z * s.y, 0, f.x * s.z,
-                       f.y * s.z, f.z * s.z, 0, p.x, p.y, p.z, 1},
-                      {r.x / s.x, r.y / s.x, r.z / s.x, u.x / s.y, u.y / s.y, u.z / s.y, f.x / s.z, f.y / s.z,
-                       f.z / s.z},
-                      {mr.color.r, mr.color.g, mr.color.b, mr.color.a}};
-    size_t shape = std::min<size_t>(4, static_cast<size_t>(std::max(0, static_cast<int>(mr.shape))));
-    (mr.color.a < 1 ? transparent : opaque)[shape].push_back(inst);
+    // The shapes fit in a unit cube: its half diagonal bounds them.
+    float bound = 0.8661f * std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
+    float onScreen = view.Project(p, bound);
+    if (onScreen < 0) return;
+    size_t slot = std::min<size_t>(4, static_cast<size_t>(std::max(0, static_cast<int>(mr.shape))));
+    bool round = mr.shape == MeshRenderer::Shape::Sphere || mr.shape == MeshRenderer::Shape::Cylinder ||
+                 mr.shape == MeshRenderer::Shape::Cone;
+    if (round && onScreen < kLowDetailPixels) slot += 4;
+    (mr.color.a < 1 ? transparentShapes : opaqueShapes).push_back({&mr, slot, (p - view.eye).sqrMagnitude()});
   }
 
-  void DrawInstances(std::vector<MeshInstance> (&batches)[5]) {
-    for (size_t s = 0; s < 5; ++s) {
-      if (batches[s].empty()) continue;
-      // A plane is seen from both sides.
-      if (s == static_cast<size_t>(MeshRenderer::Shape::Plane)) {
-        glDisable(GL_CULL_FACE);
-      } else {
-        glEnable(GL_CULL_FACE);
+  // Places every shape's vertices in the world and draws them all at once.
+  void DrawShapes(const std::vector<PlacedShape>& placed) {
+    if (placed.empty()) return;
+    batch.Clear();
+    for (const PlacedShape& ps : placed) {
+      const Transform* t = ps.renderer->transform();
+      Vector3 s = t->lossyScale(), p = t->position();
+      Quaternion q = t->rotation();
+      Vector3 r = q * Vector3::right(), u = q * Vector3::up(), f = q * Vector3::forward();
+      // Normals go through the inverse transpose: for rotation times scale, rotation over scale.
+      Vector3 nr = r / s.x, nu = u / s.y, nf = f / s.z;
+      Color c = ps.renderer->color;
+      const ShapeMesh& mesh = meshes[ps.slot];
+      uint32_t base = static_cast<uint32_t>(batch.vertices.size());
+      // A plane is as large as a village: it takes the glow vertex by vertex.
+      bool perVertex = ps.slot == static_cast<size_t>(MeshRenderer::Shape::Plane);
+      Vector3 glow = perVertex || lights.empty() ? Vector3{} : Glow(lights, p, nullptr);
+      for (const ShapeVertex& v : mesh.vertices) {
+        Vector3 w = p + r * (v.position.x * s.x) + u * (v.position.y * s.y) + f * (v.position.z * s.z);
+        Vector3 n = (nr * v.normal.x + nu * v.normal.y + nf * v.normal.z).normalized();
+        Vector3 g = perVertex && !lights.empty() ? Glow(lights, w, &n) : glow;
+        batch.vertices.push_back({w.x, w.y, w.z, n.x, n.y, n.z, c.r, c.g, c.b, c.a, g.x, g.y, g.z});
       }
-      ShapeBuffers& b = shapes[s];
-      glBindVertexArray(b.vao);
-      glBindBuffer(GL_ARRAY_BUFFER, b.instances);
-      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batches[s].size() * sizeof(MeshInstance)),
-                   batches[s].data(), GL_STREAM_DRAW);
-      glDrawElementsInstanced(GL_TRIANGLES, b.indexCount, GL_UNSIGNED_INT, nullptr,
-                              static_cast<GLsizei>(batches[s].size()));
+      // A mirrored scale turns the triangles inside out: flip them back.
+      bool mirrored = s.x * s.y * s.z < 0;
+      for (size_t i = 0; i < mesh.indices.size(); i += 3) {
+        uint32_t a = mesh.indices[i], b = mesh.indices[i + 1], cc = mesh.indices[i + 2];
+        if (mirrored) std::swap(b, cc);
+        batch.indices.insert(batch.indices.end(), {base + a, base + b, base + cc});
+      }
     }
+    glBindVertexArray(meshVao);
+    glBindBuffer(GL_ARRAY_BUFFER, meshVertices);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch.vertices.size() * sizeof(BatchVertex)),
+                 batch.vertices.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch.indices.size() * sizeof(uint32_t)),
+                 batch.indices.data(), GL_STREAM_DRAW);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(batch.indices.size()), GL_UNSIGNED_INT, nullptr);
   }
 
   void Paint(const Mat4& matrix) {

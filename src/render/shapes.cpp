@@ -40,8 +40,21 @@ void Box(ShapeMesh& m) {
   }
 }
 
+// A grid rather than one quad: lights are worked out per vertex, and a ground needs vertices
+// under every fire.
 void Plane(ShapeMesh& m) {
-  Quad(m, {-0.5f, 0, 0.5f}, {0.5f, 0, 0.5f}, {0.5f, 0, -0.5f}, {-0.5f, 0, -0.5f}, {0, 1, 0});
+  const int cells = 32;
+  for (int z = 0; z <= cells; ++z) {
+    for (int x = 0; x <= cells; ++x) {
+      Add(m, {static_cast<float>(x) / cells - 0.5f, 0, 0.5f - static_cast<float>(z) / cells}, {0, 1, 0});
+    }
+  }
+  auto at = [&](int x, int z) { return static_cast<uint32_t>(z * (cells + 1) + x); };
+  for (int z = 0; z < cells; ++z) {
+    for (int x = 0; x < cells; ++x) {
+      m.indices.insert(m.indices.end(), {at(x, z), at(x + 1, z), at(x + 1, z + 1), at(x, z), at(x + 1, z + 1), at(x, z + 1)});
+    }
+  }
 }
 
 void Sphere(ShapeMesh& m, int seg) {

@@ -19,7 +19,8 @@ struct ShapeMesh {
   std::vector<uint32_t> indices;  // triangles, counter-clockwise seen from outside
 };
 
-// `segments` is the number of steps around the round shapes (at least 3); 24.
-ShapeMesh BuildShape(Platform::MeshRenderer::Shape shape, int segments = 24);
+// `segments` is the number of steps around the round shapes (at least 3); 12. The plane is a
+// grid of 32x32 cells.
+ShapeMesh BuildShape(Platform::MeshRenderer::Shape shape, int segments = 12);
 
 }  // namespace Pelmora::Render

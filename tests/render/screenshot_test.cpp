@@ -4,6 +4,8 @@
 
 #include <stb_image.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -17,6 +19,7 @@
 #include "platform/ui/world_text.h"
 #include "render/window.h"
 #include "support/engine_fixture.h"
+#include "support/late_village.h"
 #include "support/xvfb.h"
 
 namespace Pelmora::Testing {
@@ -165,6 +168,58 @@ TEST_F(ScreenshotTest, SkySceneryDragonAndMoneyTextAreWhereTheCameraAndLayoutPut
     }
   }
   EXPECT_GT(distinct, 100);
+}
+
+}  // namespace
+}  // namespace Pelmora::Testing
+
+namespace Pelmora::Testing {
+namespace {
+
+class LateVillageScreenshotTest : public EngineTest {};
+
+TEST_F(LateVillageScreenshotTest, FireDragonsOfEveryTierAndTheHudShow) {
+  Xvfb x;
+  if (!x.running()) GTEST_SKIP() << "screenshot check skipped: " << x.problem();
+  LateVillage village = BuildLateVillage(scene());
+  std::string path =
+      (std::filesystem::temp_directory_path() / ("pelmora_late_" + std::to_string(getpid()) + ".png")).string();
+  WindowOptions options;  // the default portrait 720x1280
+  options.screenshotPath = path;
+  options.screenshotAfter = 2;
+  WindowSession session;
+  ASSERT_NO_THROW(Pelmora::Render::RenderScreenshot(options, session));
+  Picture pic = Load(path);
+  if (!std::getenv("PELMORA_KEEP_SCREENSHOTS")) std::filesystem::remove(path);
+  ASSERT_TRUE(pic.pixels);
+  ASSERT_EQ(pic.width, 720);
+  ASSERT_EQ(pic.height, 1280);
+
+  int tierPixels[5] = {}, fire = 0, sky = 0;
+  for (int y = 0; y < pic.height; y += 2) {
+    for (int px = 0; px < pic.width; px += 2) {
+      Color c = pic.At(px, y);
+      // The fire's particles: bright orange to yellow.
+      if (c.r > 0.85f && c.g > 0.3f && c.g < 0.8f && c.b < 0.35f) ++fire;
+      if (Near(c, {0.55f, 0.78f, 0.96f, 1}, 0.08f)) ++sky;
+      for (int t = 0; t < 5; ++t) {
+        Color want = TierColor(t + 1);
+        // Lit colours are the tier colour scaled by the light: compare the hue by ratios.
+        float k = std::max({c.r, c.g, c.b}) / std::max({want.r, want.g, want.b});
+        if (k > 0.5f && k < 1.5f && Near(c, {want.r * k, want.g * k, want.b * k, 1}, 0.06f)) ++tierPixels[t];
+      }
+    }
+  }
+  EXPECT_GT(fire, 200) << "the burning spots' particles";
+  EXPECT_GT(sky, 1000) << "the sky above the village";
+  for (int t = 0; t < 5; ++t) EXPECT_GT(tierPixels[t], 40) << "dragons of tier " << t + 1;
+  // The four purchase buttons along the bottom are orange except the locked grey one.
+  Color addDragon = pic.At(360 - 270 - 60, 1280 - 110 - 80);
+  EXPECT_GT(addDragon.r, 0.8f);
+  EXPECT_LT(addDragon.b, 0.3f);
+  Color arena = pic.At(360 + 90 - 60, 1280 - 110 - 80);
+  EXPECT_NEAR(arena.r, arena.b, 0.05f) << "grey";
+  (void)village;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
@@ -55,7 +56,8 @@ Xvfb::Xvfb() {
     _problem = "no free X display number for Xvfb";
     return;
   }
-  std::string name = ":" + std::to_string(display);
+  char name[16];
+  std::snprintf(name, sizeof name, ":%d", display);
   pid_t pid = fork();
   if (pid == 0) {
     // The child: quiet, in its own process group so that nothing else gets our signals.
@@ -65,7 +67,7 @@ Xvfb::Xvfb() {
       dup2(quiet, 1);
       dup2(quiet, 2);
     }
-    execl(exe.c_str(), "Xvfb", name.c_str(), "-screen", "0", "1280x1280x24", "-nolisten", "tcp", "-noreset",
+    execl(exe.c_str(), "Xvfb", name, "-screen", "0", "1280x1280x24", "-nolisten", "tcp", "-noreset",
           static_cast<char*>(nullptr));
     _exit(127);
   }
@@ -97,7 +99,7 @@ Xvfb::Xvfb() {
     _hadDisplay = true;
     _previousDisplay = d;
   }
-  setenv("DISPLAY", name.c_str(), 1);
+  setenv("DISPLAY", name, 1);
   setenv("SDL_VIDEODRIVER", "x11", 1);
   setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
 }
