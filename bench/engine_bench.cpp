@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "platform/engine/application.h"
+#include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/scene_manager.h"
 #include "platform/tasks/task.h"
@@ -25,7 +26,7 @@ class Ticking : public Component {
 
 template <class C>
 void LoadSceneOf(int objects) {
-  SceneManager::Reset();
+  Engine::Reset();
   SceneManager::RegisterScene(0, "Bench", [objects](Scene& s) {
     for (int i = 0; i < objects; ++i) s.CreateGameObject("Unit")->AddComponent<C>();
   });
@@ -38,7 +39,7 @@ void FrameOfComponents(benchmark::State& state) {
   LoadSceneOf<C>(static_cast<int>(state.range(0)));
   for (auto _ : state) Application::RunFrame();
   state.SetItemsProcessed(state.iterations() * state.range(0));
-  SceneManager::Reset();
+  Engine::Reset();
 }
 BENCHMARK(FrameOfComponents<Empty>)->Name("FrameOfEmptyComponents")->Arg(1000);
 BENCHMARK(FrameOfComponents<Ticking>)->Name("FrameOfTickingComponents")->Arg(1000);
@@ -55,7 +56,7 @@ void TaskResumptions(benchmark::State& state) {
   for (auto _ : state) Application::RunFrame();  // each frame resumes every task once
   state.SetItemsProcessed(state.iterations() * state.range(0));
   stop.Cancel();
-  SceneManager::Reset();
+  Engine::Reset();
 }
 BENCHMARK(TaskResumptions)->Arg(1000);
 

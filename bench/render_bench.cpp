@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 
+#include "platform/engine/engine.h"
 #include "platform/engine/scene.h"
 #include "platform/engine/scene_manager.h"
 #include "platform/prefs/prefs_store.h"
@@ -27,7 +28,7 @@ void BM_LateVillageFrames(benchmark::State& state) {
       return;
     }
   }
-  Platform::SceneManager::Reset();
+  Platform::Engine::Reset();
   Platform::PrefsStore::Use(std::make_unique<Platform::MemoryPrefs>());
   Platform::SceneManager::RegisterScene(0, "Late village", [](Platform::Scene& s) { Testing::BuildLateVillage(s); });
   Platform::SceneManager::LoadScene(0);
@@ -44,7 +45,7 @@ void BM_LateVillageFrames(benchmark::State& state) {
   state.counters["rss_MiB"] = static_cast<double>(r.residentKiB) / 1024.0;
   state.counters["width"] = r.width;
   state.counters["height"] = r.height;
-  Platform::SceneManager::Reset();
+  Platform::Engine::Reset();
 }
 BENCHMARK(BM_LateVillageFrames)->Arg(600)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 

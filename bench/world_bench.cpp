@@ -6,19 +6,13 @@
 #include <cstdlib>
 #include <new>
 
-#include "effects/main_truck_effect.h"
-#include "effects/unit_animators.h"
 #include "platform/engine/application.h"
+#include "platform/engine/engine.h"
 #include "platform/engine/instantiate.h"
 #include "platform/engine/scene_manager.h"
-#include "platform/fx/animator.h"
 #include "platform/physics/collider.h"
-#include "platform/spline/path_spline.h"
-#include "world/dragon.h"
-#include "world/farmer.h"
-#include "world/pathes_data.h"
+#include "support/world_builder.h"
 #include "world/path_speed_by_time.h"
-#include "world/track_path.h"
 
 namespace {
 long g_allocations = 0;
@@ -33,76 +27,35 @@ void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 using namespace Pelmora::Platform;
-using Pelmora::Truck::Dragon;
-using Pelmora::Truck::Farmer;
+using Pelmora::Testing::WorldBuilder;
 
 namespace {
 
-std::vector<PathSpline::Anchor> Circle(float r) {
-  const float k = 0.5522847498f * r;
-  return {{{r, 0, 0}, {0, 0, -k}, {0, 0, k}},
-          {{0, 0, r}, {k, 0, 0}, {-k, 0, 0}},
-          {{-r, 0, 0}, {0, 0, k}, {0, 0, -k}},
-          {{0, 0, -r}, {-k, 0, 0}, {k, 0, 0}}};
-}
-
-struct World {
-  Scene templates{"templates"};
-  Dragon* dragon = nullptr;
-  Farmer* farmer = nullptr;
+// The tests' dragon and farmer templates on ten dragon and ten farmer circles, each circle with
+// three speed zones.
+struct World : WorldBuilder {
   std::vector<TrackPath*> dragonPaths, farmerPaths;
 
-  World() {
-    GameObject* d = templates.CreateGameObject("Dragon");
-    d->AddComponent<SphereCollider>()->radius = 0.5f;
-    auto* animator = d->AddComponent<Animator>();
-    auto* fire = d->AddComponent<ParticleEmitter>();
-    auto* attack = d->AddComponent<Pelmora::Animation::DragonAnimator>();
-    attack->animator = animator;
-    attack->fireFXs = {fire};
-    GameObject* trail = templates.CreateGameObject("Trail", d->transform());
-    trail->SetActive(false);
-    dragon = d->AddComponent<Dragon>();
-    dragon->Level = 1;
-    dragon->dragonAnimator = attack;
-    dragon->speedUpTrail = trail;
-
-    GameObject* f = templates.CreateGameObject("Farmer");
-    f->AddComponent<SphereCollider>()->radius = 0.3f;
-    GameObject* body = templates.CreateGameObject("Body", f->transform());
-    body->AddComponent<Animator>();
-    auto* anim = body->AddComponent<Pelmora::Animation::FarmerAnimator>();
-    farmer = f->AddComponent<Farmer>();
-    farmer->farmerAnimator = anim;
-  }
+  World() { BuildTemplates(); }
 
   void Build(Scene& s) {
     auto addPaths = [&](const char* prefix, float z, std::vector<TrackPath*>& out) {
-      std::vector<TrackPath*> set;
       for (int i = 0; i < 10; ++i) {
-        GameObject* go = s.CreateGameObject(std::string(prefix) + std::to_string(i));
-        go->transform()->setPosition({30.0f * static_cast<float>(i), 0, z});
-        auto* path = go->AddComponent<PathSpline>();
-        path->SetPoints(Circle(10), true);
-        auto* track = go->AddComponent<TrackPath>();
-        track->path = path;
-        track->maxTracksCount = 25;
+        TrackPath* track = AddPath(s, std::string(prefix) + std::to_string(i), 25, 10, {30.0f * static_cast<float>(i), 0, z});
         for (int k = 0; k < 3; ++k) {
           GameObject* v = s.CreateGameObject("Zone");
-          v->transform()->setPosition(path->GetPointAtDistance(static_cast<float>(k) * 20.0f));
+          v->transform()->setPosition(track->path->GetPointAtDistance(static_cast<float>(k) * 20.0f));
           auto* box = v->AddComponent<BoxCollider>();
           box->isTrigger = true;
           box->size = {2, 2, 2};
           auto* zone = v->AddComponent<PathSpeedByTime>();
           zone->_speed = 2.5f;
-          zone->pathSpline = path;
+          zone->pathSpline = track->path;
           track->pathPoints.emplace_back(zone);
         }
-        set.push_back(track);
+        out.push_back(track);
       }
-      auto* data = s.CreateGameObject(std::string(prefix) + "Set")->AddComponent<PathesData>();
-      for (TrackPath* t : set) data->trackPathes.emplace_back(t);
-      out = set;
+      AddSet(s, std::string(prefix) + "Set", out);
     };
     addPaths("Dragons", 0, dragonPaths);
     addPaths("Farmers", 40, farmerPaths);
@@ -110,11 +63,11 @@ struct World {
 
   void Populate() {
     for (TrackPath* p : dragonPaths) {
-      for (int i = 0; i < 15; ++i) p->AddTrack(Instantiate(dragon), 0, true);
+      for (int i = 0; i < 15; ++i) p->AddTrack(NewDragon(1), 0, true);
     }
     for (TrackPath* p : farmerPaths) {
       for (int i = 0; i < 20; ++i) {
-        Farmer* f = Instantiate(farmer);
+        Farmer* f = NewFarmer();
         p->AddTrack(f, static_cast<float>(i) * 3, true);
         f->ChangeStateToRun();
       }
@@ -123,7 +76,7 @@ struct World {
 };
 
 void WorldFrame(benchmark::State& state) {
-  SceneManager::Reset();
+  Engine::Reset();
   World world;
   SceneManager::RegisterScene(0, "Bench", [&world](Scene& s) { world.Build(s); });
   SceneManager::LoadScene(0);
@@ -140,7 +93,7 @@ void WorldFrame(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(g_allocations - allocations) / static_cast<double>(frames));
   state.counters["bodies"] = static_cast<double>(Physics::bodyCount());
   state.counters["volumes"] = static_cast<double>(Physics::volumeCount());
-  SceneManager::Reset();
+  Engine::Reset();
 }
 BENCHMARK(WorldFrame);
 

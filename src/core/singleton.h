@@ -10,6 +10,7 @@
 // Derived classes that override Awake call the base's Awake first.
 
 #include "platform/engine/component.h"
+#include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/scene_manager.h"
 
@@ -19,24 +20,24 @@ template <class T>
 class StaticInstance : public Platform::Component {
  public:
   // The registered component, or null.
-  static T* Instance() { return Registered().Get(); }
+  static T* Instance() { return _instance.Get(); }
 
  protected:
   // Registers this component, whatever was registered before.
-  void Awake() override { Registered() = static_cast<T*>(this); }
+  void Awake() override {
+    (void)_resetRegistered;  // makes the registration part of every T that can register
+    _instance = static_cast<T*>(this);
+  }
   // Clears the registration and destroys this component's object.
   void OnApplicationQuit() override {
-    Registered().Reset();
+    _instance.Reset();
     Platform::Destroy(gameObject());
   }
 
  private:
-  static Platform::Ref<T>& Registered() {
-    static Platform::Ref<T> instance;
-    static const bool hooked = (Platform::SceneManager::AddResetHook([] { instance.Reset(); }), true);
-    (void)hooked;
-    return instance;
-  }
+  static inline Platform::Ref<T> _instance;
+  // The engine's Reset forgets the registration; hooked when the program starts, for every T.
+  static inline const bool _resetRegistered = Platform::Engine::AddResetHook([] { _instance.Reset(); });
 };
 
 template <class T>

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <limits>
 
-#include "economy/constants.h"
+#include "core/constants.h"
+#include "economy/upgrade_keys.h"
 #include "platform/log/log.h"
 #include "platform/prefs/prefs_store.h"
 
@@ -19,7 +20,8 @@ double PriceAt(const GameBalanceData::Prices& prices, int32_t level) {
   return static_cast<double>(prices[static_cast<size_t>(std::clamp<int64_t>(level, 0, last))]);
 }
 
-const char* const kMergeKeys[4] = {Constants::TIER_01_MERGE_LEVEL, Constants::TIER_02_MERGE_LEVEL,
+constexpr int kMergingTiers = Constants::TIER_COUNT - 1;
+const char* const kMergeKeys[kMergingTiers] = {Constants::TIER_01_MERGE_LEVEL, Constants::TIER_02_MERGE_LEVEL,
                                    Constants::TIER_03_MERGE_LEVEL, Constants::TIER_04_MERGE_LEVEL};
 
 // Stands in for a missing balance table: one price out of reach for every purchase (so every
@@ -132,7 +134,7 @@ void GameBalanceManager::LevelUpArena() {
 
 void GameBalanceManager::LevelUpMergeTier(Tiers tier) {
   auto index = static_cast<int32_t>(tier);
-  if (index >= 0 && index < 4) ++_tierMergeLevels[index];
+  if (index >= 0 && index < kMergingTiers) ++_tierMergeLevels[index];
   SaveData();
 }
 
@@ -166,7 +168,7 @@ void GameBalanceManager::LoadData() {
   _truckSpawnedLevel = PrefsStore::GetInt(Constants::TRUCK_SPAWN_LEVEL, 0);
   _incomeLevel = PrefsStore::GetInt(Constants::INCOME_LEVEL, 0);
   _arenaLevel = PrefsStore::GetInt(Constants::ARENA_LEVEL, 0);
-  for (int i = 0; i < 4; ++i) _tierMergeLevels[i] = PrefsStore::GetInt(kMergeKeys[i], 0);
+  for (int i = 0; i < kMergingTiers; ++i) _tierMergeLevels[i] = PrefsStore::GetInt(kMergeKeys[i], 0);
 
   // A save from an older, longer table (or edited by hand) must not index past a table: every
   // per-arena list of the scene is indexed by the arena level.
@@ -186,7 +188,7 @@ void GameBalanceManager::SaveData() {
   PrefsStore::SetInt(Constants::TRUCK_SPAWN_LEVEL, _truckSpawnedLevel);
   PrefsStore::SetInt(Constants::INCOME_LEVEL, _incomeLevel);
   PrefsStore::SetInt(Constants::ARENA_LEVEL, _arenaLevel);
-  for (int i = 0; i < 4; ++i) PrefsStore::SetInt(kMergeKeys[i], _tierMergeLevels[i]);
+  for (int i = 0; i < kMergingTiers; ++i) PrefsStore::SetInt(kMergeKeys[i], _tierMergeLevels[i]);
   PrefsStore::Save();
 }
 

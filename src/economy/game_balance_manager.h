@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "core/constants.h"
 #include "economy/game_balance_data.h"
 #include "platform/engine/asset.h"
 #include "platform/engine/component.h"
@@ -87,6 +88,7 @@ class GameBalanceManager : public Pelmora::Platform::Component {
   int32_t _truckSpawnedLevel = 0;
   int32_t _incomeLevel = 0;
   int32_t _arenaLevel = 0;
-  int32_t _tierMergeLevels[4] = {0, 0, 0, 0};
+  // Merge levels of Tier1..Tier4: every tier but the last merges.
+  int32_t _tierMergeLevels[Pelmora::Constants::TIER_COUNT - 1] = {};
   bool _reportedMissingTable = false;
 };

@@ -1,21 +1,20 @@
 #include "effects/global_speed_controller.h"
 
-#include "platform/engine/scene_manager.h"
+#include "platform/engine/engine.h"
 
+using Pelmora::Platform::Engine;
 using Pelmora::Platform::Event;
-using Pelmora::Platform::SceneManager;
 
 Event<bool>& GlobalSpeedController::OnSpeedChanged() {
   static Event<bool> event;
-  static const bool hooked = (SceneManager::AddResetHook([] {
-                                event.Clear();
-                                _speedModifier = 1.0f;
-                                IsSpeedChanged = false;
-                              }),
-                              true);
-  (void)hooked;
   return event;
 }
+
+const bool GlobalSpeedController::_resetRegistered = Engine::AddResetHook([] {
+  OnSpeedChanged().Clear();
+  _speedModifier = 1.0f;
+  IsSpeedChanged = false;
+});
 
 void GlobalSpeedController::ChangeSpeed(float speed) {
   _speedModifier = speed;

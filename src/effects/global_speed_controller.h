@@ -26,4 +26,7 @@ class GlobalSpeedController {
 
  private:
   static inline float _speedModifier = 1.0f;
+  // Registers, when the program starts, the engine reset hook that puts the factor back to 1,
+  // the flag off and drops every listener.
+  static const bool _resetRegistered;
 };

@@ -1,6 +1,6 @@
 #include "effects/unit_animators.h"
 
-#include "economy/constants.h"
+#include "core/constants.h"
 #include "effects/global_speed_controller.h"
 
 namespace Pelmora::Animation {

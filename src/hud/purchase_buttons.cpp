@@ -1,6 +1,6 @@
 #include "hud/purchase_buttons.h"
 
-#include "economy/constants.h"
+#include "core/constants.h"
 #include "platform/engine/game_object.h"
 
 using namespace Pelmora::Platform;

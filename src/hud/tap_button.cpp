@@ -1,6 +1,6 @@
 #include "hud/tap_button.h"
 
-#include "economy/constants.h"
+#include "core/constants.h"
 #include "effects/global_speed_controller.h"
 #include "platform/prefs/prefs_store.h"
 

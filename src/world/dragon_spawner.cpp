@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <limits>
 
-#include "economy/constants.h"
+#include "core/constants.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/instantiate.h"
 #include "platform/log/log.h"
 #include "platform/prefs/prefs_store.h"
+#include "platform/ui/ui.h"
 
 using namespace Pelmora::Platform;
 namespace Constants = Pelmora::Constants;
@@ -20,19 +21,20 @@ void DragonSpawner::Start() {
   // Start runs in scene order: a scene that puts the spawner ahead of the HUD controller has this
   // listener run before the HUD's purchase listener, so the new dragon is on its path when the
   // HUD re-checks the button.
-  if (addTrackButton) _addTrackClicked = addTrackButton->SubscribeOnClick<&DragonSpawner::OnAddTrackClicked>(this);
+  if (addTrackButton) _addTrackClicked = addTrackButton->onClick.Add<&DragonSpawner::OnAddTrackClicked>(this);
 
-  std::array<int32_t, 5> counts{1, 1, 1, 1, 1};
+  PathesData::TierCounts counts;
+  counts.fill(1);
   if (enableSave) {
     PathesData* current = CurrentPathes();
-    counts = current ? current->SavedData() : std::array<int32_t, 5>{};
+    counts = current ? current->SavedData() : PathesData::TierCounts{};
   }
   if (!PrefsStore::HasKey(Constants::IS_FIRST_PLAY)) {
     PrefsStore::SetInt(Constants::IS_FIRST_PLAY, 1);
     PrefsStore::Save();
     AddTrack(startSpawnlevel, false);
   }
-  int32_t tiers = tracksData ? std::min(tracksData->TrackTiersCount(), 5) : 0;
+  int32_t tiers = tracksData ? std::min(tracksData->TrackTiersCount(), Constants::TIER_COUNT) : 0;
   for (int32_t i = tiers - 1; i >= 0; --i) {
     for (int32_t n = 0; n < counts[static_cast<size_t>(i)]; ++n) {
       Log::Info("Spawn");

@@ -5,11 +5,14 @@
 #include <vector>
 
 #include "economy/game_balance_manager.h"
-#include "hud/purchase_buttons.h"
 #include "platform/engine/component.h"
 #include "platform/engine/event.h"
 #include "world/pathes_data.h"
 #include "world/tracks_data.h"
+
+namespace Pelmora::Platform {
+class Button;
+}  // namespace Pelmora::Platform
 
 class DragonSpawner : public Pelmora::Platform::Component {
  public:
@@ -29,7 +32,9 @@ class DragonSpawner : public Pelmora::Platform::Component {
   std::vector<Ref<PathesData>> pathesData;
   // Parent of every dragon made; designer-set.
   Ref<Pelmora::Platform::Transform> trackParent;
-  Ref<AddTrackButton> addTrackButton;
+  // The clickable button of the HUD's add-dragon button; each click makes a tier-1 dragon with
+  // its spawn effect. Designer-set; may be absent.
+  Ref<Pelmora::Platform::Button> addTrackButton;
   Ref<GameBalanceManager> gameBalanceManager;
 
   // Makes one dragon of tier `level` on the least filled path of the current arena, raises

@@ -1,16 +1,11 @@
 #include "world/pathes_data.h"
 
-#include <string>
-
 #include "platform/prefs/prefs_store.h"
 
 using namespace Pelmora::Platform;
-
-std::string TrucksWithLevelCountKey(int32_t level) { return "TRUCKS_WITH_LEVEL" + std::to_string(level) + "_COUNT"; }
-
-std::string PathCurrentMaxTrucksCountKey(size_t pathIndex) {
-  return "PATH_" + std::to_string(pathIndex) + "_CURRENT_MAX_TRUCKS_COUNT";
-}
+using Pelmora::Constants::PathCurrentMaxTrucksCountKey;
+using Pelmora::Constants::TIER_COUNT;
+using Pelmora::Constants::TrucksWithLevelCountKey;
 
 PathesData* PathesOfArena(const std::vector<Ref<PathesData>>& sets, int32_t arenaLevel) {
   if (arenaLevel < 0 || static_cast<size_t>(arenaLevel) >= sets.size()) return nullptr;
@@ -26,9 +21,9 @@ void PathesData::Awake() {
   }
 }
 
-std::array<int32_t, 5> PathesData::SavedData() const {
-  std::array<int32_t, 5> counts{};
-  for (int32_t level = 1; level <= 5; ++level) counts[static_cast<size_t>(level - 1)] = PrefsStore::GetInt(TrucksWithLevelCountKey(level), 0);
+PathesData::TierCounts PathesData::SavedData() const {
+  TierCounts counts{};
+  for (int32_t level = 1; level <= TIER_COUNT; ++level) counts[static_cast<size_t>(level - 1)] = PrefsStore::GetInt(TrucksWithLevelCountKey(level), 0);
   return counts;
 }
 
@@ -51,7 +46,7 @@ bool PathesData::IsAnyPathEvailable() const {
 }
 
 void PathesData::SaveData() const {
-  for (int32_t level = 1; level <= 5; ++level) {
+  for (int32_t level = 1; level <= TIER_COUNT; ++level) {
     PrefsStore::SetInt(TrucksWithLevelCountKey(level), static_cast<int32_t>(GetTracksByLevelFromAllPathes(level).size()));
   }
   for (size_t i = 0; i < trackPathes.size(); ++i) {

@@ -5,6 +5,7 @@
 #include <array>
 #include <vector>
 
+#include "core/constants.h"
 #include "platform/engine/component.h"
 #include "world/track_path.h"
 
@@ -16,13 +17,16 @@ class PathesData : public Pelmora::Platform::Component {
   std::vector<Pelmora::Platform::Ref<TrackPath>> trackPathes;
 
   const std::vector<Pelmora::Platform::Ref<TrackPath>>& TrackPathes() const { return trackPathes; }
-  // The stored dragon counts of tiers 1..5 (index 0 for tier 1), read from the store now.
-  std::array<int32_t, 5> SavedData() const;
+  // Dragons per tier, index 0 for tier 1.
+  using TierCounts = std::array<int32_t, Pelmora::Constants::TIER_COUNT>;
+
+  // The stored dragon counts of tiers 1..TIER_COUNT, read from the store now.
+  TierCounts SavedData() const;
   // Every unit of `level`, path by path, each path's units in order.
   std::vector<Truck*> GetTracksByLevelFromAllPathes(int32_t level) const;
   // Whether some path has room.
   bool IsAnyPathEvailable() const;
-  // Stores the unit count of each tier 1..5 and each path's current maximum, then flushes.
+  // Stores the unit count of each tier 1..TIER_COUNT and each path's current maximum, then flushes.
   void SaveData() const;
 
   void DeclareFields(Pelmora::Platform::FieldVisitor& fields) override;
@@ -35,7 +39,3 @@ class PathesData : public Pelmora::Platform::Component {
 // The path set of the current arena (`ArenaLevel` of the balance manager) among `sets`, which
 // are indexed by arena level; null when the arena has none.
 PathesData* PathesOfArena(const std::vector<Pelmora::Platform::Ref<PathesData>>& sets, int32_t arenaLevel);
-
-// "TRUCKS_WITH_LEVEL{level}_COUNT" and "PATH_{index}_CURRENT_MAX_TRUCKS_COUNT".
-std::string TrucksWithLevelCountKey(int32_t level);
-std::string PathCurrentMaxTrucksCountKey(size_t pathIndex);

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "economy/constants.h"
+#include "core/constants.h"
 #include "platform/engine/game_object.h"
 
 using namespace Pelmora::Platform;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/singleton.h"
+#include "platform/engine/engine.h"
 #include "support/engine_fixture.h"
 
 namespace Pelmora::HCPelmoraCore {
@@ -79,7 +80,7 @@ TEST_F(SingletonTest, QuitClearsEveryInstanceAndDestroysTheirObjects) {
 
 TEST_F(SingletonTest, ResetClearsInstances) {
   Make("Sound")->AddComponent<Sound>();
-  SceneManager::Reset();
+  Engine::Reset();
   EXPECT_EQ(Sound::Instance(), nullptr);
 }
 

@@ -4,7 +4,8 @@
 
 #include <limits>
 
-#include "economy/constants.h"
+#include "core/constants.h"
+#include "economy/upgrade_keys.h"
 #include "economy/game_balance_manager.h"
 #include "platform/engine/instantiate.h"
 #include "platform/log/log.h"

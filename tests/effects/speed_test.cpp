@@ -5,6 +5,7 @@
 
 #include "effects/global_speed_controller.h"
 #include "effects/particles_controller.h"
+#include "platform/engine/engine.h"
 #include "platform/time/time.h"
 #include "support/engine_fixture.h"
 
@@ -53,7 +54,7 @@ TEST_F(SpeedTest, WithoutListenersOnlyTheFactorAndFlagChange) {
 TEST_F(SpeedTest, ResetPutsTheFactorBack) {
   Listen();
   GlobalSpeedController::ChangeSpeed(4.0f);
-  SceneManager::Reset();
+  Engine::Reset();
   EXPECT_EQ(GlobalSpeedController::SpeedModifier(), 1.0f);
   EXPECT_FALSE(GlobalSpeedController::IsSpeedChanged);
   EXPECT_TRUE(GlobalSpeedController::OnSpeedChanged().Empty());

@@ -2,12 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "economy/constants.h"
+#include "core/constants.h"
 #include "effects/global_speed_controller.h"
 #include "effects/main_truck_effect.h"
 #include "effects/unit_animators.h"
 #include "platform/engine/instantiate.h"
 #include "platform/log/log.h"
+#include "platform/tasks/task_internal.h"
 #include "support/engine_fixture.h"
 
 namespace Pelmora::Testing {

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "economy/constants.h"
+#include "core/constants.h"
 #include "effects/global_speed_controller.h"
 #include "hud/purchase_buttons.h"
 #include "hud/tap_button.h"

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/engine/application.h"
+#include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/instantiate.h"
 #include "platform/engine/scene.h"
@@ -21,13 +22,13 @@ namespace Pelmora::Testing {
 class EngineTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Platform::SceneManager::Reset();
+    Platform::Engine::Reset();
     Platform::PrefsStore::Use(std::make_unique<Platform::MemoryPrefs>());
     Platform::Culture::SetCurrent({});
     Platform::SceneManager::RegisterScene(0, "Test", [](Platform::Scene&) {});
     Platform::SceneManager::LoadScene(0);
   }
-  void TearDown() override { Platform::SceneManager::Reset(); }
+  void TearDown() override { Platform::Engine::Reset(); }
 
   Platform::Scene& scene() { return *Platform::SceneManager::GetActiveScene(); }
   // A new root object in the test scene.

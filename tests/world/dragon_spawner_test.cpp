@@ -4,7 +4,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "economy/constants.h"
+#include "core/constants.h"
+#include "economy/upgrade_keys.h"
 #include "support/world_fixture.h"
 #include "world/dragon_spawner.h"
 #include "world/farmer_spawner.h"
@@ -32,7 +33,7 @@ class DragonSpawnerTest : public WorldTest {
       spawner->tracksData = &dragons;
       spawner->pathesData = {set};
       spawner->gameBalanceManager = balance;
-      spawner->addTrackButton = button;
+      spawner->addTrackButton = button->button;
       spawner->enableSave = enableSave;
       spawner->startSpawnlevel = startLevel;
       spawnsHeard = spawner->OnSpawnTrack.Add([this] { ++spawns; });

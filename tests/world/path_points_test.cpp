@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "economy/constants.h"
+#include "core/constants.h"
 #include "platform/engine/instantiate.h"
 #include "support/world_fixture.h"
 #include "world/farmer_state_changer.h"

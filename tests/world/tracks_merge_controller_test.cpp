@@ -4,7 +4,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "economy/constants.h"
+#include "core/constants.h"
+#include "platform/tasks/task_internal.h"
 #include "support/world_fixture.h"
 #include "world/dragon_spawner.h"
 #include "world/tracks_merge_controller.h"

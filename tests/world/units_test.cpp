@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "effects/global_speed_controller.h"
-#include "economy/constants.h"
+#include "core/constants.h"
 #include "platform/engine/instantiate.h"
 #include "platform/time/time.h"
 #include "support/world_fixture.h"

@@ -2,26 +2,36 @@
 
 #include <stdexcept>
 
-#include "platform/engine/engine_core.h"
-#include "platform/engine/scene_manager.h"
-#include "platform/tasks/task.h"
-#include "platform/time/time.h"
+#include "platform/engine/application_internal.h"
+#include "platform/engine/engine_context_internal.h"
+#include "platform/engine/engine_core_internal.h"
+#include "platform/engine/scene_manager_internal.h"
+#include "platform/tasks/task_internal.h"
+#include "platform/time/time_internal.h"
 
 namespace Pelmora::Platform {
 
+namespace {
+ApplicationState& State() { return Context().application; }
+}  // namespace
+
+bool Application::inFrame() { return State().inFrame; }
+bool Application::isQuitting() { return State().quitting; }
+
 void Application::RunFrame(float unscaledSeconds) {
-  if (_inFrame) throw std::logic_error("Application::RunFrame called from inside a frame");
-  _inFrame = true;
-  Time::BeginFrame(unscaledSeconds);
+  ApplicationState& app = State();
+  if (app.inFrame) throw std::logic_error("Application::RunFrame called from inside a frame");
+  app.inFrame = true;
+  Context().clock.BeginFrame(unscaledSeconds);
   EngineCore::RunStarts();
-  if (_triggerPass) _triggerPass();
+  if (app.triggerPass) app.triggerPass();
   EngineCore::RunUpdates();
   TaskScheduler::RunContinuations();
   EngineCore::RunTeardown();
-  _inFrame = false;
-  SceneManager::ProcessPendingLoads();
-  if (_quitPending) {
-    _quitPending = false;
+  app.inFrame = false;
+  SceneManagerInternal::ProcessPendingLoads();
+  if (app.quitPending) {
+    app.quitPending = false;
     Quit();
   }
 }
@@ -31,11 +41,12 @@ void Application::RunFrames(int count, float unscaledSeconds) {
 }
 
 void Application::Quit() {
-  if (_inFrame) {
-    _quitPending = true;
+  ApplicationState& app = State();
+  if (app.inFrame) {
+    app.quitPending = true;
     return;
   }
-  _quitting = true;
+  app.quitting = true;
   EngineCore::RunApplicationQuit();
   EngineCore::RunTeardown();
 }

@@ -21,30 +21,14 @@ class Application {
   // Runs `count` headless frames.
   static void RunFrames(int count, float unscaledSeconds = kHeadlessFrameSeconds);
   // Whether a frame is being run (scene changes made now are deferred to its end).
-  static bool inFrame() { return _inFrame; }
+  static bool inFrame();
 
   // Sends OnApplicationQuit to every component of every active object, then tears down what
   // those destroyed. Called during a frame it happens at the end of that frame. The host stops
   // running frames afterwards.
   static void Quit();
-  static bool isQuitting() { return _quitting; }
-
-  // The trigger pass of step 2; none until the physics layer installs one.
-  using Phase = void (*)();
-  static void SetTriggerPass(Phase pass) { _triggerPass = pass; }
-
-  // Engine side: back to the state before the first frame (for the scene manager's Reset).
-  static void ResetState() {
-    _inFrame = false;
-    _quitting = false;
-    _quitPending = false;
-  }
-
- private:
-  static inline bool _inFrame = false;
-  static inline bool _quitting = false;
-  static inline bool _quitPending = false;
-  static inline Phase _triggerPass = nullptr;
+  // Whether Quit has run (until the engine's Reset); false.
+  static bool isQuitting();
 };
 
 }  // namespace Pelmora::Platform

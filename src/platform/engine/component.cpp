@@ -1,6 +1,6 @@
 #include "platform/engine/component.h"
 
-#include "platform/engine/engine_core.h"
+#include "platform/engine/engine_core_internal.h"
 #include "platform/engine/game_object.h"
 
 namespace Pelmora::Platform {

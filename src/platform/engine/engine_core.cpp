@@ -1,34 +1,24 @@
-#include "platform/engine/engine_core.h"
+#include "platform/engine/engine_core_internal.h"
 
 #include <algorithm>
 #include <exception>
 #include <string>
 
+#include "platform/engine/engine_context_internal.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/scene.h"
 #include "platform/engine/scene_manager.h"
 #include "platform/log/log.h"
-#include "platform/tasks/task.h"
+#include "platform/tasks/task_internal.h"
 
 namespace Pelmora::Platform {
 
 namespace {
 
-// Components waiting for Start, in the order they were enabled; null once torn down.
-std::vector<Component*>& StartQueue() {
-  static std::vector<Component*> q;
-  return q;
-}
+using DestroyRequest = LifecycleQueues::DestroyRequest;
 
-struct DestroyRequest {
-  GameObject* object;     // set for an object
-  Component* component;  // set for a single component
-};
-
-std::vector<DestroyRequest>& DestroyQueue() {
-  static std::vector<DestroyRequest> q;
-  return q;
-}
+std::vector<Component*>& StartQueue() { return Context().lifecycle.start; }
+std::vector<DestroyRequest>& DestroyQueue() { return Context().lifecycle.destroy; }
 
 // A moment that throws is logged with its component, and the engine goes on, as the game's own
 // code expects of a moment that fails.
@@ -305,11 +295,6 @@ EngineCore::SceneList EngineCore::RunningScenes() {
   Scene& p = SceneManager::GetPersistentScene();
   if (!p._objects.empty()) list.items[list.count++] = &p;
   return list;
-}
-
-void EngineCore::ResetQueues() {
-  StartQueue().clear();
-  DestroyQueue().clear();
 }
 
 }  // namespace Pelmora::Platform

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "platform/engine/engine_core.h"
+#include "platform/engine/engine_core_internal.h"
 #include "platform/engine/scene.h"
 #include "platform/engine/scene_manager.h"
 

@@ -51,14 +51,15 @@ class GameObject : public Object {
   // Destroyed this frame and torn down at its end.
   bool destroyPending() const { return _destroyPending; }
 
-  // Engine side: recomputes activeInHierarchy after the parent changed.
-  void OnParentChanged();
-
   explicit GameObject(std::string name);
 
  private:
   friend class EngineCore;
   friend class Scene;
+  friend class Transform;
+
+  // Recomputes activeInHierarchy after the parent changed (the transform calls it).
+  void OnParentChanged();
 
   void RefreshActive(bool runMoments);
   // Recomputes activeInHierarchy of this object alone from its parent, without moments.

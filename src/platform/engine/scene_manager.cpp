@@ -1,42 +1,22 @@
 #include "platform/engine/scene_manager.h"
 
-#include <list>
-#include <map>
 #include <stdexcept>
-#include <vector>
 
 #include "platform/engine/application.h"
-#include "platform/engine/engine_core.h"
+#include "platform/engine/engine_context_internal.h"
+#include "platform/engine/engine_core_internal.h"
 #include "platform/engine/game_object.h"
+#include "platform/engine/scene_manager_internal.h"
 #include "platform/log/log.h"
-#include "platform/tasks/task.h"
-#include "platform/time/time.h"
-#include "platform/ui/screen.h"
 
 namespace Pelmora::Platform {
 
 namespace {
 
-struct Registered {
-  std::string name;
-  SceneManager::SceneBuilder builder;
-};
+using Registered = SceneManagerState::Registered;
+using State = SceneManagerState;
 
-struct State {
-  std::map<int, Registered> registry;
-  std::unique_ptr<Scene> active;
-  std::unique_ptr<Scene> persistent = std::make_unique<Scene>("DontDestroyOnLoad", -1);
-  int pendingLoad = -1;
-  std::list<AsyncOperation> operations;  // stable addresses for the callers
-  std::vector<std::function<void()>> resetHooks;
-  bool persistentLive = false;
-  bool loading = false;  // a scene is being torn down, built or woken
-};
-
-State& S() {
-  static State s;
-  return s;
-}
+State& S() { return Context().scenes; }
 
 const Registered& Lookup(int buildIndex) {
   auto it = S().registry.find(buildIndex);
@@ -108,14 +88,9 @@ void SceneManager::DontDestroyOnLoad(GameObject* object) {
   EngineCore::MoveToScene(*object, *S().persistent);
 }
 
-Event<Scene&>& SceneManager::sceneLoaded() {
-  static Event<Scene&> e;
-  return e;
-}
+Event<Scene&>& SceneManager::sceneLoaded() { return S().sceneLoaded; }
 
-void SceneManager::AddResetHook(std::function<void()> hook) { S().resetHooks.push_back(std::move(hook)); }
-
-void SceneManager::ProcessPendingLoads() {
+void SceneManagerInternal::ProcessPendingLoads() {
   State& s = S();
   if (s.pendingLoad >= 0) {
     int index = s.pendingLoad;
@@ -142,7 +117,7 @@ void SceneManager::ProcessPendingLoads() {
   }
 }
 
-void SceneManager::Reset() {
+void SceneManagerInternal::Reset() {
   State& s = S();
   if (s.active) {
     EngineCore::Unload(*s.active);
@@ -152,13 +127,7 @@ void SceneManager::Reset() {
   s.persistentLive = false;
   s.pendingLoad = -1;
   s.operations.clear();
-  TaskScheduler::Clear();
-  EngineCore::ResetQueues();
-  Time::Reset();
-  Screen::Reset();
-  Application::ResetState();
-  sceneLoaded().Clear();
-  for (auto& hook : s.resetHooks) hook();
+  s.sceneLoaded.Clear();
 }
 
 }  // namespace Pelmora::Platform

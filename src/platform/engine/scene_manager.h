@@ -27,6 +27,7 @@ class AsyncOperation {
 
  private:
   friend class SceneManager;
+  friend class SceneManagerInternal;
   int _buildIndex = -1;
   float _progress = 0;
   bool _isDone = false;
@@ -59,15 +60,6 @@ class SceneManager {
 
   // Raised after a scene has been loaded and its Awake/OnEnable have run.
   static Event<Scene&>& sceneLoaded();
-
-  // Adds a function that puts static game state back to its start (events, instances, speed).
-  static void AddResetHook(std::function<void()> hook);
-  // Tears everything down for a clean start: every scene (with OnDisable/OnDestroy), every
-  // waiting task, the frame clock, then the reset hooks. Registered scenes stay registered.
-  static void Reset();
-
-  // Engine side: carries out the loads that became due this frame.
-  static void ProcessPendingLoads();
 };
 
 }  // namespace Pelmora::Platform

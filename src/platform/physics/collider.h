@@ -42,10 +42,6 @@ class Collider : public Component {
   enum class Shape { Sphere, Box };
   Shape shape() const { return _shape; }
 
-  // Engine side: order of registration, for a deterministic order of trigger events.
-  uint64_t registrationId() const { return _registrationId; }
-  bool registered() const { return _registered; }
-
  protected:
   explicit Collider(Shape shape) : _shape(shape) {}
   void OnEnable() override;
@@ -53,6 +49,7 @@ class Collider : public Component {
 
  private:
   friend class Physics;
+  friend class PhysicsInternal;
   friend struct PhysicsCache;
   Shape _shape;
   // The root pose and shape last measured, and the bounds found for them.
@@ -93,12 +90,9 @@ class BoxCollider : public Collider {
   void DeclareFields(FieldVisitor& fields) override;
 };
 
-// The trigger pass over every registered collider.
+// The colliders the trigger pass tests (the pass itself is run by the frame loop, before Update).
 class Physics {
  public:
-  // Compares this frame's overlaps with last frame's and raises the enters and exits. The
-  // application runs it once per frame, before Update.
-  static void RunTriggerPass();
   // Registered volumes and bodies; for inspection.
   static size_t volumeCount();
   static size_t bodyCount();

@@ -1,4 +1,4 @@
-#include "platform/physics/ground_grid.h"
+#include "platform/physics/ground_grid_internal.h"
 
 #include <algorithm>
 

@@ -1,13 +1,14 @@
-#include "platform/physics/collider.h"
+#include "platform/physics/collider_internal.h"
 
 // The trigger pass, once per frame before Update.
 //
 // How overlaps are found: volumes rarely move, so their bounds are measured again only when a
-// root volume's pose or shape changed, and they are filed in a ground grid (ground_grid.h) that is
-// rebuilt only when a volume moved, came or went. Bodies move, so each body's bounds are measured
-// every frame; the body then tests the volumes filed under the grid cells its bounds cover, each
-// volume once: first the bounds, then the exact shape test (a sphere against an unrotated box
-// straight from their bounds). Each overlap found is a (volume, body) pair.
+// root volume's pose or shape changed, and they are filed in a ground grid
+// (ground_grid_internal.h) that is rebuilt only when a volume moved, came or went. Bodies move,
+// so each body's bounds are measured every frame; the body then tests the volumes filed under
+// the grid cells its bounds cover, each volume once: first the bounds, then the exact shape test
+// (a sphere against an unrotated box straight from their bounds). Each overlap found is a
+// (volume, body) pair.
 //
 // In which order events go out: this frame's pairs, sorted by (volume, body) registration order,
 // are compared with last frame's. Every ended pair gives an exit, all exits first, then every new
@@ -18,12 +19,11 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/engine/application.h"
-#include "platform/engine/engine_core.h"
+#include "platform/engine/engine_context_internal.h"
+#include "platform/engine/engine_core_internal.h"
 #include "platform/engine/game_object.h"
-#include "platform/engine/scene_manager.h"
 #include "platform/engine/transform.h"
-#include "platform/physics/ground_grid.h"
+#include "platform/physics/ground_grid_internal.h"
 
 namespace Pelmora::Platform {
 
@@ -62,9 +62,20 @@ struct World {
   bool installed = false;
 };
 
+}  // namespace
+
+// The engine's state holds the world (see engine_context_internal.h); the engine's Reset drops it.
+struct TriggerWorld {
+  World world;
+};
+void TriggerWorldDeleter::operator()(TriggerWorld* world) const { delete world; }
+
+namespace {
+
 World& W() {
-  static World w;
-  return w;
+  auto& slot = Context().triggers;
+  if (!slot) slot.reset(new TriggerWorld);
+  return slot->world;
 }
 
 void BuildGrid(World& w) {
@@ -92,7 +103,8 @@ void Test(Entry& volume, Entry& body, std::vector<Pair>& out) {
                      ? SphereInBounds(body.bounds, volume.bounds)
                      : volume.collider->Overlaps(*body.collider);
   if (!overlap) return;
-  out.push_back({volume.collider->registrationId(), body.collider->registrationId(), volume.collider, body.collider});
+  out.push_back({PhysicsInternal::RegistrationId(*volume.collider), PhysicsInternal::RegistrationId(*body.collider),
+                 volume.collider, body.collider});
 }
 
 }  // namespace
@@ -128,16 +140,7 @@ static Bounds BodyBounds(const Collider& c) {
 void Physics::Register(Collider& c) {
   World& w = W();
   if (!w.installed) {
-    Application::SetTriggerPass(&Physics::RunTriggerPass);
-    SceneManager::AddResetHook([] {
-      World& world = W();
-      world.volumes.clear();
-      world.bodies.clear();
-      world.overlaps.clear();
-      world.grid.Clear();
-      world.gridDirty = true;
-      world.nextId = 1;
-    });
+    Context().application.triggerPass = &PhysicsInternal::RunTriggerPass;
     w.installed = true;
   }
   if (c._registered) return;
@@ -178,7 +181,7 @@ static bool MoveSwitched(std::vector<Entry>& from, std::vector<Entry>& to, bool 
   return moved;
 }
 
-void Physics::RunTriggerPass() {
+void PhysicsInternal::RunTriggerPass() {
   World& w = W();
   if (MoveSwitched(w.bodies, w.volumes, true)) w.gridDirty = true;
   if (MoveSwitched(w.volumes, w.bodies, false)) w.gridDirty = true;
@@ -255,7 +258,7 @@ void Physics::RunTriggerPass() {
   for (size_t k = 0; k < w.events.size(); ++k) {
     Collider* volume = w.events[k].volume.Get();
     Collider* body = w.events[k].body.Get();
-    if (!volume || !body || !volume->registered() || !body->registered()) continue;
+    if (!volume || !body || !Registered(*volume) || !Registered(*body)) continue;
     EngineCore::DispatchTrigger(*volume->gameObject(), *body, w.events[k].enter);
   }
 }

@@ -1,12 +1,11 @@
 #include "platform/prefs/prefs_store.h"
 
+#include "platform/engine/engine_context_internal.h"
+
 namespace Pelmora::Platform {
 
 namespace {
-std::unique_ptr<PrefsBackend>& Current() {
-  static std::unique_ptr<PrefsBackend> current = std::make_unique<MemoryPrefs>();
-  return current;
-}
+std::unique_ptr<PrefsBackend>& Current() { return Context().prefs; }
 }  // namespace
 
 int32_t PrefsBackend::GetInt(const std::string& key, int32_t defaultValue) const {

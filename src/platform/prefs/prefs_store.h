@@ -49,8 +49,8 @@ class PrefsBackend {
 // The in-memory store: nothing outlives the process. Tests use it.
 class MemoryPrefs : public PrefsBackend {};
 
-// The engine's store, as the game calls it. Until a backend is installed it is an empty
-// in-memory store.
+// The engine's store, as the game calls it. Until a backend is installed, and after the engine's
+// Reset, it is an empty in-memory store.
 class PrefsStore {
  public:
   static bool HasKey(const std::string& key) { return backend().HasKey(key); }

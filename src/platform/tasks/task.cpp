@@ -4,8 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/engine_context_internal.h"
 #include "platform/log/log.h"
-#include "platform/time/time.h"
+#include "platform/tasks/task_internal.h"
+#include "platform/time/time_internal.h"
 
 namespace Pelmora::Platform {
 
@@ -14,30 +16,15 @@ namespace {
 // Slack for float frame lengths that sum to a hair under the wait (0.07f is below 0.07).
 constexpr double kTimeSlack = 1e-6;
 
-// Plain data, so the queue moves as bytes; `cancel` holds one reference of its state.
-struct Waiter {
-  std::coroutine_handle<> handle;
-  double target;  // frame number, or clock reading in seconds
-  long registeredFrame;
-  Detail::CancelState* cancel;  // null for a wait that cannot be cancelled
-  WaitKind kind;
-  bool done;
+std::vector<Waiter>& Waiters() { return Context().waiters; }
 
-  bool Cancelled() const { return cancel && cancel->IsCancelled(); }
-};
-
-std::vector<Waiter>& Waiters() {
-  static std::vector<Waiter> waiters;
-  return waiters;
-}
-
-bool Ready(const Waiter& w) {
-  long frame = Time::frameCount();
+bool Ready(const Waiter& w, const FrameClock& clock) {
+  long frame = clock.frameCount;
   if (frame <= w.registeredFrame) return false;
   switch (w.kind) {
     case WaitKind::Frames: return static_cast<double>(frame) >= w.target;
-    case WaitKind::ScaledTime: return Time::time() + kTimeSlack >= w.target;
-    case WaitKind::UnscaledTime: return Time::unscaledTime() + kTimeSlack >= w.target;
+    case WaitKind::ScaledTime: return clock.time + kTimeSlack >= w.target;
+    case WaitKind::UnscaledTime: return clock.unscaledTime + kTimeSlack >= w.target;
   }
   return false;
 }
@@ -70,17 +57,19 @@ void Task::promise_type::unhandled_exception() noexcept {
 void Wait::await_suspend(std::coroutine_handle<> h) { TaskScheduler::Register(h, _kind, _amount, std::move(_token)); }
 
 void TaskScheduler::Register(std::coroutine_handle<> h, WaitKind kind, double amount, CancellationToken token) {
+  const FrameClock& clock = Context().clock;
   double target = 0;
   switch (kind) {
-    case WaitKind::Frames: target = static_cast<double>(Time::frameCount()) + amount; break;
-    case WaitKind::ScaledTime: target = Time::time() + amount; break;
-    case WaitKind::UnscaledTime: target = Time::unscaledTime() + amount; break;
+    case WaitKind::Frames: target = static_cast<double>(clock.frameCount) + amount; break;
+    case WaitKind::ScaledTime: target = clock.time + amount; break;
+    case WaitKind::UnscaledTime: target = clock.unscaledTime + amount; break;
   }
-  Waiters().push_back({h, target, Time::frameCount(), token._state.release(), kind, false});
+  Context().waiters.push_back({h, target, clock.frameCount, token._state.release(), kind, false});
 }
 
 void TaskScheduler::RunContinuations() {
   auto& ws = Waiters();
+  const FrameClock& clock = Context().clock;
   // Waits added while this runs go to the end and belong to a later frame.
   size_t n = ws.size();
   for (size_t i = 0; i < n; ++i) {
@@ -89,7 +78,7 @@ void TaskScheduler::RunContinuations() {
     if (ws[i].Cancelled()) {
       ws[i].done = true;
       h.destroy();
-    } else if (Ready(ws[i])) {
+    } else if (Ready(ws[i], clock)) {
       ws[i].done = true;
       h.resume();
     }

@@ -57,18 +57,4 @@ inline Wait Delay(int ms, DelayType type = DelayType::Scaled, CancellationToken 
 }
 inline Wait Delay(int ms, CancellationToken token) { return Delay(ms, DelayType::Scaled, std::move(token)); }
 
-// The engine's queue of waiting tasks.
-class TaskScheduler {
- public:
-  // Resumes every wait whose condition holds and drops cancelled ones (the frame's task moment).
-  static void RunContinuations();
-  // Destroys the coroutines of cancelled waits.
-  static void SweepCancelled();
-  // Destroys every waiting coroutine (used by the scene manager's Reset).
-  static void Clear();
-  // Waits currently registered (cancelled ones included until swept).
-  static size_t WaitingCount();
-  static void Register(std::coroutine_handle<> h, WaitKind kind, double amount, CancellationToken token);
-};
-
 }  // namespace Pelmora::Platform

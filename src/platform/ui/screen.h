@@ -12,23 +12,17 @@ class Screen {
   };
 
   // Pixels; 720 headless.
-  static int width() { return _width; }
+  static int width();
   // Pixels; 1280 headless.
-  static int height() { return _height; }
+  static int height();
   // Pixels, bottom-left origin; the whole screen headless.
-  static Rect safeArea() { return _safeArea; }
+  static Rect safeArea();
   // width / height.
-  static float aspect() { return static_cast<float>(_width) / static_cast<float>(_height); }
+  static float aspect();
 
-  // Front ends call it when the window changes; sizes below 1 pixel are taken as 1.
+  // Front ends call it when the window changes; sizes below 1 pixel are taken as 1. The
+  // engine's Reset puts the headless screen back.
   static void Set(int width, int height, Rect safeArea);
-  // Back to the headless screen (the scene manager's Reset calls it).
-  static void Reset();
-
- private:
-  static inline int _width = 720;
-  static inline int _height = 1280;
-  static inline Rect _safeArea{0, 0, 720, 1280};
 };
 
 }  // namespace Pelmora::Platform

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/engine/engine.h"
 #include "platform/log/log.h"
 #include "platform/time/time.h"
 #include "support/engine_fixture.h"
@@ -114,8 +115,8 @@ TEST_F(SceneManagerTest, BackgroundLoadWaitsForActivation) {
 TEST_F(SceneManagerTest, ResetClearsStaticStateThroughHooks) {
   static int value = 0;
   value = 5;
-  SceneManager::AddResetHook([] { value = 0; });
-  SceneManager::Reset();
+  Engine::AddResetHook([] { value = 0; });
+  Engine::Reset();
   EXPECT_EQ(value, 0);
   EXPECT_EQ(SceneManager::GetActiveScene(), nullptr);
   EXPECT_EQ(Time::frameCount(), 0);

@@ -3,8 +3,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "platform/engine/engine.h"
 #include "platform/log/log.h"
 #include "platform/tasks/task.h"
+#include "platform/tasks/task_internal.h"
 #include "platform/time/time.h"
 #include "support/engine_fixture.h"
 
@@ -168,7 +170,7 @@ TEST_F(TaskTest, ErrorInATaskIsLogged) {
 TEST_F(TaskTest, ResetDestroysWaitingTasks) {
   bool released = false;
   WaitThen(Delay(5000), events, "t", &released);
-  SceneManager::Reset();
+  Engine::Reset();
   EXPECT_TRUE(released);
   EXPECT_EQ(TaskScheduler::WaitingCount(), 0u);
 }

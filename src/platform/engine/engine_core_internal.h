@@ -1,6 +1,7 @@
 #pragma once
 // Engine side only: the moments of components and the queues behind them. Game code uses
-// GameObject, Scene, SceneManager and Application instead.
+// GameObject, Scene, SceneManager and Application instead; only src/platform/ and the engine's
+// tests include this header.
 
 #include <vector>
 
@@ -13,6 +14,18 @@ class GameObject;
 class Scene;
 class Transform;
 class Collider;
+
+// Components waiting for Start and objects waiting for teardown (part of the engine's state).
+struct LifecycleQueues {
+  struct DestroyRequest {
+    GameObject* object;     // set for an object
+    Component* component;  // set for a single component
+  };
+  // Components waiting for Start, in the order they were enabled; null once torn down.
+  std::vector<Component*> start;
+  // Destroyed this frame, in the order asked; torn down at the end of the frame.
+  std::vector<DestroyRequest> destroy;
+};
 
 class EngineCore {
  public:
@@ -56,8 +69,6 @@ class EngineCore {
     Scene* const* end() const { return items + count; }
   };
   static SceneList RunningScenes();
-  // Clears the queues (used by the scene manager's Reset, after every scene is gone).
-  static void ResetQueues();
 
   // OnTriggerEnter (or Exit) with `other` on every awoken, enabled component of `volume`.
   static void DispatchTrigger(GameObject& volume, Collider& other, bool enter);

@@ -1,0 +1,22 @@
+#pragma once
+// Engine side of the colliders: the trigger pass that the frame loop runs and the registration
+// order it sorts events by. Only src/platform/ and the engine's tests include this header.
+
+#include <cstdint>
+
+#include "platform/physics/collider.h"
+
+namespace Pelmora::Platform {
+
+class PhysicsInternal {
+ public:
+  // Compares this frame's overlaps with last frame's and raises the enters and exits (step 2 of
+  // a frame; installed into the frame loop with the first collider).
+  static void RunTriggerPass();
+  // Order of registration, for a deterministic order of trigger events; 0 when unregistered.
+  static uint64_t RegistrationId(const Collider& c) { return c._registrationId; }
+  // Whether the collider takes part in the trigger pass now.
+  static bool Registered(const Collider& c) { return c._registered; }
+};
+
+}  // namespace Pelmora::Platform

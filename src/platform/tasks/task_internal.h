@@ -1,0 +1,40 @@
+#pragma once
+// Engine side of the tasks: the queue of waiting coroutines (part of the engine's state) and the
+// calls the frame loop makes on it. Only src/platform/ and the engine's tests include this.
+
+#include <coroutine>
+#include <cstddef>
+#include <vector>
+
+#include "platform/tasks/task.h"
+
+namespace Pelmora::Platform {
+
+// One waiting coroutine. Plain data, so the queue moves as bytes; `cancel` holds one reference
+// of its state.
+struct Waiter {
+  std::coroutine_handle<> handle;
+  double target;  // frame number, or clock reading in seconds
+  long registeredFrame;
+  Detail::CancelState* cancel;  // null for a wait that cannot be cancelled
+  WaitKind kind;
+  bool done;
+
+  bool Cancelled() const { return cancel && cancel->IsCancelled(); }
+};
+
+// The engine's queue of waiting tasks.
+class TaskScheduler {
+ public:
+  // Resumes every wait whose condition holds and drops cancelled ones (the frame's task moment).
+  static void RunContinuations();
+  // Destroys the coroutines of cancelled waits.
+  static void SweepCancelled();
+  // Destroys every waiting coroutine (used by the engine's Reset).
+  static void Clear();
+  // Waits currently registered (cancelled ones included until swept).
+  static size_t WaitingCount();
+  static void Register(std::coroutine_handle<> h, WaitKind kind, double amount, CancellationToken token);
+};
+
+}  // namespace Pelmora::Platform
