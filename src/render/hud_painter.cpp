@@ -48,6 +48,10 @@ void HudPainter::Text(std::string_view text, const PixelRect& r, float pixelHeig
     if (nl == std::string_view::npos) break;
     start = nl + 1;
   }
+  // Too wide for its rect: smaller letters rather than letters past the edges.
+  float widest = 0;
+  for (std::string_view line : lines) widest = std::max(widest, _font.LineWidth(line, pixelHeight));
+  if (widest > r.width && r.width > 0) pixelHeight *= r.width / widest;
   float lineStep = pixelHeight * 1.15f;
   float total = lineStep * static_cast<float>(lines.size() - 1) + pixelHeight;
   float top = r.y + r.height * 0.5f + total * 0.5f;  // y grows up on the screen

@@ -37,7 +37,8 @@ class HudPainter {
   void RoundedRect(const PixelRect& r, float radius, Platform::Color color);
   // A flat triangle.
   void Triangle(Platform::Vector2 a, Platform::Vector2 b, Platform::Vector2 c, Platform::Color color);
-  // Lines of text (split at '\n') centred in the rect, each `pixelHeight` high.
+  // Lines of text (split at '\n') centred in the rect, each `pixelHeight` high, or smaller
+  // when the widest line would not fit the rect's width.
   void Text(std::string_view text, const PixelRect& r, float pixelHeight, Platform::Color color);
   // One line centred on `at`, spanning along `right` and `up` (unit vectors), `height` world
   // units high.

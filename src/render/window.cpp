@@ -20,8 +20,7 @@
 #include "platform/time/time.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/ui.h"
-#include "render/audio_clips.h"
-#include "render/audio_mixer.h"
+#include "render/audio_output.h"
 #include "render/gl.h"
 #include "render/renderer.h"
 #include "render/ui_layout.h"
@@ -168,61 +167,6 @@ class OffscreenTarget {
   GLuint _buffers[2] = {0, 0};
 };
 
-// The sound device fed from our mixer; silent (with one log line) when there is none.
-class AudioOut {
- public:
-  explicit AudioOut(const WindowOptions& options) {
-    _mixer.soundEnabled = !options.disableSound;
-    _mixer.musicEnabled = !options.disableMusic;
-    for (SynthClip& clip : SynthesiseClips(_mixer.sampleRate())) _mixer.AddClip(clip.name, std::move(clip.samples));
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-      Log::Info(std::string("No sound device, playing silently: ") + SDL_GetError());
-      return;
-    }
-    SDL_AudioSpec want{}, have{};
-    want.freq = _mixer.sampleRate();
-    want.format = AUDIO_F32SYS;
-    want.channels = 1;
-    want.samples = 1024;
-    _device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    if (_device == 0) {
-      Log::Info(std::string("No sound device, playing silently: ") + SDL_GetError());
-      SDL_QuitSubSystem(SDL_INIT_AUDIO);
-      return;
-    }
-    SDL_PauseAudioDevice(_device, 0);
-  }
-  ~AudioOut() {
-    if (_device != 0) {
-      SDL_CloseAudioDevice(_device);
-      SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    }
-  }
-  AudioOut(const AudioOut&) = delete;
-  AudioOut& operator=(const AudioOut&) = delete;
-
-  // Follows the scene's sources and keeps about 80 ms of sound queued.
-  void Pump() {
-    _mixer.Sync(AudioMixer::SourcesOf(Scenes()));
-    if (_device == 0) {
-      // Keep the voices moving so that they end as their sources do.
-      float scratch[800];
-      _mixer.Render(scratch, 800);
-      return;
-    }
-    const Uint32 target = static_cast<Uint32>(_mixer.sampleRate() * 0.08) * sizeof(float);
-    float block[1024];
-    while (SDL_GetQueuedAudioSize(_device) < target) {
-      _mixer.Render(block, 1024);
-      SDL_QueueAudio(_device, block, sizeof block);
-    }
-  }
-
- private:
-  AudioMixer _mixer;
-  SDL_AudioDeviceID _device = 0;
-};
-
 void UpdateScreen(const GlWindow& gw) {
   int w = 0, h = 0;
   gw.DrawableSize(w, h);
@@ -257,7 +201,7 @@ void RunWindow(const WindowOptions& options, WindowSession& session) {
   GlWindow gw("Pelmora", options.width, options.height, flags);
   SDL_GL_SetSwapInterval(1);
   Renderer renderer(session.fontPath);
-  AudioOut audio(options);
+  AudioOutput audio(options);
   UpdateScreen(gw);
 
   Ref<Button> pressed;
@@ -345,7 +289,7 @@ void RunWindow(const WindowOptions& options, WindowSession& session) {
     last = now;
     RunGameFrame(session, dt);
     renderer.Simulate(Scenes(), Time::deltaTime());
-    audio.Pump();
+    audio.Pump(Scenes());
     int w = 0, h = 0;
     gw.DrawableSize(w, h);
     renderer.Draw(Scenes(), w, h);

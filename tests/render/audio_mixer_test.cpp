@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
 #include "platform/fx/audio.h"
+#include "platform/log/log.h"
 #include "platform/prefs/prefs_store.h"
 #include "render/audio_clips.h"
+#include "render/audio_output.h"
 #include "render/window_options.h"
 #include "support/engine_fixture.h"
 
@@ -133,6 +136,32 @@ TEST(AudioClipsTest, TheSynthesisedClipsAreThereAudibleAndInRange) {
   const auto& music = clips.back().samples;
   EXPECT_NEAR(music.front(), 0.0f, 1e-3f);
   EXPECT_NEAR(music.back(), 0.0f, 1e-2f);
+}
+
+}  // namespace
+}  // namespace Pelmora::Testing
+
+namespace Pelmora::Testing {
+namespace {
+
+TEST(AudioOutputTest, WithoutASoundDeviceTheGamePlaysSilentlyWithOneLogLine) {
+  // An audio driver that does not exist stands for a machine without sound.
+  const char* previous = std::getenv("SDL_AUDIODRIVER");
+  std::string saved = previous ? previous : "";
+  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+  Platform::LogCapture log;
+  {
+    Pelmora::Render::AudioOutput out(Pelmora::Render::WindowOptions{});
+    EXPECT_FALSE(out.open());
+    out.Pump({});
+  }
+  if (previous) {
+    setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+  } else {
+    unsetenv("SDL_AUDIODRIVER");
+  }
+  ASSERT_EQ(log.entries().size(), 1u);
+  EXPECT_EQ(log.entries()[0].message.rfind("No sound device, playing silently: ", 0), 0u) << log.entries()[0].message;
 }
 
 }  // namespace
