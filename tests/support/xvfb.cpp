@@ -1,16 +1,13 @@
 #include "support/xvfb.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <thread>
 
 namespace Pelmora::Testing {
 
@@ -31,11 +28,6 @@ std::string FindXvfb() {
   return "";
 }
 
-bool Exists(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0;
-}
-
 }  // namespace
 
 Xvfb::Xvfb() {
@@ -44,57 +36,55 @@ Xvfb::Xvfb() {
     _problem = "Xvfb is not installed (Debian package xvfb; tools/deps.sh installs it)";
     return;
   }
-  // A display number that no server holds, starting well above the usual ones.
-  int display = -1;
-  for (int n = 90 + static_cast<int>(getpid() % 200); n < 600; ++n) {
-    if (!Exists("/tmp/.X" + std::to_string(n) + "-lock") && !Exists("/tmp/.X11-unix/X" + std::to_string(n))) {
-      display = n;
-      break;
-    }
-  }
-  if (display < 0) {
-    _problem = "no free X display number for Xvfb";
+  // The server picks a free display number itself and writes it to our pipe (-displayfd), so
+  // tests running side by side never race for one.
+  int fds[2];
+  if (pipe(fds) != 0) {
+    _problem = "cannot make a pipe for Xvfb";
     return;
   }
-  char name[16];
-  std::snprintf(name, sizeof name, ":%d", display);
   pid_t pid = fork();
   if (pid == 0) {
     // The child: quiet, in its own process group so that nothing else gets our signals.
     setpgid(0, 0);
+    close(fds[0]);
     int quiet = open("/dev/null", O_WRONLY);
     if (quiet >= 0) {
       dup2(quiet, 1);
       dup2(quiet, 2);
     }
-    execl(exe.c_str(), "Xvfb", name, "-screen", "0", "1280x1280x24", "-nolisten", "tcp", "-noreset",
+    char fd[16];
+    std::snprintf(fd, sizeof fd, "%d", fds[1]);
+    execl(exe.c_str(), "Xvfb", "-displayfd", fd, "-screen", "0", "1280x1280x24", "-nolisten", "tcp", "-noreset",
           static_cast<char*>(nullptr));
     _exit(127);
   }
+  close(fds[1]);
   if (pid < 0) {
+    close(fds[0]);
     _problem = "cannot start Xvfb";
     return;
   }
   _pid = pid;
-  // Wait for its socket; a server that died or never listens is reported, not waited on forever.
-  std::string socket = "/tmp/.X11-unix/X" + std::to_string(display);
-  for (int i = 0; i < 200; ++i) {
-    if (Exists(socket)) break;
-    int status = 0;
-    if (waitpid(_pid, &status, WNOHANG) == _pid) {
-      _pid = -1;
-      _problem = "Xvfb exited at start";
-      return;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  // Wait (at most 10 s) for the display number; a server that dies first closes the pipe.
+  std::string number;
+  pollfd wait{fds[0], POLLIN, 0};
+  while (number.find('\n') == std::string::npos && poll(&wait, 1, 10000) > 0) {
+    char buf[16];
+    ssize_t n = read(fds[0], buf, sizeof buf);
+    if (n <= 0) break;
+    number.append(buf, static_cast<size_t>(n));
   }
-  if (!Exists(socket)) {
+  close(fds[0]);
+  if (number.empty() || number.find('\n') == std::string::npos) {
     kill(_pid, SIGTERM);
     waitpid(_pid, nullptr, 0);
     _pid = -1;
-    _problem = "Xvfb did not open its display";
+    _problem = "Xvfb did not open a display";
     return;
   }
+  char name[16];
+  std::snprintf(name, sizeof name, ":%d", std::atoi(number.c_str()));
   if (const char* d = std::getenv("DISPLAY")) {
     _hadDisplay = true;
     _previousDisplay = d;
