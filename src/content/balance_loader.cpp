@@ -14,6 +14,22 @@ using nlohmann::json;
 
 namespace {
 
+// The table is an object of fields, each a number or an array of numbers: nothing nests deeper.
+constexpr int kMaxDepth = 2;
+// The longest part of a value or a parser message an error shows.
+constexpr size_t kShownBytes = 40;
+
+std::string Shortened(const std::string& text, size_t bytes) {
+  return text.size() <= bytes ? text : text.substr(0, bytes) + "...";
+}
+
+// A value as an error shows it: scalars by their text (cut short), containers by their kind.
+std::string Describe(const json& v) {
+  if (v.is_array()) return "an array of " + std::to_string(v.size()) + " items";
+  if (v.is_object()) return "an object";
+  return Shortened(v.dump(), kShownBytes);
+}
+
 class Reader {
  public:
   Reader(const json& root, const std::string& source) : _root(root), _source(source) {}
@@ -23,6 +39,7 @@ class Reader {
   }
 
   const json& Field(const char* name) const {
+    _current = name;
     auto it = _root.find(name);
     if (it == _root.end()) Fail(name, "is missing");
     return *it;
@@ -44,9 +61,9 @@ class Reader {
         }
         out.push_back(p.get<int64_t>());
       } else if (p.is_number_float()) {
-        Fail(at, "must be a whole amount, not " + p.dump());
+        Fail(at, "must be a whole amount, not " + Describe(p));
       } else {
-        Fail(at, "must be a number, not " + p.dump());
+        Fail(at, "must be a number, not " + Describe(p));
       }
     }
     return out;
@@ -54,7 +71,7 @@ class Reader {
 
   float Number(const char* name) const {
     const json& v = Field(name);
-    if (!v.is_number()) Fail(name, "must be a number, not " + v.dump());
+    if (!v.is_number()) Fail(name, "must be a number, not " + Describe(v));
     double d = v.get<double>();
     if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max()) Fail(name, "is out of range");
     return static_cast<float>(d);
@@ -73,49 +90,69 @@ class Reader {
     return {c[0], c[1], c[2], c[3]};
   }
 
+  // The field being read, for a conversion that fails.
+  const std::string& current() const { return _current; }
+
  private:
   const json& _root;
   const std::string& _source;
+  mutable std::string _current;
 };
 
 }  // namespace
 
 GameBalanceData LoadGameBalanceData(std::string_view text, const std::string& source) {
   json root;
+  std::string field;  // the field being parsed, to name it in errors
+  auto check = [&](int depth, json::parse_event_t event, json& parsed) {
+    if (event == json::parse_event_t::key && depth == 1) field = Shortened(parsed.get<std::string>(), kShownBytes);
+    bool opens = event == json::parse_event_t::object_start || event == json::parse_event_t::array_start;
+    if (opens && depth >= kMaxDepth) {
+      throw std::runtime_error(source + ": " + (field.empty() ? "" : field + ": ") +
+                               "is nested deeper than the balance table allows");
+    }
+    return true;
+  };
   try {
-    root = json::parse(text.begin(), text.end());
-  } catch (const json::parse_error& e) {
-    throw std::runtime_error(source + ": not valid JSON: " + e.what());
+    root = json::parse(text.begin(), text.end(), check);
+  } catch (const json::exception& e) {
+    // Any fault of the parser (syntax, a number that overflows): its message, cut short.
+    throw std::runtime_error(source + ": " + (field.empty() ? "" : field + ": ") + "not valid JSON: " +
+                             Shortened(e.what(), 160));
   }
   if (!root.is_object()) throw std::runtime_error(source + ": the balance table must be a JSON object");
   Reader r(root, source);
   GameBalanceData d;
-  d.addTruckGradeCost = r.Prices("addTruckGradeCost");
-  d.incomeGradeCost = r.Prices("incomeGradeCost");
-  d.arenaGradeCost = r.Prices("arenaGradeCost");
-  d.tier01MergeCost = r.Prices("tier01MergeCost");
-  d.tier02MergeCost = r.Prices("tier02MergeCost");
-  d.tier03MergeCost = r.Prices("tier03MergeCost");
-  d.tier04MergeCost = r.Prices("tier04MergeCost");
-  d.tier01StartIncome = r.Number("tier01StartIncome");
-  d.tier02StartIncome = r.Number("tier02StartIncome");
-  d.tier03StartIncome = r.Number("tier03StartIncome");
-  d.tier04StartIncome = r.Number("tier04StartIncome");
-  d.tier05StartIncome = r.Number("tier05StartIncome");
-  d.tier01AddIncomeOnGrade = r.Number("tier01AddIncomeOnGrade");
-  d.tier02AddIncomeOnGrade = r.Number("tier02AddIncomeOnGrade");
-  d.tier03AddIncomeOnGrade = r.Number("tier03AddIncomeOnGrade");
-  d.tier04AddIncomeOnGrade = r.Number("tier04AddIncomeOnGrade");
-  d.tier05AddIncomeOnGrade = r.Number("tier05AddIncomeOnGrade");
-  d.tier02mergeColor = r.Colour("tier02mergeColor");
-  d.tier03mergeColor = r.Colour("tier03mergeColor");
-  d.tier04mergeColor = r.Colour("tier04mergeColor");
-  d.tier05mergeColor = r.Colour("tier05mergeColor");
-  d.tier01moneyColor = r.Colour("tier01moneyColor");
-  d.tier02moneyColor = r.Colour("tier02moneyColor");
-  d.tier03moneyColor = r.Colour("tier03moneyColor");
-  d.tier04moneyColor = r.Colour("tier04moneyColor");
-  d.tier05moneyColor = r.Colour("tier05moneyColor");
+  try {
+    d.addTruckGradeCost = r.Prices("addTruckGradeCost");
+    d.incomeGradeCost = r.Prices("incomeGradeCost");
+    d.arenaGradeCost = r.Prices("arenaGradeCost");
+    d.tier01MergeCost = r.Prices("tier01MergeCost");
+    d.tier02MergeCost = r.Prices("tier02MergeCost");
+    d.tier03MergeCost = r.Prices("tier03MergeCost");
+    d.tier04MergeCost = r.Prices("tier04MergeCost");
+    d.tier01StartIncome = r.Number("tier01StartIncome");
+    d.tier02StartIncome = r.Number("tier02StartIncome");
+    d.tier03StartIncome = r.Number("tier03StartIncome");
+    d.tier04StartIncome = r.Number("tier04StartIncome");
+    d.tier05StartIncome = r.Number("tier05StartIncome");
+    d.tier01AddIncomeOnGrade = r.Number("tier01AddIncomeOnGrade");
+    d.tier02AddIncomeOnGrade = r.Number("tier02AddIncomeOnGrade");
+    d.tier03AddIncomeOnGrade = r.Number("tier03AddIncomeOnGrade");
+    d.tier04AddIncomeOnGrade = r.Number("tier04AddIncomeOnGrade");
+    d.tier05AddIncomeOnGrade = r.Number("tier05AddIncomeOnGrade");
+    d.tier02mergeColor = r.Colour("tier02mergeColor");
+    d.tier03mergeColor = r.Colour("tier03mergeColor");
+    d.tier04mergeColor = r.Colour("tier04mergeColor");
+    d.tier05mergeColor = r.Colour("tier05mergeColor");
+    d.tier01moneyColor = r.Colour("tier01moneyColor");
+    d.tier02moneyColor = r.Colour("tier02moneyColor");
+    d.tier03moneyColor = r.Colour("tier03moneyColor");
+    d.tier04moneyColor = r.Colour("tier04moneyColor");
+    d.tier05moneyColor = r.Colour("tier05moneyColor");
+  } catch (const json::exception& e) {
+    throw std::runtime_error(source + ": " + r.current() + ": cannot be read: " + Shortened(e.what(), 160));
+  }
   return d;
 }
 

@@ -65,6 +65,13 @@ std::vector<uint8_t> Base64Decode(std::string_view text) {
       }
       v = (v << 6) | static_cast<uint32_t>(s);
     }
+    // The bits a padded group leaves over must be zero, or two texts would decode alike.
+    bool last = i + 4 == text.size();
+    uint32_t unused = !last || padding == 0 ? 0 : padding == 1 ? v & 0xFFu : v & 0xFFFFu;
+    if (unused != 0) {
+      throw std::invalid_argument("not valid Base64: non-zero bits in the padded group at position " +
+                                  std::to_string(i));
+    }
     out.push_back(static_cast<uint8_t>(v >> 16));
     out.push_back(static_cast<uint8_t>(v >> 8));
     out.push_back(static_cast<uint8_t>(v));

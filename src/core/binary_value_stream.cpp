@@ -103,8 +103,9 @@ uint32_t Read(const std::vector<uint8_t>& bytes, const Primitive& want) {
   size_t at = r.at();
   r.Expect(r.Byte("the header record"), kHeaderRecord, at, "the first record type");
   at = r.at();
+  // Only the id the writer uses is read, so that one value has exactly one stored text.
   int32_t rootId = r.Int32("the root object id");
-  if (rootId <= 0) r.Fail(at, "the root object id is " + std::to_string(rootId));
+  r.Expect(rootId, 1, at, "the root object id");
   at = r.at();
   r.Expect(r.Int32("the header id"), -1, at, "the header id");
   at = r.at();

@@ -128,13 +128,10 @@ std::string FixedPoint(bool negative, std::string intDigits, std::string fracDig
 // Step 7: trailing zeros of the fraction go, and the separator with them when nothing is left.
 void TrimFraction(std::string& text, const NumberFormat& nf) {
   if (nf.decimalSeparator.empty() || text.find(nf.decimalSeparator) == std::string::npos) return;
-  while (!text.empty()) {
-    if (text.back() == '0') {
-      text.pop_back();
-    } else {
-      if (text.back() == nf.decimalSeparator.front()) text.pop_back();
-      return;
-    }
+  const std::string& sep = nf.decimalSeparator;
+  while (!text.empty() && text.back() == '0') text.pop_back();
+  if (text.size() >= sep.size() && text.compare(text.size() - sep.size(), sep.size(), sep) == 0) {
+    text.resize(text.size() - sep.size());
   }
 }
 

@@ -67,12 +67,66 @@ INSTANTIATE_TEST_SUITE_P(
                   "balance.json: tier05moneyColor: components must lie in 0..1"}),
     [](const auto& p) { return std::string(p.param.name); });
 
+// Texts the parser refuses or that nest too deep: each is the loader's error, with the field
+// where there is one, and never longer than a line.
+struct TextFaultCase {
+  const char* name;
+  std::function<std::string()> text;
+  const char* messageStart;
+  friend void PrintTo(const TextFaultCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class BalanceTextFaultTest : public ::testing::TestWithParam<TextFaultCase> {};
+
+TEST_P(BalanceTextFaultTest, IsTheLoadersErrorAndShort) {
+  std::string message;
+  try {
+    LoadGameBalanceData(GetParam().text(), "balance.json");
+  } catch (const std::runtime_error& e) {
+    message = e.what();
+  }
+  EXPECT_EQ(message.rfind(GetParam().messageStart, 0), 0u) << message.substr(0, 300);
+  EXPECT_LT(message.size(), 240u) << message.substr(0, 300);
+}
+
+// The shipped table with the value of `field` replaced by `value`, as text.
+std::string WithField(const char* field, const std::string& value) {
+  json table = ShippedTable();
+  table[field] = "@@";
+  std::string text = table.dump();
+  return text.replace(text.find("\"@@\""), 4, value);
+}
+
+std::string Nested(int levels) { return std::string(static_cast<size_t>(levels), '[') + std::string(static_cast<size_t>(levels), ']'); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, BalanceTextFaultTest,
+    ::testing::Values(
+        TextFaultCase{"WholeFileOverflows", [] { return std::string("1e400"); }, "balance.json: not valid JSON: "},
+        TextFaultCase{"FieldOverflows", [] { return WithField("tier01StartIncome", "1e400"); },
+                      "balance.json: tier01StartIncome: not valid JSON: "},
+        TextFaultCase{"PriceOverflows", [] { return WithField("arenaGradeCost", "[1, -1e999]"); },
+                      "balance.json: arenaGradeCost: not valid JSON: "},
+        TextFaultCase{"DeepArrayAsPrice", [] { return WithField("addTruckGradeCost", Nested(2)); },
+                      "balance.json: addTruckGradeCost: is nested deeper than the balance table allows"},
+        TextFaultCase{"TenThousandLevels", [] { return WithField("addTruckGradeCost", Nested(10000)); },
+                      "balance.json: addTruckGradeCost: is nested deeper than the balance table allows"},
+        TextFaultCase{"TenThousandLevelsAlone", [] { return Nested(10000); },
+                      "balance.json: is nested deeper than the balance table allows"},
+        TextFaultCase{"LongStringIncome", [] { return WithField("tier03StartIncome", json(std::string(10000, 'x')).dump()); },
+                      "balance.json: tier03StartIncome: must be a number, not \"xxxxxxxx"},
+        TextFaultCase{"ObjectAsPrice", [] { return WithField("tier01MergeCost", "[{\"a\": 1}]"); },
+                      "balance.json: tier01MergeCost: is nested deeper than the balance table allows"},
+        TextFaultCase{"ArrayAsIncome", [] { return WithField("tier02StartIncome", "[1, 2, 3]"); },
+                      "balance.json: tier02StartIncome: must be a number, not an array of 3 items"}),
+    [](const auto& p) { return std::string(p.param.name); });
+
 TEST(BalanceLoaderTest, BrokenJsonNamesItsSource) {
   try {
     LoadGameBalanceData("{\"addTruckGradeCost\": [1,", "data/balance.json");
     FAIL();
   } catch (const std::runtime_error& e) {
-    EXPECT_EQ(std::string(e.what()).rfind("data/balance.json: not valid JSON: ", 0), 0u) << e.what();
+    EXPECT_EQ(std::string(e.what()).rfind("data/balance.json: addTruckGradeCost: not valid JSON: ", 0), 0u) << e.what();
   }
   EXPECT_THROW(LoadGameBalanceData("[1, 2]", "x.json"), std::runtime_error);
 }

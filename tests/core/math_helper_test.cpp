@@ -83,6 +83,39 @@ TEST(MoneyTextCultureTest, UsesTheCurrentDecimalSeparatorAndMinusSign) {
   Culture::SetCurrent({});
 }
 
+// A separator of several bytes goes as a whole when no decimal is left after it.
+struct SeparatorCase {
+  const char* name;
+  const char* separator;
+  double amount;
+  int roundTo;
+  bool counter;
+  const char* text;
+  friend void PrintTo(const SeparatorCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class MoneyTextSeparatorTest : public ::testing::TestWithParam<SeparatorCase> {
+ protected:
+  void TearDown() override { Culture::SetCurrent({}); }
+};
+
+TEST_P(MoneyTextSeparatorTest, DropsTheWholeSeparator) {
+  const SeparatorCase& c = GetParam();
+  Culture::SetCurrent({c.separator, "-"});
+  EXPECT_EQ(MathHelper::ToAmericanMoneyStringFormat(c.amount, c.roundTo, 1, c.counter), c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cultures, MoneyTextSeparatorTest,
+    ::testing::Values(SeparatorCase{"ArabicThousandK", "\xd9\xab", 1000, 1, false, "1K"},
+                      SeparatorCase{"ArabicThousandCounter", "\xd9\xab", 1000, 1, true, "1K"},
+                      SeparatorCase{"ArabicWholeAmount", "\xd9\xab", 7, 2, false, "7"},
+                      SeparatorCase{"ArabicMillionTwoDecimals", "\xd9\xab", 2000000, 2, false, "2M"},
+                      SeparatorCase{"ArabicKeptDecimal", "\xd9\xab", 1500, 1, false, "1\xd9\xab" "5K"},
+                      SeparatorCase{"TwoAsciiBytes", "::", 3000, 1, false, "3K"},
+                      SeparatorCase{"CommaThousand", ",", 1000, 1, false, "1K"}),
+    [](const ::testing::TestParamInfo<SeparatorCase>& p) { return std::string(p.param.name); });
+
 TEST(MoneyTextArgumentsTest, RoundToOutsideItsRangeIsAnErrorForEveryAmount) {
   for (int roundTo : {-1, 16}) {
     for (double amount : {0.0, 5.0, 1e6, 1e20}) {

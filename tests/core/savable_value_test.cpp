@@ -36,6 +36,15 @@ TEST(Base64Test, RejectsMalformedText) {
   }
 }
 
+// One value has exactly one text: the bits a padded group leaves over must be zero.
+TEST(Base64Test, RejectsNonZeroPaddingBits) {
+  for (const char* bad : {"QR==", "QX==", "Q/==", "Zm9=", "Zm8/Zm9=", "//5=", "//7="}) {
+    EXPECT_THROW(Base64Decode(bad), std::invalid_argument) << bad;
+  }
+  EXPECT_EQ(Base64Decode("QQ=="), (std::vector<uint8_t>{'A'}));
+  EXPECT_EQ(Base64Decode("//4="), (std::vector<uint8_t>{0xFF, 0xFE}));
+}
+
 struct StoredCase {
   const char* name;
   std::vector<uint8_t> bytes;
@@ -90,6 +99,10 @@ TEST(SavedValueBytesTest, RejectsStreamsThatAreNotTheAskedType) {
   } catch (const std::invalid_argument& e) {
     EXPECT_STREQ(e.what(), "not a saved value: it holds System.Int32, expected System.Boolean (byte 22)");
   }
+  // Root and object id 2 together describe the same value as 1 and 1; only the written one is read.
+  auto otherRoot = with(1, 2);
+  otherRoot[18] = 2;
+  EXPECT_THROW(ReadBoxedValue<int32_t>(otherRoot), std::invalid_argument);
   auto boolTwo = WriteBoxedValue(true);
   boolTwo[51] = 2;
   EXPECT_THROW(ReadBoxedValue<bool>(boolTwo), std::invalid_argument);

@@ -127,13 +127,34 @@ TEST_F(BalanceTest, MergeOfTierFiveChangesNoLevelButWritesAllSeven) {
   }
 }
 
-TEST_F(BalanceTest, IncomeIsComputedInSinglePrecision) {
+// Incomes are a float product rounded, then a float sum rounded: a fused multiply-add rounds
+// once and gives other values (start 1, add 0.1, level 9 would be 1.8999999761581421).
+struct IncomeCase {
+  const char* name;
+  float start, add;
+  int32_t level;
+  double income;
+  friend void PrintTo(const IncomeCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class IncomeTest : public BalanceTest, public ::testing::WithParamInterface<IncomeCase> {};
+
+TEST_P(IncomeTest, IsComputedInSinglePrecision) {
+  const IncomeCase& c = GetParam();
+  table.tier02StartIncome = c.start;
+  table.tier02AddIncomeOnGrade = c.add;
   auto* m = MakeManager();
-  m->setIncomeLevel(2);
-  EXPECT_EQ(m->Tier01Income(), 0.30000001192092896);
-  EXPECT_EQ(m->Tier05Income(), 105.0);
-  EXPECT_EQ(m->Tier03Income(), 0.0);
+  m->setIncomeLevel(c.level);
+  EXPECT_EQ(m->Tier02Income(), c.income);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Tiers, IncomeTest,
+    ::testing::Values(IncomeCase{"TenthAtLevelTwo", 0.1f, 0.1f, 2, 0.30000001192092896},
+                      IncomeCase{"HundredAtLevelTwo", 100, 2.5f, 2, 105.0},
+                      IncomeCase{"EmptyTier", 0, 0, 2, 0.0},
+                      IncomeCase{"OneAndNineTenthsNotFused", 1, 0.1f, 9, 1.9000000953674316}),
+    [](const ::testing::TestParamInfo<IncomeCase>& p) { return std::string(p.param.name); });
 
 TEST_F(BalanceTest, ColoursByTierWithWhiteOutsideTheTable) {
   auto* m = MakeManager();

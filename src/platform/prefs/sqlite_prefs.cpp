@@ -1,8 +1,13 @@
 #include "platform/prefs/sqlite_prefs.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <limits>
 #include <stdexcept>
@@ -17,13 +22,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool Exec(sqlite3* db, const char* sql, std::string& error) {
-  char* message = nullptr;
-  if (sqlite3_exec(db, sql, nullptr, nullptr, &message) == SQLITE_OK) return true;
-  error = message ? message : sqlite3_errmsg(db);
-  sqlite3_free(message);
-  return false;
-}
+// The least time between two background checkpoints.
+constexpr std::chrono::milliseconds kCheckpointPause{50};
+
+// The statement the store makes its table with; a `prefs` table of any other shape is foreign.
+constexpr const char* kCreateTable =
+    "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, value NOT NULL) WITHOUT ROWID";
 
 std::string Stamp() {
   std::time_t now = std::time(nullptr);
@@ -32,6 +36,27 @@ std::string Stamp() {
   char buf[32];
   std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &tm);
   return buf;
+}
+
+// SQLite's message for the last failure of `db`, with the system's cause when there is one.
+std::string Cause(sqlite3* db, int rc) {
+  std::string out = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+  if (int e = db ? sqlite3_system_errno(db) : 0; e != 0) out += " (" + std::string(std::strerror(e)) + ")";
+  return out;
+}
+
+// `text` in quotes, cut to its first 40 bytes: a message never holds a whole stored value.
+std::string Quoted(const std::string& text) {
+  std::string out = "\"";
+  out.append(text, 0, 40);
+  out += text.size() > 40 ? "...\"" : "\"";
+  return out;
+}
+
+uint32_t BigEndian(const unsigned char* p, int bytes) {
+  uint32_t v = 0;
+  for (int i = 0; i < bytes; ++i) v = (v << 8) | p[i];
+  return v;
 }
 
 }  // namespace
@@ -45,81 +70,173 @@ fs::path SqlitePrefs::DefaultFile() {
 }
 
 SqlitePrefs::SqlitePrefs(fs::path file) : _file(std::move(file)) {
+  fs::path folder = _file.has_parent_path() ? _file.parent_path() : fs::path(".");
   std::error_code ec;
-  if (_file.has_parent_path()) fs::create_directories(_file.parent_path(), ec);
-  std::string error;
-  if (OpenAndLoad(error)) return;
-  if (fs::exists(_file)) {
-    MoveAside(error);
-    if (OpenAndLoad(error)) return;
+  fs::create_directories(folder, ec);
+  if (ec) throw std::runtime_error("The save folder " + folder.string() + " cannot be made: " + ec.message());
+  if (::access(folder.c_str(), W_OK) != 0) {
+    throw std::runtime_error("The save folder " + folder.string() + " cannot be written (" +
+                             std::strerror(errno) + "); the save file " + _file.string() + " was left as it is");
   }
-  throw std::runtime_error("Cannot make the save file " + _file.string() + ": " + error);
+  Failure failure = OpenAndLoad();
+  if (failure.fault == Fault::Unreadable) {
+    fs::path target = MoveAside(failure.reason);
+    Failure again = OpenAndLoad();
+    if (again.fault != Fault::None) {
+      // Leave no empty store behind that a later start would take for the save.
+      if (fs::file_size(_file, ec) == 0 && !ec) fs::remove(_file, ec);
+      throw std::runtime_error("The save file " + _file.string() + " cannot be read (" + failure.reason +
+                               ") and was moved to " + target.string() + ", but no new save can be made: " +
+                               again.reason);
+    }
+    Log::Error("The save file " + _file.string() + " cannot be read (" + failure.reason + "); it was moved to " +
+               target.string() + " and the game starts from a new save");
+  } else if (failure.fault == Fault::Transient) {
+    throw std::runtime_error("The save file " + _file.string() + " cannot be opened now: " + failure.reason +
+                             "; it was left as it is");
+  }
+  StartCheckpoints();
 }
 
-SqlitePrefs::~SqlitePrefs() { Close(); }
+SqlitePrefs::~SqlitePrefs() {
+  StopCheckpoints();
+  if (_db) sqlite3_wal_checkpoint_v2(_db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+  Close();
+}
 
 void SqlitePrefs::Close() {
-  sqlite3_finalize(_upsert);
-  _upsert = nullptr;
+  for (sqlite3_stmt** statement : {&_begin, &_commit, &_upsert}) {
+    sqlite3_finalize(*statement);
+    *statement = nullptr;
+  }
   sqlite3_close(_db);
   _db = nullptr;
 }
 
-bool SqlitePrefs::OpenAndLoad(std::string& error) {
-  bool existed = fs::exists(_file);
-  int flags = SQLITE_OPEN_READWRITE | (existed ? 0 : SQLITE_OPEN_CREATE);
-  if (sqlite3_open_v2(_file.c_str(), &_db, flags, nullptr) != SQLITE_OK) {
-    error = _db ? sqlite3_errmsg(_db) : "out of memory";
+SqlitePrefs::Failure SqlitePrefs::OpenAndLoad() {
+  Failure failure;
+  try {
+    failure = Load();
+  } catch (...) {
     Close();
-    return false;
+    throw;
   }
-  sqlite3_busy_timeout(_db, 2000);
+  if (failure.fault != Fault::None) Close();
+  return failure;
+}
 
-  // A file that is not a database fails here, before anything is written to it.
-  std::vector<std::pair<std::string, Value>> loaded;
-  bool ok = true;
-  {
-    sqlite3_stmt* check = nullptr;
-    if (sqlite3_prepare_v2(_db, "PRAGMA quick_check", -1, &check, nullptr) != SQLITE_OK) {
-      error = sqlite3_errmsg(_db);
-      ok = false;
-    } else {
-      int rc = sqlite3_step(check);
-      const unsigned char* text = rc == SQLITE_ROW ? sqlite3_column_text(check, 0) : nullptr;
-      if (!text || std::string(reinterpret_cast<const char*>(text)) != "ok") {
-        error = text ? std::string("damaged: ") + reinterpret_cast<const char*>(text) : sqlite3_errmsg(_db);
-        ok = false;
+SqlitePrefs::Failure SqlitePrefs::Load() {
+  // A code that says the contents are bad makes the file unreadable; anything else (busy,
+  // locked, full, no permission, I/O, out of memory) is a failure of the moment.
+  auto fromCode = [this](int rc, const std::string& what) {
+    int primary = rc & 0xFF;
+    bool bad = primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || primary == SQLITE_FORMAT;
+    return Failure{bad ? Fault::Unreadable : Fault::Transient, what + ": " + Cause(_db, rc)};
+  };
+  auto unreadable = [](std::string why) { return Failure{Fault::Unreadable, std::move(why)}; };
+
+  // The shape of the file, before SQLite trusts any of it.
+  std::error_code ec;
+  bool existed = fs::exists(_file, ec);
+  if (ec) return {Fault::Transient, "it cannot be looked at: " + ec.message()};
+  if (existed) {
+    uintmax_t size = fs::file_size(_file, ec);
+    if (ec) return {Fault::Transient, "its size cannot be read: " + ec.message()};
+    if (size > 0) {
+      unsigned char header[100] = {};
+      int fd = ::open(_file.c_str(), O_RDONLY | O_CLOEXEC);
+      if (fd < 0) return {Fault::Transient, "it cannot be opened for reading: " + std::string(std::strerror(errno))};
+      ssize_t got = ::pread(fd, header, sizeof header, 0);
+      int readError = errno;
+      ::close(fd);
+      if (got < 0) return {Fault::Transient, "it cannot be read: " + std::string(std::strerror(readError))};
+      if (got < static_cast<ssize_t>(sizeof header) || std::memcmp(header, "SQLite format 3", 16) != 0) {
+        return unreadable("it is not a save database");
+      }
+      uint32_t pageSize = BigEndian(header + 16, 2);
+      if (pageSize == 1) pageSize = 65536;
+      if (pageSize < 512 || (pageSize & (pageSize - 1)) != 0) {
+        return unreadable("its header gives an impossible page size of " + std::to_string(pageSize));
+      }
+      if (size % pageSize != 0) {
+        return unreadable("its " + std::to_string(size) + " bytes are not a whole number of " +
+                          std::to_string(pageSize) + "-byte pages");
+      }
+      // The header's page count holds when it is not 0 and its change counter matches its
+      // valid-for number, and only without a WAL: a checkpoint stopped half-way is finished from the WAL.
+      uint32_t pages = BigEndian(header + 28, 4);
+      bool countValid = pages != 0 && BigEndian(header + 24, 4) == BigEndian(header + 92, 4);
+      uintmax_t walSize = fs::file_size(_file.string() + "-wal", ec);
+      bool walHolds = !ec && walSize > 0;
+      if (countValid && !walHolds && pages != size / pageSize) {
+        return unreadable("its header counts " + std::to_string(pages) + " pages but it holds " +
+                          std::to_string(size / pageSize));
       }
     }
+  }
+
+  int flags = SQLITE_OPEN_READWRITE | (existed ? 0 : SQLITE_OPEN_CREATE);
+  if (int rc = sqlite3_open_v2(_file.c_str(), &_db, flags, nullptr); rc != SQLITE_OK) return fromCode(rc, "opening");
+  sqlite3_extended_result_codes(_db, 1);
+  sqlite3_busy_timeout(_db, 2000);
+
+  auto exec = [this](const char* sql) { return sqlite3_exec(_db, sql, nullptr, nullptr, nullptr); };
+  // A file that is not a database fails here, before anything is written to it.
+  {
+    sqlite3_stmt* check = nullptr;
+    int rc = sqlite3_prepare_v2(_db, "PRAGMA quick_check", -1, &check, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_step(check);
+    std::string result = rc == SQLITE_ROW && sqlite3_column_text(check, 0)
+                             ? reinterpret_cast<const char*>(sqlite3_column_text(check, 0))
+                             : "";
     sqlite3_finalize(check);
+    if (rc != SQLITE_ROW) return fromCode(rc, "checking it");
+    if (result != "ok") return unreadable("damaged: " + result);
   }
-  if (ok) {
-    sqlite3_stmt* tables = nullptr;
-    sqlite3_prepare_v2(_db, "SELECT count(*) FROM sqlite_schema WHERE name <> 'prefs'", -1, &tables, nullptr);
-    int others = sqlite3_step(tables) == SQLITE_ROW ? sqlite3_column_int(tables, 0) : -1;
-    sqlite3_finalize(tables);
-    if (others != 0) {
-      error = "it holds tables other than the game's";
-      ok = false;
+  bool hasTable = false;
+  {
+    sqlite3_stmt* schema = nullptr;
+    int rc = sqlite3_prepare_v2(_db, "SELECT name, sql FROM sqlite_schema", -1, &schema, nullptr);
+    if (rc != SQLITE_OK) return fromCode(rc, "reading its tables");
+    std::string foreign;
+    while ((rc = sqlite3_step(schema)) == SQLITE_ROW) {
+      auto text = [&](int col) {
+        const unsigned char* t = sqlite3_column_text(schema, col);
+        return t ? std::string(reinterpret_cast<const char*>(t)) : std::string();
+      };
+      if (text(0) == "prefs" && text(1) == kCreateTable) {
+        hasTable = true;
+      } else if (foreign.empty()) {
+        foreign = text(0);
+      }
     }
+    sqlite3_finalize(schema);
+    if (rc != SQLITE_DONE) return fromCode(rc, "reading its tables");
+    if (!foreign.empty()) return unreadable("it holds " + Quoted(foreign) + ", which is not the game's");
   }
-  ok = ok && Exec(_db, "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, value NOT NULL) WITHOUT ROWID",
-                  error);
-  if (ok) {
+  if (!hasTable) {
+    if (int rc = exec(kCreateTable); rc != SQLITE_OK) return fromCode(rc, "making its table");
+  }
+
+  std::vector<std::pair<std::string, Value>> loaded;
+  {
     sqlite3_stmt* all = nullptr;
-    if (sqlite3_prepare_v2(_db, "SELECT key, value FROM prefs", -1, &all, nullptr) != SQLITE_OK) {
-      error = sqlite3_errmsg(_db);
-      ok = false;
-    }
-    int rc = SQLITE_DONE;
-    while (ok && (rc = sqlite3_step(all)) == SQLITE_ROW) {
-      std::string key(reinterpret_cast<const char*>(sqlite3_column_text(all, 0)));
+    int rc = sqlite3_prepare_v2(_db, "SELECT key, value FROM prefs", -1, &all, nullptr);
+    if (rc != SQLITE_OK) return fromCode(rc, "reading its values");
+    std::string bad;
+    while (bad.empty() && (rc = sqlite3_step(all)) == SQLITE_ROW) {
+      if (sqlite3_column_type(all, 0) != SQLITE_TEXT) {
+        bad = "a key is not a text";
+        break;
+      }
+      std::string key(reinterpret_cast<const char*>(sqlite3_column_text(all, 0)),
+                      static_cast<size_t>(sqlite3_column_bytes(all, 0)));
+      std::string shown = Quoted(key);
       switch (sqlite3_column_type(all, 1)) {
         case SQLITE_INTEGER: {
           sqlite3_int64 v = sqlite3_column_int64(all, 1);
           if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max()) {
-            error = "the value of \"" + key + "\" is out of the integer range";
-            ok = false;
+            bad = "the value of " + shown + " is out of the integer range";
           } else {
             loaded.emplace_back(key, static_cast<int32_t>(v));
           }
@@ -130,34 +247,31 @@ bool SqlitePrefs::OpenAndLoad(std::string& error) {
                                                static_cast<size_t>(sqlite3_column_bytes(all, 1))));
           break;
         default:
-          error = "the value of \"" + key + "\" is neither an integer nor a text";
-          ok = false;
+          bad = "the value of " + shown + " is neither an integer nor a text";
       }
     }
-    if (ok && rc != SQLITE_DONE) {
-      error = sqlite3_errmsg(_db);
-      ok = false;
-    }
     sqlite3_finalize(all);
+    if (!bad.empty()) return unreadable(bad);
+    if (rc != SQLITE_DONE) return fromCode(rc, "reading its values");
   }
-  ok = ok && Exec(_db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL", error);
-  if (ok &&
-      sqlite3_prepare_v2(_db,
-                         "INSERT INTO prefs (key, value) VALUES (?1, ?2) "
-                         "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
-                         -1, &_upsert, nullptr) != SQLITE_OK) {
-    error = sqlite3_errmsg(_db);
-    ok = false;
+  // The game's connection never checkpoints inside a Save; the background thread does.
+  if (int rc = exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA wal_autocheckpoint=0");
+      rc != SQLITE_OK) {
+    return fromCode(rc, "setting it up");
   }
-  if (!ok) {
-    Close();
-    return false;
+  for (auto [sql, statement] : {std::pair{"BEGIN IMMEDIATE", &_begin}, std::pair{"COMMIT", &_commit},
+                                 std::pair{"INSERT INTO prefs (key, value) VALUES (?1, ?2) "
+                                           "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
+                                           &_upsert}}) {
+    if (int rc = sqlite3_prepare_v2(_db, sql, -1, statement, nullptr); rc != SQLITE_OK) {
+      return fromCode(rc, "preparing its writes");
+    }
   }
-  for (auto& [key, value] : loaded) Load(key, std::move(value));
-  return true;
+  for (auto& [key, value] : loaded) PrefsBackend::Load(key, std::move(value));
+  return {};
 }
 
-void SqlitePrefs::MoveAside(const std::string& reason) {
+fs::path SqlitePrefs::MoveAside(const std::string& reason) {
   std::string base = _file.string() + ".unreadable-" + Stamp();
   fs::path target = base;
   for (int n = 1; fs::exists(target); ++n) target = base + "-" + std::to_string(n);
@@ -173,17 +287,76 @@ void SqlitePrefs::MoveAside(const std::string& reason) {
     if (fs::exists(side)) fs::rename(side, target.string() + suffix, ec);
   }
   _movedAside = target;
-  Log::Error("The save file " + _file.string() + " cannot be read (" + reason + "); it was moved to " +
-             target.string() + " and the game starts from a new save");
+  return target;
+}
+
+void SqlitePrefs::StartCheckpoints() {
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(_file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+    // Without the second connection the game's connection checkpoints on its own, as SQLite does.
+    Log::Warning("The save file " + _file.string() + " gets no background checkpoints: " + Cause(db, SQLITE_ERROR));
+    sqlite3_close(db);
+    sqlite3_exec(_db, "PRAGMA wal_autocheckpoint=1000", nullptr, nullptr, nullptr);
+    return;
+  }
+  sqlite3_wal_hook(_db, &SqlitePrefs::OnWalCommit, this);
+  _checkpointer = std::thread([this, db] { CheckpointLoop(db); });
+}
+
+void SqlitePrefs::StopCheckpoints() {
+  if (!_checkpointer.joinable()) return;
+  {
+    std::lock_guard<std::mutex> lock(_mutex);
+    _stop = true;
+  }
+  _wake.notify_one();
+  _checkpointer.join();
+  sqlite3_wal_hook(_db, nullptr, nullptr);
+}
+
+int SqlitePrefs::OnWalCommit(void* self, sqlite3* db, const char* name, int pages) {
+  (void)db;
+  (void)name;
+  auto* prefs = static_cast<SqlitePrefs*>(self);
+  // Only the save that finds the WAL grown and no checkpoint asked for wakes the thread.
+  if (pages >= kCheckpointPages && !prefs->_checkpointWanted.exchange(true)) {
+    { std::lock_guard<std::mutex> lock(prefs->_mutex); }
+    prefs->_wake.notify_one();
+  }
+  return SQLITE_OK;
+}
+
+void SqlitePrefs::CheckpointLoop(sqlite3* db) {
+  std::unique_lock<std::mutex> lock(_mutex);
+  while (true) {
+    _wake.wait(lock, [this] { return _checkpointWanted.load() || _stop; });
+    if (_stop) break;
+    lock.unlock();
+    // Passive: copies what no reader needs and never waits for the game's connection. A
+    // failure is left to the next one, and to the full checkpoint on closing.
+    sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    lock.lock();
+    // A pause before the next one, so that saves in quick succession never share the disk with
+    // checkpoints back to back; saves during the pause ask for nothing.
+    _wake.wait_for(lock, kCheckpointPause, [this] { return _stop; });
+    _checkpointWanted.store(false);
+  }
+  lock.unlock();
+  sqlite3_close(db);
 }
 
 bool SqlitePrefs::Commit(const std::map<std::string, Value>& values, const std::set<std::string>& changed) {
-  std::string error;
-  if (!Exec(_db, "BEGIN IMMEDIATE", error)) {
-    Log::Error("Saving to " + _file.string() + " failed: " + error);
+  // One statement's step, ready to run again.
+  auto run = [](sqlite3_stmt* statement) {
+    int rc = sqlite3_step(statement);
+    sqlite3_reset(statement);
+    return rc;
+  };
+  if (int rc = run(_begin); rc != SQLITE_DONE) {
+    Log::Error("Saving to " + _file.string() + " failed: " + Cause(_db, rc));
     return false;
   }
-  bool ok = true;
+  int rc = SQLITE_DONE;
   for (const std::string& key : changed) {
     const Value& v = values.at(key);
     sqlite3_bind_text(_upsert, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
@@ -193,18 +366,12 @@ bool SqlitePrefs::Commit(const std::map<std::string, Value>& values, const std::
       const std::string& s = std::get<std::string>(v);
       sqlite3_bind_text(_upsert, 2, s.data(), static_cast<int>(s.size()), SQLITE_STATIC);
     }
-    int rc = sqlite3_step(_upsert);
-    sqlite3_reset(_upsert);
-    if (rc != SQLITE_DONE) {
-      error = sqlite3_errmsg(_db);
-      ok = false;
-      break;
-    }
+    if ((rc = run(_upsert)) != SQLITE_DONE) break;
   }
   sqlite3_clear_bindings(_upsert);
-  if (ok && Exec(_db, "COMMIT", error)) return true;
-  std::string ignored;
-  Exec(_db, "ROLLBACK", ignored);
+  if (rc == SQLITE_DONE && (rc = run(_commit)) == SQLITE_DONE) return true;
+  std::string error = Cause(_db, rc);
+  if (!sqlite3_get_autocommit(_db)) sqlite3_exec(_db, "ROLLBACK", nullptr, nullptr, nullptr);
   Log::Error("Saving to " + _file.string() + " failed: " + error + "; the changes stay pending");
   return false;
 }

@@ -3,13 +3,26 @@
 //
 // Durability: the file is in WAL mode with synchronous=NORMAL. Each Save is one transaction,
 // so a save is all or nothing and the file is never left half-written. A Save that returned
-// survives the game being killed or crashing at any moment after it; a power cut or OS crash
-// can lose the last saves made before it (not yet checkpointed), never the file's consistency.
-// Full sync would add a disk flush to every purchase and payment of the game, which saves on
-// every change of progress; the game's own risk is being killed, not the power failing.
+// survives the game being killed or crashing at any moment after it. The game's connection
+// never checkpoints during a Save: a background thread with its own connection folds the WAL
+// into the file (passive checkpoint) whenever it has grown past kCheckpointPages, at most every
+// 50 ms, and closing the store checkpoints fully and removes the WAL.
+//
+// What can still be lost: a power cut or OS crash can lose the saves made since the last
+// background checkpoint (the WAL is not flushed to disk on each save), never the file's
+// consistency; a damaged or truncated WAL drops its frames from the first bad one on, which is
+// at most what was saved since the last checkpoint (about kCheckpointPages pages, a few dozen
+// one-key saves). A damaged or foreign main file is moved aside, kept for inspection, and the
+// game starts from a new save. Full sync would add a disk flush to every purchase and payment
+// of the game, which saves on every change of progress; the game's own risk is being killed,
+// not the power failing.
 
+#include <atomic>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "platform/prefs/prefs_store.h"
 
@@ -20,11 +33,18 @@ namespace Pelmora::Platform {
 
 class SqlitePrefs : public PrefsBackend {
  public:
-  // Opens (or creates, with its folder) the store at `file`. A file that cannot be opened or
-  // read as a store is moved aside under a new name, with an error in the engine log naming
-  // both paths, and a new empty store takes its place: the unreadable file is never written.
-  // Throws std::runtime_error when no store can be made at `file` at all.
+  // WAL size in pages (of 4 KiB by default) past which the background thread checkpoints.
+  static constexpr int kCheckpointPages = 32;
+
+  // Opens (or creates, with its folder) the store at `file`. A file that is really unreadable
+  // (not a database, damaged, not a whole number of pages, foreign tables or rows that do not
+  // fit) is moved aside under a new name and a new empty store takes its place; the log names
+  // both paths once the new store is open. An empty file is reused. Any other failure (full
+  // disk, no permission, a folder that cannot be written, a lock held past the busy timeout,
+  // out of descriptors) throws std::runtime_error naming the file and the cause and leaves
+  // every file as it was.
   explicit SqlitePrefs(std::filesystem::path file);
+  // Stops the background checkpoints, checkpoints fully and closes.
   ~SqlitePrefs() override;
   SqlitePrefs(const SqlitePrefs&) = delete;
   SqlitePrefs& operator=(const SqlitePrefs&) = delete;
@@ -40,15 +60,34 @@ class SqlitePrefs : public PrefsBackend {
   bool Commit(const std::map<std::string, Value>& values, const std::set<std::string>& changed) override;
 
  private:
-  // Opens `_file` and loads every value; false (with the reason in `error`) if it cannot be read.
-  bool OpenAndLoad(std::string& error);
+  enum class Fault { None, Unreadable, Transient };
+  struct Failure {
+    Fault fault = Fault::None;
+    std::string reason;  // what went wrong, for the log or the exception
+  };
+
+  // Opens `_file` and loads every value; on failure the connection is closed.
+  Failure OpenAndLoad();
+  Failure Load();
   void Close();
-  void MoveAside(const std::string& reason);
+  std::filesystem::path MoveAside(const std::string& reason);
+  void StartCheckpoints();
+  void StopCheckpoints();
+  void CheckpointLoop(sqlite3* db);
+  static int OnWalCommit(void* self, sqlite3* db, const char* name, int pages);
 
   std::filesystem::path _file;
   std::filesystem::path _movedAside;
   sqlite3* _db = nullptr;
+  sqlite3_stmt* _begin = nullptr;
+  sqlite3_stmt* _commit = nullptr;
   sqlite3_stmt* _upsert = nullptr;
+
+  std::thread _checkpointer;
+  std::mutex _mutex;
+  std::condition_variable _wake;
+  std::atomic<bool> _checkpointWanted{false};  // set by a save, cleared after the checkpoint
+  bool _stop = false;                          // guarded by _mutex
 };
 
 }  // namespace Pelmora::Platform

@@ -3,10 +3,28 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 
 #include "platform/engine/transform.h"
 
 namespace Pelmora::Platform {
+
+// An anchor is declared as the list of its three points: position, handleIn, handleOut.
+template <>
+struct FieldTraits<PathSpline::Anchor> {
+  static Vector3& Point(void* anchor, size_t i) {
+    auto* a = static_cast<PathSpline::Anchor*>(anchor);
+    if (i >= 3) throw std::out_of_range("a path anchor has three points: position, handleIn, handleOut");
+    return i == 0 ? a->position : i == 1 ? a->handleIn : a->handleOut;
+  }
+  static constexpr ListOps kOps{
+      [](const void*) -> size_t { return 3; },
+      [](void*, size_t n) {
+        if (n != 3) throw std::out_of_range("a path anchor has three points: position, handleIn, handleOut");
+      },
+      [](void* anchor, size_t i) { return FieldTraits<Vector3>::Make(Point(anchor, i)); }};
+  static FieldRef Make(PathSpline::Anchor& v) { return {FieldKind::List, &v, &kOps}; }
+};
 
 namespace {
 
@@ -218,6 +236,15 @@ float PathSpline::GetClosestDistanceAlongPath(Vector3 worldPoint) const {
   return std::min((static_cast<float>(i) + t) * _step, _length);
 }
 
-void PathSpline::DeclareFields(FieldVisitor& fields) { fields("spacing", spacing); }
+void PathSpline::Awake() {
+  // A copy or a loaded path gets its points as fields; sample them before the first query.
+  if (!_anchors.empty() && _vertices.empty()) Rebuild();
+}
+
+void PathSpline::DeclareFields(FieldVisitor& fields) {
+  fields("spacing", spacing);
+  fields("anchors", _anchors);
+  fields("closed", _closed);
+}
 
 }  // namespace Pelmora::Platform

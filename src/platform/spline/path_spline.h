@@ -66,6 +66,9 @@ class PathSpline : public Component {
   Vector3 EvaluateSegment(size_t segment, float t) const;
   size_t segmentCount() const;
 
+  // Samples points that arrived as fields (a copy, a loaded path).
+  void Awake() override;
+  // spacing, anchors (each the list [position, handleIn, handleOut]) and closed.
   void DeclareFields(FieldVisitor& fields) override;
 
  private:

@@ -3,13 +3,17 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "platform/log/log.h"
 #include "platform/prefs/prefs_store.h"
 #include "platform/prefs/sqlite_prefs.h"
+#include "support/child_process.h"
 
 namespace Pelmora::Platform {
 namespace {
@@ -17,7 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class SqlitePrefsTest : public ::testing::Test {
- protected:
+ public:
   void SetUp() override {
     dir = fs::temp_directory_path() / ("pelmora-prefs-" + std::to_string(::getpid()) + "-" +
                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -43,6 +47,32 @@ class SqlitePrefsTest : public ::testing::Test {
     int n = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int(st, 0) : -1;
     sqlite3_finalize(st);
     sqlite3_close(db);
+    return n;
+  }
+
+  // Runs `sql` on the file through a plain connection.
+  void Sql(const std::string& sql) {
+    fs::create_directories(file.parent_path());
+    sqlite3* db = nullptr;
+    sqlite3_open(file.c_str(), &db);
+    char* error = nullptr;
+    sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
+    EXPECT_EQ(error, nullptr) << error << " in " << sql;
+    sqlite3_free(error);
+    sqlite3_close(db);
+  }
+  // A store of `count` values, closed cleanly.
+  void MakeStore(int count) {
+    SqlitePrefs p(file);
+    for (int i = 0; i < count; ++i) p.SetString("KEY_" + std::to_string(i), std::string(100, 'x'));
+    ASSERT_TRUE(p.Save());
+  }
+  // Files of the folder whose name says they were moved aside.
+  int MovedAsideCount() {
+    int n = 0;
+    for (const auto& e : fs::directory_iterator(file.parent_path())) {
+      n += e.path().filename().string().find(".unreadable-") != std::string::npos;
+    }
     return n;
   }
 
@@ -135,6 +165,172 @@ TEST_F(SqlitePrefsTest, DamagedStoreIsMovedAside) {
   EXPECT_EQ(ReadAll(p.movedAside()), bytes);
   EXPECT_FALSE(p.HasKey("KEY_0")) << "nothing of a damaged file is taken in";
 }
+
+// Files that are really unreadable: each is moved aside untouched, with one message, and the
+// game starts from a new, working store.
+struct UnreadableCase {
+  const char* name;
+  std::function<void(SqlitePrefsTest&)> make;
+  friend void PrintTo(const UnreadableCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class SqlitePrefsUnreadableTest : public SqlitePrefsTest, public ::testing::WithParamInterface<UnreadableCase> {};
+
+TEST_P(SqlitePrefsUnreadableTest, IsMovedAsideAndANewSaveStarts) {
+  GetParam().make(*this);
+  const std::string bytes = ReadAll(file);
+  LogCapture log;
+  std::unique_ptr<SqlitePrefs> p;
+  ASSERT_NO_THROW(p = std::make_unique<SqlitePrefs>(file));
+  ASSERT_FALSE(p->movedAside().empty());
+  EXPECT_EQ(ReadAll(p->movedAside()), bytes) << "the unreadable file is kept as it was";
+  ASSERT_EQ(log.entries().size(), 1u);
+  EXPECT_NE(log.entries()[0].message.find("cannot be read"), std::string::npos) << log.entries()[0].message;
+  EXPECT_NE(log.entries()[0].message.find("starts from a new save"), std::string::npos);
+  EXPECT_FALSE(p->HasKey("KEY_0")) << "nothing of an unreadable file is taken in";
+  p->SetInt("A", 1);
+  ASSERT_TRUE(p->Save());
+  EXPECT_EQ(RowCount(), 1);
+}
+
+// Bytes of a cleanly closed store with some values, changed by `edit`.
+std::function<void(SqlitePrefsTest&)> EditedStore(std::function<void(std::string&)> edit) {
+  return [edit](SqlitePrefsTest& f) {
+    f.MakeStore(200);
+    std::string bytes = f.ReadAll(f.file);
+    edit(bytes);
+    f.WriteFile(bytes);
+  };
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, SqlitePrefsUnreadableTest,
+    ::testing::Values(
+        UnreadableCase{"OneByte", [](SqlitePrefsTest& f) { f.WriteFile("x"); }},
+        UnreadableCase{"HeaderOnly", [](SqlitePrefsTest& f) { f.WriteFile(std::string("SQLite format 3\0", 16)); }},
+        UnreadableCase{"OneByteShortOfItsPages", EditedStore([](std::string& b) { b.pop_back(); })},
+        UnreadableCase{"OneByteOverItsPages", EditedStore([](std::string& b) { b.push_back('\0'); })},
+        UnreadableCase{"LastPageMissing", EditedStore([](std::string& b) { b.resize(b.size() - 4096); })},
+        UnreadableCase{"NullKey",
+                       [](SqlitePrefsTest& f) {
+                         f.Sql("CREATE TABLE prefs (key TEXT, value); INSERT INTO prefs VALUES (NULL, 1)");
+                       }},
+        UnreadableCase{"BlobKey",
+                       [](SqlitePrefsTest& f) {
+                         f.MakeStore(1);
+                         f.Sql("INSERT INTO prefs VALUES (x'00ff', 1)");
+                       }},
+        UnreadableCase{"RealValue",
+                       [](SqlitePrefsTest& f) {
+                         f.MakeStore(1);
+                         f.Sql("INSERT INTO prefs VALUES ('Currency', 1.5)");
+                       }},
+        UnreadableCase{"IntegerOutOfRange",
+                       [](SqlitePrefsTest& f) {
+                         f.MakeStore(1);
+                         f.Sql("INSERT INTO prefs VALUES ('Currency', 1099511627776)");
+                       }},
+        UnreadableCase{"ForeignTable", [](SqlitePrefsTest& f) { f.Sql("CREATE TABLE other (x)"); }}),
+    [](const ::testing::TestParamInfo<UnreadableCase>& p) { return std::string(p.param.name); });
+
+TEST_F(SqlitePrefsTest, EmptyFileIsReused) {
+  WriteFile("");
+  LogCapture log;
+  SqlitePrefs p(file);
+  EXPECT_TRUE(p.movedAside().empty());
+  EXPECT_TRUE(log.entries().empty());
+  p.SetInt("A", 1);
+  ASSERT_TRUE(p.Save());
+  EXPECT_EQ(RowCount(), 1);
+}
+
+// Failures of the moment: the open stops with an error naming the file and the cause, and
+// every file stays as it was, so the next start reads the save.
+struct TransientCase {
+  const char* name;
+  const char* cause;  // a part of the error's message
+  const char* journalMode;  // the store's journal mode before the failure
+  // Opens the store at `file` the way the failure happens; returns the error's message, or
+  // "opened" when the store opened.
+  std::function<std::string(const fs::path& file)> open;
+  friend void PrintTo(const TransientCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class SqlitePrefsTransientTest : public SqlitePrefsTest, public ::testing::WithParamInterface<TransientCase> {};
+
+std::string OpenMessage(const fs::path& file) {
+  try {
+    SqlitePrefs p(file);
+    return "opened";
+  } catch (const std::runtime_error& e) {
+    return e.what();
+  }
+}
+
+// OpenMessage in a child after `limit` has lowered what the child may use.
+std::function<std::string(const fs::path&)> InChild(std::function<void()> limit) {
+  return [limit](const fs::path& file) {
+    return Testing::RunInChild([&](int out) {
+             limit();
+             Testing::WriteAll(out, OpenMessage(file));
+             return 0;
+           })
+        .output;
+  };
+}
+
+TEST_P(SqlitePrefsTransientTest, StopsAndLeavesTheSaveAsItWas) {
+  const TransientCase& c = GetParam();
+  if (std::string(c.name) == "ReadOnlyFolder" && ::geteuid() == 0) GTEST_SKIP() << "root writes any folder";
+  MakeStore(3);
+  Sql(std::string("PRAGMA journal_mode=") + c.journalMode);
+  const std::string bytes = ReadAll(file);
+  LogCapture log;
+  std::string message = c.open(file);
+  fs::permissions(file.parent_path(), fs::perms::owner_all);
+  EXPECT_NE(message.find(file.string()), std::string::npos) << message;
+  EXPECT_NE(message.find(c.cause), std::string::npos) << message;
+  EXPECT_TRUE(log.entries().empty()) << log.entries()[0].message;
+  EXPECT_EQ(MovedAsideCount(), 0);
+  EXPECT_TRUE(ReadAll(file) == bytes) << "the save is not written";
+  SqlitePrefs again(file);
+  EXPECT_TRUE(again.movedAside().empty());
+  EXPECT_TRUE(again.HasKey("KEY_2"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, SqlitePrefsTransientTest,
+    ::testing::Values(
+        TransientCase{"LockedPastTheBusyTimeout", "locked", "DELETE",
+                      [](const fs::path& file) {
+                        sqlite3* other = nullptr;
+                        sqlite3_open(file.c_str(), &other);
+                        sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
+                        std::string message = OpenMessage(file);
+                        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+                        sqlite3_close(other);
+                        return message;
+                      }},
+        TransientCase{"OutOfDescriptors", "open files", "WAL", InChild([] {
+                        rlimit few{64, 64};
+                        ::setrlimit(RLIMIT_NOFILE, &few);
+                        int last = -1;
+                        for (int fd; (fd = ::dup(0)) >= 0;) last = fd;
+                        // Two stay free: the store needs more, the sanitizers' checks need two.
+                        ::close(last);
+                        ::close(last - 1);
+                      })},
+        TransientCase{"DiskFull", "cannot be opened now", "WAL", InChild([] {
+                        std::signal(SIGXFSZ, SIG_IGN);
+                        rlimit none{0, 0};
+                        ::setrlimit(RLIMIT_FSIZE, &none);
+                      })},
+        TransientCase{"ReadOnlyFolder", "cannot be written", "WAL",
+                      [](const fs::path& file) {
+                        fs::permissions(file.parent_path(), fs::perms::owner_read | fs::perms::owner_exec);
+                        return OpenMessage(file);
+                      }}),
+    [](const ::testing::TestParamInfo<TransientCase>& p) { return std::string(p.param.name); });
 
 TEST_F(SqlitePrefsTest, SecondUnreadableFileGetsItsOwnName) {
   LogCapture log;

@@ -124,5 +124,35 @@ TEST_F(PathSplineTest, ReplacingThePointsNotifies) {
   EXPECT_NEAR(p->length(), 2 * M_PI * 20, 0.1);
 }
 
+// A copy made with Instantiate is the same path: its anchors, whether it is closed, its spacing.
+TEST_F(EngineTest, CopiedPathIsTheSamePath) {
+  struct Case {
+    const char* name;
+    PathSpline* original;
+  };
+  PathSpline* line = AddLinePath(Make("Line"), 12);
+  line->spacing = 0.25f;
+  line->SetPoints(line->anchors(), false);
+  const Case cases[] = {{"closed circle", AddCirclePath(Make("Circle"), 10, {3, 0, 4})}, {"open line", line}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* copy = Instantiate(c.original->gameObject())->GetComponent<PathSpline>();
+    ASSERT_NE(copy, nullptr);
+    ASSERT_EQ(copy->anchors().size(), c.original->anchors().size());
+    for (size_t i = 0; i < copy->anchors().size(); ++i) {
+      EXPECT_EQ(copy->anchors()[i].position, c.original->anchors()[i].position) << i;
+      EXPECT_EQ(copy->anchors()[i].handleIn, c.original->anchors()[i].handleIn) << i;
+      EXPECT_EQ(copy->anchors()[i].handleOut, c.original->anchors()[i].handleOut) << i;
+    }
+    EXPECT_EQ(copy->isClosed(), c.original->isClosed());
+    EXPECT_EQ(copy->spacing, c.original->spacing);
+    EXPECT_EQ(copy->vertexCount(), c.original->vertexCount());
+    EXPECT_FLOAT_EQ(copy->length(), c.original->length());
+    float d = c.original->length() * 0.3f;
+    EXPECT_EQ(copy->GetPointAtDistance(d, EndOfPathInstruction::Stop),
+              c.original->GetPointAtDistance(d, EndOfPathInstruction::Stop));
+  }
+}
+
 }  // namespace
 }  // namespace Pelmora::Platform
