@@ -3,9 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <new>
-
+#include "alloc_counter.h"
 #include "platform/engine/application.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/instantiate.h"
@@ -13,18 +11,6 @@
 #include "platform/physics/collider.h"
 #include "support/world_builder.h"
 #include "world/path_speed_by_time.h"
-
-namespace {
-long g_allocations = 0;
-}  // namespace
-
-void* operator new(std::size_t n) {
-  ++g_allocations;
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 using namespace Pelmora::Platform;
 using Pelmora::Testing::WorldBuilder;
@@ -83,14 +69,14 @@ void WorldFrame(benchmark::State& state) {
   world.Populate();
   Application::RunFrames(120);  // every Start done, every overlap settled
 
-  long allocations = g_allocations;
+  long allocations = Pelmora::Bench::AllocationCount();
   long frames = 0;
   for (auto _ : state) {
     Application::RunFrame();
     ++frames;
   }
   state.counters["allocs_per_frame"] =
-      benchmark::Counter(static_cast<double>(g_allocations - allocations) / static_cast<double>(frames));
+      benchmark::Counter(static_cast<double>(Pelmora::Bench::AllocationCount() - allocations) / static_cast<double>(frames));
   state.counters["bodies"] = static_cast<double>(Physics::bodyCount());
   state.counters["volumes"] = static_cast<double>(Physics::volumeCount());
   Engine::Reset();

@@ -234,11 +234,12 @@ float MathHelper::LerpInvParabola(float x) {
   return 1.0f - t * t;
 }
 
-namespace {
-float SmoothStep01(float t) {
+float MathHelper::SmoothStep01(float t) {
   t = Platform::Mathf::Clamp01(t);
   return 3.0f * t * t - 2.0f * t * t * t;
 }
+
+namespace {
 float LerpBy(float a, float b, float s) { return b * s + a * (1.0f - s); }
 }  // namespace
 

@@ -23,6 +23,8 @@ class MathHelper {
   static int CountDigit(int64_t n);
   // 1 - (2x - 1)^2: 0 at 0 and 1, peak 1 at 0.5; not clamped.
   static float LerpInvParabola(float x);
+  // The smooth step 3t^2 - 2t^3 with t clamped to 0..1; the curve of every fade and bump.
+  static float SmoothStep01(float t);
   // A smooth bump: 0 at 0, 1 at 0.5, 0 at 1.
   static float LerpInvParabolaSmooth(float x);
   // A smooth rise from yBegin to yPeak at xShift, then a smooth fall to yEnd at 1.

@@ -119,6 +119,17 @@ class WorldBuilder {
     return m;
   }
 
+  // A trigger box of `size` at `at`, carrying the component T.
+  template <class T>
+  static T* AddVolume(Scene& s, const std::string& name, Vector3 at, Vector3 size = {1, 1, 1}) {
+    GameObject* go = s.CreateGameObject(name);
+    go->transform()->setPosition(at);
+    auto* box = go->AddComponent<Platform::BoxCollider>();
+    box->isTrigger = true;
+    box->size = size;
+    return go->AddComponent<T>();
+  }
+
   // The add-dragon button with just its clickable part.
   static AddTrackButton* AddButton(Scene& s) {
     GameObject* go = s.CreateGameObject("AddDragon");

@@ -14,17 +14,6 @@ namespace {
 
 using namespace Platform;
 
-// A trigger box of `size` at `at`, carrying point component T.
-template <class T>
-T* AddVolume(Scene& s, const std::string& name, Vector3 at, Vector3 size = {1, 1, 1}) {
-  GameObject* go = s.CreateGameObject(name);
-  go->transform()->setPosition(at);
-  auto* box = go->AddComponent<BoxCollider>();
-  box->isTrigger = true;
-  box->size = size;
-  return go->AddComponent<T>();
-}
-
 class HidePointTest : public WorldTest {
  protected:
   void SetUp() override {

@@ -136,11 +136,15 @@ void EngineCore::OnEnabledChanged(Component& c) {
 
 void EngineCore::GoLive(Scene& scene) {
   scene._loaded = true;
-  // Objects made by Awake are appended and activated by their own creation; walk those present.
-  size_t n = scene._objects.size();
-  for (size_t i = 0; i < n; ++i) {
-    GameObject& go = *scene._objects[i];
-    if (go._activeInHierarchy && !go._destroyPending) OnBecameActive(go);
+  // Objects made by Awake are appended and activated by their own creation; walk those present,
+  // from a copy: an Awake may also move its object to the surviving scene (a persistent
+  // singleton does), which takes it out of this list. Destruction waits for the frame's end, so
+  // every object of the copy is still there.
+  std::vector<GameObject*> present;
+  present.reserve(scene._objects.size());
+  for (const auto& go : scene._objects) present.push_back(go.get());
+  for (GameObject* go : present) {
+    if (go->_activeInHierarchy && !go->_destroyPending) OnBecameActive(*go);
   }
 }
 
@@ -338,6 +342,7 @@ GameObject* EngineCore::Copy(const GameObject& original, Scene& target, Transfor
     Transform* copyParent = o == &original ? parent : static_cast<Transform*>(remap.at(o->_transform._parent));
     GameObject* c = target.CreateGameObject(o->name());
     c->_activeSelf = o->_activeSelf;
+    c->_layer = o->_layer;
     if (copyParent) {
       c->_transform._parent = copyParent;
       copyParent->_children.push_back(&c->_transform);

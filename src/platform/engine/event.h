@@ -17,6 +17,7 @@
 // engine owner (always for `Add<&C::Method>(obj)` when C is an engine object) is also skipped
 // once that object is gone. A subscription may outlive its event: it then does nothing.
 
+#include <algorithm>
 #include <cstddef>
 #include <deque>
 #include <functional>
@@ -170,16 +171,14 @@ class Event {
     _entries.erase(_entries.begin() + static_cast<std::ptrdiff_t>(i));
   }
 
+  // In place, so that a listener added and removed on every raise (a pooled object's end event)
+  // costs no allocation.
   void Compact() {
-    std::deque<Entry> kept;
     for (Entry& e : _entries) {
-      if (e.removed) {
-        Lifeline::Release(e.life);
-      } else {
-        kept.push_back(std::move(e));
-      }
+      if (e.removed) Lifeline::Release(e.life);
     }
-    _entries.swap(kept);
+    _entries.erase(std::remove_if(_entries.begin(), _entries.end(), [](const Entry& e) { return e.removed; }),
+                   _entries.end());
     _dirty = false;
   }
 

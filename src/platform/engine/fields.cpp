@@ -1,6 +1,7 @@
 #include "platform/engine/fields.h"
 
 #include <stdexcept>
+#include <vector>
 
 namespace Pelmora::Platform {
 
@@ -8,6 +9,19 @@ namespace {
 template <class T>
 void Assign(FieldRef to, FieldRef from) {
   *static_cast<T*>(to.ptr) = *static_cast<const T*>(from.ptr);
+}
+
+// The fields of a struct field, in declaration order.
+class FieldList : public FieldVisitor {
+ public:
+  std::vector<FieldRef> fields;
+  void Visit(const char*, FieldRef field) override { fields.push_back(field); }
+};
+
+std::vector<FieldRef> FieldsOf(FieldRef value) {
+  FieldList list;
+  static_cast<const StructOps*>(value.ops)->declare(value.ptr, list);
+  return std::move(list.fields);
 }
 }  // namespace
 
@@ -42,6 +56,13 @@ void CopyField(FieldRef to, FieldRef from, const ObjectRemap& remap) {
       size_t n = src->size(from.ptr);
       dst->resize(to.ptr, n);
       for (size_t i = 0; i < n; ++i) CopyField(dst->element(to.ptr, i), src->element(from.ptr, i), remap);
+      return;
+    }
+    case FieldKind::Struct: {
+      std::vector<FieldRef> dst = FieldsOf(to);
+      std::vector<FieldRef> src = FieldsOf(from);
+      if (dst.size() != src.size()) throw std::logic_error("CopyField: the two structs have different fields");
+      for (size_t i = 0; i < dst.size(); ++i) CopyField(dst[i], src[i], remap);
       return;
     }
   }

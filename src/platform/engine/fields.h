@@ -17,9 +17,10 @@
 
 namespace Pelmora::Platform {
 
-enum class FieldKind { Bool, Int, Int64, Float, Double, String, Vector3, Quaternion, Color, Ref, List, Asset };
+enum class FieldKind { Bool, Int, Int64, Float, Double, String, Vector3, Quaternion, Color, Ref, List, Asset, Struct };
 
 struct FieldRef;
+class FieldVisitor;
 
 // How to read and write a Ref<T> field without knowing T.
 struct RefOps {
@@ -42,11 +43,17 @@ struct ListOps {
   FieldRef (*element)(void* list, size_t i);
 };
 
+// How to walk the fields of a plain value that declares its own fields (a struct field).
+struct StructOps {
+  void (*declare)(void* value, FieldVisitor& fields);
+};
+
 // A type-erased view of one field of one component.
 struct FieldRef {
   FieldKind kind;
   void* ptr;
-  const void* ops = nullptr;  // RefOps for Ref, ListOps for List, AssetOps for Asset, otherwise null
+  // RefOps for Ref, ListOps for List, AssetOps for Asset, StructOps for Struct, otherwise null.
+  const void* ops = nullptr;
 };
 
 template <class T>
@@ -107,6 +114,20 @@ struct FieldTraits<std::vector<E>> {
       [](void* l, size_t n) { static_cast<std::vector<E>*>(l)->resize(n); },
       [](void* l, size_t i) { return FieldTraits<E>::Make((*static_cast<std::vector<E>*>(l))[i]); }};
   static FieldRef Make(std::vector<E>& v) { return {FieldKind::List, &v, &kOps}; }
+};
+
+// A plain value (not an engine object) with a DeclareFields(FieldVisitor&) of its own is a struct
+// field: its fields are filled and copied one by one, under its own field names.
+template <class T>
+concept DeclaresFields = !std::is_base_of_v<Object, T> && requires(T& value, FieldVisitor& fields) {
+  value.DeclareFields(fields);
+};
+
+template <class T>
+  requires DeclaresFields<T>
+struct FieldTraits<T> {
+  static constexpr StructOps kOps{[](void* v, FieldVisitor& fields) { static_cast<T*>(v)->DeclareFields(fields); }};
+  static FieldRef Make(T& v) { return {FieldKind::Struct, &v, &kOps}; }
 };
 
 // Receives the declared fields of a component, one call per field in declaration order.

@@ -1,5 +1,6 @@
 #include "platform/engine/game_object.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "platform/engine/engine_core_internal.h"
@@ -27,6 +28,11 @@ void GameObject::SetActive(bool value) {
   RefreshActive(true);
 }
 
+void GameObject::setLayer(int layer) {
+  CheckLayer(layer, ("GameObject \"" + _name + "\".layer").c_str());
+  _layer = layer;
+}
+
 void GameObject::OnParentChanged() { RefreshActive(true); }
 
 void GameObject::RefreshActive(bool runMoments) {
@@ -42,9 +48,19 @@ void GameObject::RefreshActive(bool runMoments) {
       }
     }
   }
-  // A moment above may have re-parented children; walk a snapshot.
-  std::vector<Transform*> children = _transform.children();
-  for (Transform* child : children) child->gameObject()->RefreshActive(runMoments);
+  // A moment above may have re-parented children; walk a snapshot, on the stack for the usual
+  // few children so that switching a pooled object costs no allocation.
+  const std::vector<Transform*>& children = _transform.children();
+  constexpr size_t kInline = 16;
+  if (children.size() <= kInline) {
+    Transform* snapshot[kInline];
+    const size_t n = children.size();
+    std::copy(children.begin(), children.end(), snapshot);
+    for (size_t i = 0; i < n; ++i) snapshot[i]->gameObject()->RefreshActive(runMoments);
+    return;
+  }
+  std::vector<Transform*> copy = children;
+  for (Transform* child : copy) child->gameObject()->RefreshActive(runMoments);
 }
 
 Component* GameObject::AddComponent(std::unique_ptr<Component> component, const ComponentType& type) {

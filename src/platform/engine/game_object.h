@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/engine/component.h"
+#include "platform/engine/layers.h"
 #include "platform/engine/transform.h"
 
 namespace Pelmora::Platform {
@@ -29,6 +30,11 @@ class GameObject : public Object {
   // Switching calls OnEnable / OnDisable on the components of every object whose
   // activeInHierarchy changes (Awake first at the first activation).
   void SetActive(bool value);
+
+  // The object's layer, 0..31; 0. Copies of a template keep it.
+  int layer() const { return _layer; }
+  // Throws std::out_of_range for a layer outside 0..31.
+  void setLayer(int layer);
 
   // Attaches a new T; on an active object of a loaded scene it gets Awake and OnEnable at once.
   template <class T>
@@ -71,6 +77,7 @@ class GameObject : public Object {
   Transform _transform;
   std::vector<std::unique_ptr<Component>> _components;
   Scene* _scene = nullptr;
+  int _layer = 0;
   bool _activeSelf = true;
   bool _activeInHierarchy = true;
   bool _destroyPending = false;

@@ -8,6 +8,7 @@
 #include "platform/engine/game_object.h"
 #include "platform/engine/scene_manager_internal.h"
 #include "platform/log/log.h"
+#include "platform/time/time.h"
 
 namespace Pelmora::Platform {
 
@@ -47,8 +48,8 @@ void LoadNow(int buildIndex) {
 
 }  // namespace
 
-void SceneManager::RegisterScene(int buildIndex, std::string name, SceneBuilder builder) {
-  S().registry[buildIndex] = {std::move(name), std::move(builder)};
+void SceneManager::RegisterScene(int buildIndex, std::string name, SceneBuilder builder, float loadSeconds) {
+  S().registry[buildIndex] = {std::move(name), std::move(builder), loadSeconds};
 }
 
 int SceneManager::sceneCountInBuildSettings() { return static_cast<int>(S().registry.size()); }
@@ -56,16 +57,33 @@ int SceneManager::sceneCountInBuildSettings() { return static_cast<int>(S().regi
 void SceneManager::LoadScene(int buildIndex) {
   Lookup(buildIndex);
   State& s = S();
-  // During a frame, or from a moment of a scene being loaded, the load waits its turn.
-  if (Application::inFrame() || s.loading) {
+  // During a frame, from a moment of a scene being loaded, or while a click is delivered, the
+  // load waits its turn.
+  if (Application::inFrame() || s.loading || s.deferrals > 0) {
     s.pendingLoad = buildIndex;
     return;
   }
-  LoadNow(buildIndex);
-  while (s.pendingLoad >= 0 && !Application::inFrame()) {
+  s.pendingLoad = buildIndex;
+  RunPendingLoadsNow();
+}
+
+void SceneManager::RunPendingLoadsNow() {
+  State& s = S();
+  while (s.pendingLoad >= 0 && !Application::inFrame() && !s.loading && s.deferrals == 0) {
     int next = s.pendingLoad;
     s.pendingLoad = -1;
     LoadNow(next);
+  }
+}
+
+SceneManager::LoadDeferral::LoadDeferral() { ++S().deferrals; }
+
+SceneManager::LoadDeferral::~LoadDeferral() {
+  if (--S().deferrals > 0) return;
+  try {
+    RunPendingLoadsNow();
+  } catch (const std::exception& e) {
+    Log::Error(std::string("Scene load after a click failed: ") + e.what());
   }
 }
 
@@ -99,13 +117,17 @@ void SceneManagerInternal::ProcessPendingLoads() {
   }
   for (auto it = s.operations.begin(); it != s.operations.end();) {
     AsyncOperation& op = *it;
-    if (!op._started) {
+    const bool firstFrame = !op._started;
+    if (firstFrame) {
       op._started = true;
-      op._progress = 0.9f;
-      ++it;
-      continue;
+    } else {
+      op._elapsed += Time::unscaledDeltaTime();
     }
-    if (!op.allowSceneActivation) {
+    const double loadSeconds = Lookup(op._buildIndex).loadSeconds;
+    op._progress = loadSeconds <= 0 || op._elapsed >= loadSeconds
+                       ? 0.9f
+                       : static_cast<float>(0.9 * op._elapsed / loadSeconds);
+    if (firstFrame || op._progress < 0.9f || !op.allowSceneActivation) {
       ++it;
       continue;
     }
@@ -126,6 +148,7 @@ void SceneManagerInternal::Reset() {
   EngineCore::Unload(*s.persistent);
   s.persistentLive = false;
   s.pendingLoad = -1;
+  s.deferrals = 0;
   s.operations.clear();
   s.sceneLoaded.Clear();
 }

@@ -13,9 +13,11 @@ namespace Pelmora::Platform {
 
 class GameObject;
 
-// A background scene load. It reaches progress 0.9 at the end of the frame it was requested in,
-// then waits while allowSceneActivation is false; once allowed, the scene is switched at the end
-// of that frame, progress becomes 1 and isDone true.
+// A background scene load. It reaches progress 0.9 once the scene's load time has passed (at
+// the end of the frame it was requested in for a scene registered without one), then waits while
+// allowSceneActivation is false; once allowed, the scene is switched at the end of that frame (at
+// the earliest the frame after the request), progress becomes 1 and isDone true. The manager
+// frees the operation once it is done.
 class AsyncOperation {
  public:
   float progress() const { return _progress; }
@@ -29,6 +31,7 @@ class AsyncOperation {
   friend class SceneManager;
   friend class SceneManagerInternal;
   int _buildIndex = -1;
+  double _elapsed = 0;  // seconds of unscaled time since the end of the request's frame
   float _progress = 0;
   bool _isDone = false;
   bool _started = false;
@@ -39,7 +42,9 @@ class SceneManager {
   // Builds the objects of a scene (no moments run while it builds).
   using SceneBuilder = std::function<void(Scene&)>;
 
-  static void RegisterScene(int buildIndex, std::string name, SceneBuilder builder);
+  // `loadSeconds`: seconds of unscaled time that a background load of the scene takes, the
+  // headless stand-in for reading its data; 0.
+  static void RegisterScene(int buildIndex, std::string name, SceneBuilder builder, float loadSeconds = 0);
   static int sceneCountInBuildSettings();
 
   // Replaces the active scene by the one registered under `buildIndex`: its objects are torn
@@ -60,6 +65,20 @@ class SceneManager {
 
   // Raised after a scene has been loaded and its Awake/OnEnable have run.
   static Event<Scene&>& sceneLoaded();
+
+  // While one lives, scene loads asked for wait; the last one to end carries them out (outside a
+  // frame; in a frame they happen at its end). A click holds one, so that a listener that loads a
+  // scene does not free the button while its click is being delivered.
+  class LoadDeferral {
+   public:
+    LoadDeferral();
+    ~LoadDeferral();
+    LoadDeferral(const LoadDeferral&) = delete;
+    LoadDeferral& operator=(const LoadDeferral&) = delete;
+  };
+
+ private:
+  static void RunPendingLoadsNow();
 };
 
 }  // namespace Pelmora::Platform

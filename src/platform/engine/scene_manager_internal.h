@@ -15,6 +15,7 @@ struct SceneManagerState {
   struct Registered {
     std::string name;
     SceneManager::SceneBuilder builder;
+    float loadSeconds = 0;  // seconds of unscaled time a background load of it takes; 0
   };
   // Scenes by build number; kept by the engine's Reset.
   std::map<int, Registered> registry;
@@ -23,6 +24,7 @@ struct SceneManagerState {
   // The objects that survive scene loads.
   std::unique_ptr<Scene> persistent = std::make_unique<Scene>("DontDestroyOnLoad", -1);
   int pendingLoad = -1;                  // build number of a load asked for during a frame; -1
+  int deferrals = 0;                     // SceneManager::LoadDeferral scopes alive; 0
   std::list<AsyncOperation> operations;  // background loads; stable addresses for the callers
   Event<Scene&> sceneLoaded;
   bool persistentLive = false;  // the surviving scene has gone live

@@ -77,6 +77,26 @@ struct Vector3 {
     if (dist <= maxDistanceDelta || dist == 0.0f) return target;
     return current + d / dist * maxDistanceDelta;
   }
+  // Spherical blend by t clamped to 0..1, the two taken as directions: the direction turns from
+  // a's toward b's by t of the angle between them, the length goes linearly from |a| to |b|.
+  // Opposite directions turn about an axis at right angles to a; a zero vector blends linearly.
+  static Vector3 Slerp(Vector3 a, Vector3 b, float t) {
+    t = Mathf::Clamp01(t);
+    const float la = a.magnitude();
+    const float lb = b.magnitude();
+    if (la < 1e-6f || lb < 1e-6f) return Lerp(a, b, t);
+    const Vector3 ua = a / la;
+    const Vector3 ub = b / lb;
+    const float cosine = Mathf::Clamp(Dot(ua, ub), -1.0f, 1.0f);
+    const float length = la + (lb - la) * t;
+    Vector3 across = ub - ua * cosine;  // the part of b's direction at right angles to a's
+    if (across.magnitude() < 1e-6f) {
+      if (cosine > 0) return ua * length;
+      across = std::fabs(ua.x) < 0.9f ? Cross(ua, right()) : Cross(ua, up());
+    }
+    const float angle = std::acos(cosine) * t;
+    return (ua * std::cos(angle) + across.normalized() * std::sin(angle)) * length;
+  }
   // Angle between two directions in degrees, 0..180.
   static float Angle(Vector3 a, Vector3 b) {
     float denom = std::sqrt(a.sqrMagnitude() * b.sqrMagnitude());

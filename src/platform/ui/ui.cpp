@@ -1,6 +1,7 @@
 #include "platform/ui/ui.h"
 
 #include "platform/engine/game_object.h"
+#include "platform/engine/scene_manager.h"
 
 namespace Pelmora::Platform {
 
@@ -13,7 +14,11 @@ void DeclareVector2(FieldVisitor& fields, const char* xName, const char* yName, 
 
 bool Button::Click() {
   if (!interactable || !isActiveAndEnabled()) return false;
-  onClick.Raise();
+  {
+    // A listener may load a scene, which would free this button while its event is raised.
+    SceneManager::LoadDeferral deferral;
+    onClick.Raise();
+  }
   return true;
 }
 
@@ -36,6 +41,18 @@ Vector3 RectTransform::localPosition() const { return transform()->localPosition
 void RectTransform::setLocalPosition(Vector3 p) { transform()->setLocalPosition(p); }
 Vector3 RectTransform::localScale() const { return transform()->localScale(); }
 void RectTransform::setLocalScale(Vector3 s) { transform()->setLocalScale(s); }
+
+RectTransform* RectTransform::parentRect() const {
+  const Transform* parent = transform()->parent();
+  return parent ? parent->gameObject()->GetComponent<RectTransform>() : nullptr;
+}
+
+Vector2 RectTransform::rectSize() const {
+  const RectTransform* parent = parentRect();
+  if (!parent) return sizeDelta;
+  const Vector2 outer = parent->rectSize();
+  return {sizeDelta.x + (anchorMax.x - anchorMin.x) * outer.x, sizeDelta.y + (anchorMax.y - anchorMin.y) * outer.y};
+}
 
 void RectTransform::DeclareFields(FieldVisitor& fields) {
   DeclareVector2(fields, "anchoredPosition.x", "anchoredPosition.y", anchoredPosition);

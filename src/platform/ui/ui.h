@@ -19,7 +19,8 @@ class Button : public Component {
   bool interactable = true;
 
   // A player's click (or tap): raises onClick when the button is interactable and active.
-  // Returns whether it was delivered.
+  // Returns whether it was delivered. A scene load that a listener asks for happens once every
+  // listener has run (at the end of the frame when clicked during one).
   bool Click();
 
   void DeclareFields(FieldVisitor& fields) override;
@@ -62,6 +63,12 @@ class RectTransform : public Component {
   Vector2 anchorMin{0.5f, 0.5f};  // fraction of the parent's rect; (0.5, 0.5)
   Vector2 anchorMax{0.5f, 0.5f};  // fraction of the parent's rect; (0.5, 0.5)
   Vector2 pivot{0.5f, 0.5f};      // fraction of its own rect; (0.5, 0.5)
+
+  // Width and height of the rect in UI units: sizeDelta plus the anchors' share of the parent's
+  // rect (none for an object whose parent has no RectTransform).
+  Vector2 rectSize() const;
+  // The parent object's RectTransform, or null.
+  RectTransform* parentRect() const;
 
   Vector3 localPosition() const;
   void setLocalPosition(Vector3 p);

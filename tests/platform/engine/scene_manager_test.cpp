@@ -6,6 +6,7 @@
 #include "platform/engine/engine.h"
 #include "platform/log/log.h"
 #include "platform/time/time.h"
+#include "platform/ui/ui.h"
 #include "support/engine_fixture.h"
 
 namespace Pelmora::Platform {
@@ -110,6 +111,48 @@ TEST_F(SceneManagerTest, BackgroundLoadWaitsForActivation) {
   Step(1);
   EXPECT_EQ(scene().name(), "Village");
   EXPECT_EQ(completed, 1);
+}
+
+TEST_F(SceneManagerTest, BackgroundLoadOfASlowSceneTakesItsLoadTimeEvenWhenAllowed) {
+  SceneManager::RegisterScene(3, "Slow", [](Scene& s) { s.CreateGameObject("Mill"); }, 0.5f);
+  AsyncOperation& op = SceneManager::LoadSceneAsync(3);
+  Step(16);  // requested in frame 1: a quarter of a second loaded since its end
+  EXPECT_NEAR(op.progress(), 0.45f, 0.01f);
+  EXPECT_EQ(scene().name(), "Test");
+  Step(14);
+  EXPECT_EQ(scene().name(), "Test");
+  Step(1);
+  EXPECT_EQ(scene().name(), "Slow") << "switched at the end of the frame the load completed in";
+}
+
+// An object that moves itself to the surviving scene while its scene wakes (a persistent
+// singleton in a scene file) leaves every other object of the file to wake as well.
+TEST_F(SceneManagerTest, AnObjectMovedToTheSurvivingSceneDuringTheLoadLeavesTheOthersAwake) {
+  struct Keeper : Component {
+    void Awake() override { SceneManager::DontDestroyOnLoad(gameObject()); }
+  };
+  SceneManager::RegisterScene(3, "Start", [](Scene& s) {
+    s.CreateGameObject("Before")->AddComponent<Counter>();
+    s.CreateGameObject("Keeper")->AddComponent<Keeper>();
+    s.CreateGameObject("After")->AddComponent<Counter>();
+  });
+  SceneManager::LoadScene(3);
+  Step(1);
+  EXPECT_EQ(scene().Find("Before")->GetComponent<Counter>()->updates, 1);
+  EXPECT_EQ(scene().Find("After")->GetComponent<Counter>()->updates, 1);
+  EXPECT_NE(SceneManager::GetPersistentScene().Find("Keeper"), nullptr);
+}
+
+// A click comes from the front end between frames; a listener that loads a scene must not free
+// the button (and the rest of its listeners) while the click is delivered.
+TEST_F(SceneManagerTest, ALoadAskedForByAClickHappensOnceEveryListenerHasRun) {
+  Button* button = scene().CreateGameObject("Play")->AddComponent<Button>();
+  std::string seenBySecond;
+  Subscription listener1 = button->onClick.Add([] { SceneManager::LoadScene(1); });
+  Subscription listener2 = button->onClick.Add([&] { seenBySecond = SceneManager::GetActiveScene()->name(); });
+  EXPECT_TRUE(button->Click());
+  EXPECT_EQ(seenBySecond, "Test");
+  EXPECT_EQ(scene().name(), "Village") << "loaded as soon as the click returned";
 }
 
 TEST_F(SceneManagerTest, ResetClearsStaticStateThroughHooks) {

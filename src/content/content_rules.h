@@ -1,0 +1,18 @@
+#pragma once
+// Checks that span objects of a built scene, beyond what each field can say alone.
+
+#include <string>
+
+#include "content/data_error.h"
+#include "content/scene_file_builder.h"
+
+namespace Pelmora::Content {
+
+// Every arena's path set is present and no arena has fewer paths than the one before it (an arena
+// upgrade moves the units of path i onto path i of the next arena), for each list of path sets by
+// arena level (the dragon spawner's, the merge controller's and the HUD controller's); and the
+// lists kept per arena level (path sets, camera mover positions, fire sets) have an entry for
+// every arena that the balance table of their balance manager reaches.
+void CheckSceneRules(const BuiltObjects& built, const std::string& file, Faults& faults);
+
+}  // namespace Pelmora::Content

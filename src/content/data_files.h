@@ -1,0 +1,37 @@
+#pragma once
+// Where authored data files come from: a data folder on disk, or the copy of data/ embedded in
+// the program. File names are relative to the data folder ("scenes/village.json").
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Pelmora::Content {
+
+class DataFiles {
+ public:
+  // Largest file read; larger ones are refused. 16 MiB.
+  static constexpr size_t kMaxFileSize = 16u << 20;
+
+  // The embedded data.
+  DataFiles() = default;
+  // The files under `dataDir`; an empty string means the embedded data.
+  explicit DataFiles(std::string dataDir) : _dir(std::move(dataDir)) {}
+
+  // Whether the files come from a folder on disk.
+  bool fromDisk() const { return !_dir.empty(); }
+  // The folder, or "" for the embedded data.
+  const std::string& dir() const { return _dir; }
+
+  // The text of `name`, or nullopt with `fault` saying why (missing, too large, unreadable, or a
+  // name that leaves the data folder: absolute, or with a ".." part).
+  std::optional<std::string> Read(const std::string& name, std::string& fault) const;
+  // Every .json file name, sorted.
+  std::vector<std::string> List() const;
+
+ private:
+  std::string _dir;
+};
+
+}  // namespace Pelmora::Content

@@ -1,0 +1,305 @@
+#include "content/data_set.h"
+
+#include <nlohmann/json.hpp>
+
+#include <stdexcept>
+
+#include "content/balance_loader.h"
+#include "content/content_rules.h"
+#include "content/scene_file_builder.h"
+#include "platform/engine/scene_manager.h"
+
+namespace Pelmora::Content {
+
+using nlohmann::json;
+using Platform::GameObject;
+
+namespace {
+
+const char kSceneList[] = "scenes.json";
+
+std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
+
+// nlohmann's "[json.exception.parse_error.101] parse error at line 3, column 5: syntax error ..."
+// as "line 3, column 5: syntax error ...".
+std::string SyntaxFault(const json::parse_error& e) {
+  std::string what = e.what();
+  const std::string marker = "parse error at ";
+  if (size_t at = what.find(marker); at != std::string::npos) return what.substr(at + marker.size());
+  if (size_t at = what.find("] "); at != std::string::npos) return what.substr(at + 2);
+  return what;
+}
+
+}  // namespace
+
+class DataSet::Context : public BuildContext {
+ public:
+  explicit Context(DataSet& owner) : _owner(owner) {}
+
+  // Sends faults to `faults` until the guard returned goes.
+  struct [[nodiscard]] Using {
+    Context& context;
+    ~Using() { context._faults = &context._discard; }
+  };
+  Using Use(Faults& faults) {
+    _faults = &faults;
+    return {*this};
+  }
+  Faults& faults() override { return *_faults; }
+
+  const json* Document(const std::string& file, std::string& fault) override {
+    auto it = _documents.find(file);
+    if (it == _documents.end()) {
+      Parsed parsed;
+      if (std::optional<std::string> text = _owner._files.Read(file, parsed.readFault)) {
+        try {
+          parsed.doc = std::make_unique<json>(json::parse(*text));
+        } catch (const json::parse_error& e) {
+          _faults->Add(file, "", SyntaxFault(e));
+        }
+      }
+      it = _documents.emplace(file, std::move(parsed)).first;
+    }
+    fault = it->second.readFault;
+    return it->second.doc.get();
+  }
+
+  GameObject* TemplateRoot(const std::string& file, std::string& fault) override {
+    if (auto it = _templateRoots.find(file); it != _templateRoots.end()) {
+      if (!it->second.root) fault = it->second.readFault;
+      return it->second.root;
+    }
+    // Registered before the build, so that templates referring to each other find each other.
+    std::vector<std::string> stack;
+    _templateRoots[file] = {};
+    BuiltObjects built = BuildFile(*this, file, _owner._templates, nullptr, stack, true);
+    _templateRoots[file] = {built.root, built.readFault};
+    if (!built.root) fault = built.readFault;
+    return built.root;
+  }
+
+  bool SetAsset(Platform::FieldRef field, const std::string& file, std::string& fault) override {
+    // A unit catalogue is an object with a "tracks" list; anything else is read as a balance table.
+    std::string readFault;
+    const json* doc = Document(file, readFault);
+    if (!doc) {
+      fault = readFault;
+      return false;
+    }
+    const bool catalogue = doc->is_object() && doc->contains("tracks");
+    Platform::DataAsset* asset = catalogue ? static_cast<Platform::DataAsset*>(MutableCatalogue(file, fault))
+                                           : static_cast<Platform::DataAsset*>(MutableTable(file, fault));
+    if (!asset) return false;
+    if (!static_cast<const Platform::AssetOps*>(field.ops)->set(field.ptr, asset)) {
+      fault = catalogue ? "is a unit catalogue, which does not fit this field"
+                        : "is read as a balance table, which does not fit this field";
+      return false;
+    }
+    return true;
+  }
+
+  const GameBalanceData* BalanceTable(const std::string& file, std::string& fault) { return MutableTable(file, fault); }
+  const TracksData* UnitCatalogue(const std::string& file, std::string& fault) { return MutableCatalogue(file, fault); }
+
+ private:
+  GameBalanceData* MutableTable(const std::string& file, std::string& fault) {
+    if (auto it = _tables.find(file); it != _tables.end()) {
+      if (!it->second) fault = "";
+      return it->second.get();
+    }
+    std::unique_ptr<GameBalanceData>& slot = _tables[file];
+    std::optional<std::string> text = _owner._files.Read(file, fault);
+    if (!text) {
+      _tables.erase(file);
+      return nullptr;
+    }
+    try {
+      slot = std::make_unique<GameBalanceData>(LoadGameBalanceData(*text, file));
+      slot->name = file;
+    } catch (const std::runtime_error& e) {
+      _faults->AddLine(e.what());
+      fault = "";
+    }
+    return slot.get();
+  }
+
+  TracksData* MutableCatalogue(const std::string& file, std::string& fault) {
+    if (auto it = _catalogues.find(file); it != _catalogues.end()) {
+      if (!it->second) fault = "";
+      return it->second.get();
+    }
+    std::string readFault;
+    const json* doc = Document(file, readFault);
+    if (!doc) {
+      fault = readFault;
+      if (!readFault.empty()) return nullptr;  // named again by the next place that uses it
+      _catalogues[file] = nullptr;
+      return nullptr;
+    }
+    auto catalogue = std::make_unique<TracksData>();
+    catalogue->name = file;
+    bool ok = true;
+    if (!doc->is_object() || !doc->contains("tracks") || !(*doc)["tracks"].is_array() || doc->size() != 1) {
+      _faults->Add(file, "", "a unit catalogue is a JSON object with one \"tracks\" list of template file names");
+      ok = false;
+    } else {
+      const json& tracks = (*doc)["tracks"];
+      for (size_t i = 0; i < tracks.size(); ++i) {
+        std::string where = "tracks[" + std::to_string(i) + "]";
+        if (!tracks[i].is_string()) {
+          _faults->Add(file, where, "must be a template's file name, not " + tracks[i].dump());
+          ok = false;
+          continue;
+        }
+        std::string name = tracks[i].get<std::string>();
+        std::string templateFault;
+        GameObject* root = TemplateRoot(name, templateFault);
+        Truck::Truck* unit = root ? root->GetComponent<Truck::Truck>() : nullptr;
+        if (!root) {
+          if (!templateFault.empty()) _faults->Add(file, where, Quoted(name) + " " + templateFault);
+          ok = false;
+        } else if (!unit) {
+          _faults->Add(file, where, Quoted(name) + " has no unit (Dragon or Farmer) on its root object");
+          ok = false;
+        } else {
+          catalogue->tracks.emplace_back(unit);
+        }
+      }
+    }
+    if (!ok) catalogue.reset();
+    fault = "";
+    return (_catalogues[file] = std::move(catalogue)).get();
+  }
+
+  struct Parsed {
+    std::unique_ptr<json> doc;  // null when unreadable or not valid JSON
+    std::string readFault;      // why it could not be read
+  };
+
+  DataSet& _owner;
+  Faults _discard;            // faults outside any check; never read
+  Faults* _faults = &_discard;
+  std::map<std::string, Parsed> _documents;
+  struct TemplateEntry {
+    GameObject* root = nullptr;  // null while building or when it failed
+    std::string readFault;       // why the file could not be read
+  };
+  std::map<std::string, TemplateEntry> _templateRoots;
+  std::map<std::string, std::unique_ptr<GameBalanceData>> _tables;
+  std::map<std::string, std::unique_ptr<TracksData>> _catalogues;
+};
+
+DataSet::DataSet(std::string dataDir) : _files(std::move(dataDir)), _context(std::make_unique<Context>(*this)) {}
+
+DataSet::~DataSet() = default;
+
+std::shared_ptr<DataSet> DataSet::Load(const std::string& dataDir) {
+  std::shared_ptr<DataSet> data(new DataSet(dataDir));
+  Faults faults;
+  data->CheckAll(faults);
+  if (!faults.empty()) throw DataError(faults.Take());
+  return data;
+}
+
+std::vector<std::string> DataSet::Check(const std::string& dataDir) {
+  DataSet data(dataDir);
+  Faults faults;
+  data.CheckAll(faults);
+  return faults.Take();
+}
+
+void DataSet::CheckAll(Faults& faults) {
+  auto using_ = _context->Use(faults);
+  _scenes.clear();
+  std::string readFault;
+  const json* list = _context->Document(kSceneList, readFault);
+  if (!list) {
+    if (!readFault.empty()) {
+      faults.Add(kSceneList, "", (_files.fromDisk() ? "in " + Quoted(_files.dir()) + ": " : "") + readFault);
+    }
+    return;
+  }
+  if (!list->is_object() || !list->contains("scenes") || !(*list)["scenes"].is_array() || list->size() != 1) {
+    faults.Add(kSceneList, "", "must be a JSON object with one \"scenes\" list");
+    return;
+  }
+  const json& scenes = (*list)["scenes"];
+  if (scenes.empty()) faults.Add(kSceneList, "scenes", "lists no scene");
+  for (size_t i = 0; i < scenes.size(); ++i) {
+    std::string where = "scenes[" + std::to_string(i) + "]";
+    const json& s = scenes[i];
+    if (!s.is_object() || !s.contains("name") || !s.contains("file") || !s["name"].is_string() ||
+        !s["file"].is_string() || s.size() != 2) {
+      faults.Add(kSceneList, where, "must be {\"name\": text, \"file\": scene file name}");
+      _scenes.push_back({"", ""});
+      continue;
+    }
+    _scenes.push_back({s["name"].get<std::string>(), s["file"].get<std::string>()});
+  }
+  for (size_t i = 0; i < _scenes.size(); ++i) {
+    if (_scenes[i].file.empty()) continue;
+    Platform::Scene scratch(_scenes[i].name);
+    std::vector<std::string> stack;
+    BuiltObjects built = BuildFile(*_context, _scenes[i].file, scratch, nullptr, stack, false);
+    if (!built.readFault.empty()) {
+      faults.Add(kSceneList, "scenes[" + std::to_string(i) + "].file", Quoted(_scenes[i].file) + " " + built.readFault);
+      continue;
+    }
+    CheckSceneRules(built, _scenes[i].file, faults);
+  }
+  // Files no scene reaches are still read, so that a broken one does not wait to be used.
+  for (const std::string& file : _files.List()) {
+    std::string unread;
+    _context->Document(file, unread);
+  }
+}
+
+void DataSet::BuildScene(int buildNumber, Platform::Scene& scene) {
+  if (buildNumber < 0 || buildNumber >= sceneCount()) {
+    throw std::out_of_range("DataSet::BuildScene: no scene with build number " + std::to_string(buildNumber));
+  }
+  Faults faults;
+  auto using_ = _context->Use(faults);
+  std::vector<std::string> stack;
+  BuiltObjects built = BuildFile(*_context, sceneFile(buildNumber), scene, nullptr, stack, false);
+  if (!built.readFault.empty()) faults.Add(sceneFile(buildNumber), "", built.readFault);
+  if (!faults.empty()) throw DataError(faults.Take());
+}
+
+namespace {
+// Runs `look` (a lookup of the context) with its faults collected; the first becomes `fault` when
+// the lookup gave no reason of its own.
+template <class Context, class Look>
+auto Looked(Context& context, std::string& fault, Look look) {
+  Faults faults;
+  auto using_ = context.Use(faults);
+  auto* found = look();
+  if (!faults.empty() && fault.empty()) fault = faults.lines().front();
+  return found;
+}
+}  // namespace
+
+const GameBalanceData* DataSet::BalanceTable(const std::string& file, std::string& fault) {
+  return Looked(*_context, fault, [&] { return _context->BalanceTable(file, fault); });
+}
+
+const TracksData* DataSet::UnitCatalogue(const std::string& file, std::string& fault) {
+  return Looked(*_context, fault, [&] { return _context->UnitCatalogue(file, fault); });
+}
+
+GameObject* DataSet::TemplateRoot(const std::string& file, std::string& fault) {
+  return Looked(*_context, fault, [&] { return _context->TemplateRoot(file, fault); });
+}
+
+std::shared_ptr<DataSet> LoadDataSet(const std::string& dataDir) { return DataSet::Load(dataDir); }
+
+std::vector<std::string> CheckData(const std::string& dataDir) { return DataSet::Check(dataDir); }
+
+void RegisterScenes(const std::shared_ptr<DataSet>& data) {
+  for (int i = 0; i < data->sceneCount(); ++i) {
+    Platform::SceneManager::RegisterScene(i, data->sceneName(i),
+                                          [data, i](Platform::Scene& scene) { data->BuildScene(i, scene); });
+  }
+}
+
+}  // namespace Pelmora::Content

@@ -1,0 +1,60 @@
+#include "core/ui_scaler.h"
+
+#include "core/math_helper.h"
+#include "platform/engine/game_object.h"
+
+namespace Pelmora::HCPelmoraCore {
+
+using Platform::Mathf::Clamp01;
+using Platform::Vector3;
+
+void UIScaler::Awake() {
+  _rectTransform = GetComponent<Platform::RectTransform>();
+  _transition.speed = UITransition::SpeedFor(showTime);
+  if (isHidden) HideInstantly();
+}
+
+void UIScaler::Show() { isHidden = false; }
+void UIScaler::Hide() { isHidden = true; }
+void UIScaler::SetHidden(bool hidden) { isHidden = hidden; }
+
+void UIScaler::ShowInstantly() {
+  isHidden = false;
+  _transition.progress = 0;
+  UpdateScale();
+}
+
+void UIScaler::HideInstantly() {
+  isHidden = true;
+  _transition.progress = 1;
+  UpdateScale();
+}
+
+void UIScaler::Update() {
+  if (_transition.Step(isHidden, showDelay, WidgetDeltaTime(useUnscaledTime))) UpdateScale();
+}
+
+void UIScaler::UpdateScale() {
+  if (!_rectTransform) return;
+  const float t = 1 - _transition.progress;
+  const float s = MathHelper::SmoothStep01(t);
+  Vector3 scale = maxScale * s + minScale * (1 - s);
+  if (!isHidden) {
+    // 1 up to t = 0.25, the top (1 + bounceKoef) at t = 0.625, 1 again at t = 1.
+    scale = scale * (1 + bounceKoef * MathHelper::LerpInvParabolaSmooth(Clamp01((t - 0.25f) / 0.75f)));
+  }
+  _rectTransform->setLocalScale(scale);
+}
+
+void UIScaler::DeclareFields(Platform::FieldVisitor& fields) {
+  UIElement::DeclareFields(fields);
+  fields("isHidden", isHidden);
+  fields("showDelay", showDelay);
+  fields("showTime", showTime);
+  fields("minScale", minScale);
+  fields("maxScale", maxScale);
+  fields("bounceKoef", bounceKoef);
+  fields("useUnscaledTime", useUnscaledTime);
+}
+
+}  // namespace Pelmora::HCPelmoraCore

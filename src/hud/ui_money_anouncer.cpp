@@ -1,0 +1,97 @@
+#include "hud/ui_money_anouncer.h"
+
+#include <algorithm>
+
+#include "camera/camera_manager.h"
+#include "core/math_helper.h"
+#include "effects/global_speed_controller.h"
+#include "platform/time/time.h"
+
+namespace Pelmora::Animation {
+
+using namespace Platform;
+using HCPelmoraCore::MathHelper;
+
+void UIMoneyAnouncer::Awake() {
+  CameraManager* manager = CameraManager::Instance();
+  _lookAtCamera = manager ? manager->MainCamera() : Camera::main();
+  _moneyTextTransform = moneyText ? moneyText->transform() : nullptr;
+  _targetTextPosition = {0, flyUpYPosition, 0};
+  _halfAnimationTime = animationTime * 0.5f;
+}
+
+void UIMoneyAnouncer::PlayAnimation(double amount, Color color, Transform* point) {
+  Vector3 paidAt = point ? point->position() : transform()->position();
+  PlayAnimationTask(amount, color, point, paidAt);
+}
+
+void UIMoneyAnouncer::Initialize(double amount, Color color, Vector3 position) {
+  transform()->setPosition(position);
+  if (textContainer) textContainer->setLocalScale(Vector3::one());
+  if (Transform* text = _moneyTextTransform.Get()) {
+    text->setLocalPosition(Vector3::zero());
+    text->setLocalScale(Vector3::one());
+    text->setLocalRotation(Quaternion::identity());
+  }
+  if (moneyIcon) moneyIcon->color = Color::white();
+  _color = color;
+  _targetColor = {color.r, color.g, color.b, disapearAlpha};
+  if (moneyText) {
+    moneyText->color = color;
+    moneyText->text = MathHelper::ToAmericanMoneyStringFormat(amount, 2, 1, false);
+  }
+  _timeSpent = 0;
+}
+
+Task UIMoneyAnouncer::PlayAnimationTask(double amount, Color color, Ref<Transform> point, Vector3 paidAt) {
+  if (textContainer) textContainer->setLocalScale(Vector3::zero());
+  // Every wait ends with the announcer: destroyed with its scene, the task stops there.
+  float waited = 0;
+  while (waited < static_cast<float>(delay)) {
+    waited += GlobalSpeedController::ModifiedDeltaTime() * 1000.0f;
+    co_await NextFrame(destroyCancellationToken());
+  }
+  Initialize(amount, color, point ? point->position() : paidAt);
+  while (_timeSpent <= animationTime) {
+    float modifier = GlobalSpeedController::SpeedModifier();
+    float k = modifier < 1.0f ? 1.0f : std::min(modifier, maxSpeed);
+    if (Camera* camera = _lookAtCamera.Get(); camera && textContainer) {
+      textContainer->LookAt(transform()->position() + camera->forward(), camera->up());
+    }
+    _timeSpent += k * Time::deltaTime();
+    Transform* text = _moneyTextTransform.Get();
+    if (_timeSpent <= _halfAnimationTime) {
+      float t = Mathf::Clamp01(_halfAnimationTime > 0 ? _timeSpent / _halfAnimationTime : 1.0f);
+      if (text) {
+        text->setLocalPosition(_targetTextPosition * t);
+        text->setLocalScale(maxScale * t);
+      }
+    } else {
+      float t = Mathf::Clamp01(_halfAnimationTime > 0 ? (_timeSpent - _halfAnimationTime) / _halfAnimationTime : 1.0f);
+      if (text) text->setLocalScale(maxScale + (disapearScale - maxScale) * t);
+      if (moneyIcon) moneyIcon->color = {1 - t, 1 - t, 1 - t, 1 - t};
+      if (moneyText) {
+        moneyText->color = {_color.r + (_targetColor.r - _color.r) * t, _color.g + (_targetColor.g - _color.g) * t,
+                            _color.b + (_targetColor.b - _color.b) * t, _color.a + (_targetColor.a - _color.a) * t};
+      }
+    }
+    co_await NextFrame(destroyCancellationToken());
+  }
+  if (!OnAnimationEnd.Empty()) OnAnimationEnd.Raise(this);
+}
+
+void UIMoneyAnouncer::DeclareFields(FieldVisitor& fields) {
+  Component::DeclareFields(fields);
+  fields("moneyText", moneyText);
+  fields("textContainer", textContainer);
+  fields("moneyIcon", moneyIcon);
+  fields("delay", delay);
+  fields("animationTime", animationTime);
+  fields("flyUpYPosition", flyUpYPosition);
+  fields("maxSpeed", maxSpeed);
+  fields("disapearAlpha", disapearAlpha);
+  fields("disapearScale", disapearScale);
+  fields("maxScale", maxScale);
+}
+
+}  // namespace Pelmora::Animation
