@@ -16,6 +16,7 @@ namespace {
 
 Color WithAlpha(Color c, float factor) { return {c.r, c.g, c.b, c.a * factor}; }
 Color Darker(Color c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
+Color Tint(Color base, Color tint) { return {base.r * tint.r, base.g * tint.g, base.b * tint.b, base.a * tint.a}; }
 
 }  // namespace
 
@@ -82,6 +83,19 @@ void HudPainter::WorldText(std::string_view text, Vector3 at, Vector3 right, Vec
   }
 }
 
+void HudPainter::WorldSprite(std::string_view name, Vector3 at, Vector3 right, Vector3 up, Platform::Vector2 size,
+                             Color color) {
+  if (color.a <= 0) return;
+  Vector3 hx = right * (size.x * 0.5f), hy = up * (size.y * 0.5f);
+  // A glow fades from its centre; any other picture is a plain square.
+  float mode = name == "glow" ? 3.0f : 2.0f;
+  const float corners[6][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, -1}, {1, 1}, {-1, 1}};
+  for (const auto& k : corners) {
+    Vector3 p = at + hx * k[0] + hy * k[1];
+    Push(p.x, p.y, p.z, color, k[0], k[1], 0, 0, mode, 0);
+  }
+}
+
 bool HudPainter::Icon(std::string_view name, const PixelRect& r, Color color) {
   float side = std::min(r.width, r.height);
   auto at = [&](float fx, float fy) {  // a point in the centred square, fractions of its side
@@ -93,14 +107,30 @@ bool HudPainter::Icon(std::string_view name, const PixelRect& r, Color color) {
   };
   auto circle = [&](float cx, float cy, float d, Color c) { RoundedRect(box(cx, cy, d, d), d * side * 0.5f, c); };
   if (name == "coin") {
-    circle(0.5f, 0.5f, 0.9f, Darker(color, 0.75f));
-    circle(0.5f, 0.5f, 0.72f, color);
-    RoundedRect(box(0.5f, 0.5f, 0.14f, 0.42f), 0.03f * side, Darker(color, 0.75f));
+    // Gold of its own, tinted by the image's colour.
+    Color gold = Tint({1.0f, 0.8f, 0.2f, 1}, color);
+    circle(0.5f, 0.5f, 0.9f, Darker(gold, 0.75f));
+    circle(0.5f, 0.5f, 0.72f, gold);
+    RoundedRect(box(0.5f, 0.5f, 0.14f, 0.42f), 0.03f * side, Darker(gold, 0.75f));
     return true;
   }
-  if (name == "arrow") {
+  if (name == "arrow" || name == "arrow_up") {
     Triangle(at(0.1f, 0.5f), at(0.9f, 0.5f), at(0.5f, 0.95f), color);
     RoundedRect(box(0.5f, 0.3f, 0.36f, 0.45f), 0.04f * side, color);
+    return true;
+  }
+  if (name == "arrow_right") {
+    Triangle(at(0.5f, 0.1f), at(0.5f, 0.9f), at(0.95f, 0.5f), color);
+    RoundedRect(box(0.3f, 0.5f, 0.45f, 0.36f), 0.04f * side, color);
+    return true;
+  }
+  if (name == "spinner") {
+    // Eight dots round a circle, fading: a loading sign.
+    for (int i = 0; i < 8; ++i) {
+      float a = static_cast<float>(i) * 0.7853982f;
+      circle(0.5f + 0.36f * std::cos(a), 0.5f + 0.36f * std::sin(a), 0.18f,
+             WithAlpha(color, 0.25f + 0.75f * static_cast<float>(i) / 7.0f));
+    }
     return true;
   }
   if (name == "dragon") {

@@ -20,7 +20,7 @@ struct PaintVertex {
   float r, g, b, a;        // colour, alpha included
   float s0, s1, s2, s3;    // rounded rect: offset from its centre and half size (pixels);
                            // glyph: atlas u, v
-  float mode;              // 0 rounded rect, 1 glyph, 2 flat
+  float mode;              // 0 rounded rect, 1 glyph, 2 flat, 3 radial glow (s0, s1 -1..1)
   float radius;            // rounded rect corner radius, pixels
 };
 
@@ -44,7 +44,13 @@ class HudPainter {
   // units high.
   void WorldText(std::string_view text, Platform::Vector3 at, Platform::Vector3 right, Platform::Vector3 up,
                  float height, Platform::Color color);
-  // Draws the icon of this name into the rect; false for a name it does not know.
+  // A picture standing in the world, centred on `at`, `size` world units across along `right`
+  // and `up`: "glow" fades out from its centre, anything else is a plain square.
+  void WorldSprite(std::string_view name, Platform::Vector3 at, Platform::Vector3 right, Platform::Vector3 up,
+                   Platform::Vector2 size, Platform::Color color);
+  // Draws the icon of this name into the rect ("coin", "arrow_up", "arrow_right", "dragon",
+  // "fire", "house", "merge", "boost", "income", "hand", "spinner", "circle"), tinted by the
+  // colour; false for a name it does not know.
   bool Icon(std::string_view name, const PixelRect& r, Platform::Color color);
 
  private:

@@ -13,6 +13,7 @@
 #include "platform/fx/mesh_renderer.h"
 #include "platform/fx/particle_emitter.h"
 #include "platform/ui/screen.h"
+#include "platform/ui/sprite_renderer.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/world_text.h"
 #include "render/font.h"
@@ -184,6 +185,8 @@ void main() {
     a *= clamp(0.5 - d, 0.0, 1.0);
   } else if (vMode.x < 1.5) {
     a *= texture(uAtlas, vShape.xy).r;
+  } else if (vMode.x > 2.5) {
+    a *= clamp(1.0 - dot(vShape.xy, vShape.xy), 0.0, 1.0);
   }
   if (a <= 0.002) discard;
   fragColor = vec4(vColor.rgb, a);
@@ -512,6 +515,7 @@ struct Renderer::Impl {
     transparentShapes.clear();
     lights.clear();
     std::vector<const WorldText*> texts;
+    std::vector<const SpriteRenderer*> sprites;
     ForEachLive(scenes, [&](const GameObject& object) {
       for (const auto& c : object.components()) {
         Component* comp = c.get();
@@ -526,6 +530,8 @@ struct Renderer::Impl {
           lights.push_back({p, light->range, lit, Vector3::Distance(p, eye)});
         } else if (auto* wt = dynamic_cast<WorldText*>(comp)) {
           if (wt->enabled() && !wt->text.empty() && wt->color.a > 0) texts.push_back(wt);
+        } else if (auto* sr = dynamic_cast<SpriteRenderer*>(comp)) {
+          if (sr->enabled() && sr->shown && sr->color.a > 0) sprites.push_back(sr);
         }
       }
     });
@@ -586,6 +592,11 @@ struct Renderer::Impl {
 
     // World text faces the camera; the amounts float over the dragons, so no depth test.
     painter.Clear();
+    // Sprites face the camera too, at their object's scale (x across, y up).
+    for (const SpriteRenderer* sr : sprites) {
+      Vector3 sc = sr->transform()->lossyScale();
+      painter.WorldSprite(sr->sprite, sr->transform()->position(), camRight, camUp, {sc.x, sc.y}, sr->color);
+    }
     for (const WorldText* wt : texts) {
       painter.WorldText(StripTags(wt->text), wt->transform()->position(), camRight, camUp,
                         std::max(0.01f, wt->fontSize / 4.0f), wt->color);
