@@ -66,9 +66,8 @@ void IncomePayment(benchmark::State& state, bool sqlite, bool pays) {
     const Vector3 outside = inside + Vector3{0, 20, 0};
     Application::RunFrame();
 
-    constexpr long kBatch = 256;
     long n = 0;
-    auto pay = [&] {
+    auto frame = [&] {
       Dragon* in = (n & 1) ? a : b;
       Dragon* out = (n & 1) ? b : a;
       if (pays) in->transform()->setPosition(inside);
@@ -76,17 +75,15 @@ void IncomePayment(benchmark::State& state, bool sqlite, bool pays) {
       Application::RunFrame();
       ++n;
     };
-    for (long i = 0; i < kBatch; ++i) pay();  // warms the pool to a batch's size
+    frame();  // the pool holds one idle announcer from here on
     Settle(game);
     const double moneyBefore = game.money();
     n = 0;
     for (auto _ : state) {
-      pay();
-      if (n % kBatch == 0) {
-        state.PauseTiming();
-        Settle(game);  // the announcers end and go back to the pool
-        state.ResumeTiming();
-      }
+      frame();
+      state.PauseTiming();
+      Settle(game);  // the announcer ends and goes back to the pool
+      state.ResumeTiming();
     }
     state.counters["payments_per_iteration"] =
         benchmark::Counter((game.money() - moneyBefore) / 2.0 / static_cast<double>(n));  // tiers 1 and 2 (1 and 3) alternate
@@ -97,25 +94,16 @@ void IncomePayment(benchmark::State& state, bool sqlite, bool pays) {
   PrefsStore::Use(std::make_unique<MemoryPrefs>());
   std::filesystem::remove_all(dir);
 }
-BENCHMARK_CAPTURE(IncomePayment, SqliteStore, true, true);
-BENCHMARK_CAPTURE(IncomePayment, MemoryStore, false, true);
-BENCHMARK_CAPTURE(IncomePayment, QuietFrame, false, false);
+// Each payment is followed (untimed) by the frames its announcer needs to end, so that every
+// payment finds the same warm pool and no other announcer running.
+BENCHMARK_CAPTURE(IncomePayment, SqliteStore, true, true)->Iterations(2000);
+BENCHMARK_CAPTURE(IncomePayment, MemoryStore, false, true)->Iterations(2000);
+BENCHMARK_CAPTURE(IncomePayment, QuietFrame, false, false)->Iterations(2000);
 
 // 10 farmer paths and 3 speed zones on each of the 20 paths, as in the world benchmark.
 void AddLateGameWorld(Scene& s, TestGame& game, std::vector<TrackPath*>& farmerPaths) {
-  auto zones = [&](TrackPath* track) {
-    for (int k = 0; k < 3; ++k) {
-      GameObject* v = s.CreateGameObject("Zone");
-      v->transform()->setPosition(track->path->GetPointAtDistance(static_cast<float>(k) * 20.0f + 30.0f));
-      auto* box = v->AddComponent<BoxCollider>();
-      box->isTrigger = true;
-      box->size = {2, 2, 2};
-      auto* zone = v->AddComponent<PathSpeedByTime>();
-      zone->_speed = 2.5f;
-      zone->pathSpline = track->path;
-      track->pathPoints.emplace_back(zone);
-    }
-  };
+  // Clear of the money points (at 15) and the farmer trigger (at 40).
+  auto zones = [&](TrackPath* track) { TestGame::AddSpeedZones(s, track, 50); };
   for (TrackPath* p : game.arenas[0].paths) zones(p);
   auto* set = s.CreateGameObject("LateFarmers")->AddComponent<PathesData>();
   for (int i = 0; i < 10; ++i) {

@@ -28,17 +28,7 @@ struct World : WorldBuilder {
     auto addPaths = [&](const char* prefix, float z, std::vector<TrackPath*>& out) {
       for (int i = 0; i < 10; ++i) {
         TrackPath* track = AddPath(s, std::string(prefix) + std::to_string(i), 25, 10, {30.0f * static_cast<float>(i), 0, z});
-        for (int k = 0; k < 3; ++k) {
-          GameObject* v = s.CreateGameObject("Zone");
-          v->transform()->setPosition(track->path->GetPointAtDistance(static_cast<float>(k) * 20.0f));
-          auto* box = v->AddComponent<BoxCollider>();
-          box->isTrigger = true;
-          box->size = {2, 2, 2};
-          auto* zone = v->AddComponent<PathSpeedByTime>();
-          zone->_speed = 2.5f;
-          zone->pathSpline = track->path;
-          track->pathPoints.emplace_back(zone);
-        }
+        AddSpeedZones(s, track);
         out.push_back(track);
       }
       AddSet(s, std::string(prefix) + "Set", out);

@@ -231,7 +231,7 @@ void UIManager::OnArenaButtonClicked() {
     gameBalanceManager->LevelUpArena();
     ChangeTruckPath();
     if (cameraMover) cameraMover->MoveToNextPoint(gameBalanceManager->ArenaLevel());
-    // The shell's analytics component may be missing (a scene without it): nothing is reported.
+    // A scene without the analytics component reports nothing.
     if (Ads::CustomAnalytics* analytics = Ads::CustomAnalytics::Analytics()) {
       analytics->ChangeVillageTo(gameBalanceManager->ArenaLevel());
     }

@@ -18,6 +18,7 @@
 #include "support/paths.h"
 #include "world/dragon.h"
 #include "world/farmer.h"
+#include "world/path_speed_by_time.h"
 #include "world/pathes_data.h"
 #include "world/track_path.h"
 #include "world/tracks_data.h"
@@ -128,6 +129,17 @@ class WorldBuilder {
     box->isTrigger = true;
     box->size = size;
     return go->AddComponent<T>();
+  }
+
+  // Three 2-unit speed zones (speed 2.5) on `track`, 20 world units apart from `firstDistance`.
+  static void AddSpeedZones(Scene& s, TrackPath* track, float firstDistance = 0) {
+    for (int k = 0; k < 3; ++k) {
+      auto* zone = AddVolume<PathSpeedByTime>(
+          s, "Zone", track->path->GetPointAtDistance(firstDistance + static_cast<float>(k) * 20.0f), {2, 2, 2});
+      zone->_speed = 2.5f;
+      zone->pathSpline = track->path;
+      track->pathPoints.emplace_back(zone);
+    }
   }
 
   // The add-dragon button with just its clickable part.

@@ -57,6 +57,8 @@ Vector3 Transform::TransformPoint(Vector3 local) const {
 
 Vector3 Transform::InverseTransformPoint(Vector3 world) const {
   Vector3 p = _parent ? _parent->InverseTransformPoint(world) : world;
+  // The unrotated, unscaled case of TransformPoint, undone the same short way.
+  if (_localRotation == Quaternion::identity() && _localScale == Vector3::one()) return p - _localPosition;
   Vector3 r = Quaternion::Inverse(_localRotation) * (p - _localPosition);
   return {_localScale.x != 0 ? r.x / _localScale.x : 0, _localScale.y != 0 ? r.y / _localScale.y : 0,
           _localScale.z != 0 ? r.z / _localScale.z : 0};

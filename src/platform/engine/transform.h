@@ -33,8 +33,20 @@ class Transform : public Component {
   // In world space.
   Vector3 position() const { return _parent ? WorldPositionFromParent() : _localPosition; }
   void setPosition(Vector3 p) { _localPosition = _parent ? _parent->InverseTransformPoint(p) : p; }
-  Quaternion rotation() const { return _parent ? _parent->rotation() * _localRotation : _localRotation; }
-  void setRotation(Quaternion q) { _localRotation = _parent ? Quaternion::Inverse(_parent->rotation()) * q : q; }
+  // A parent of no rotation (the usual container of units) costs no quaternion product.
+  Quaternion rotation() const {
+    if (!_parent) return _localRotation;
+    Quaternion p = _parent->rotation();
+    return p == Quaternion::identity() ? _localRotation : p * _localRotation;
+  }
+  void setRotation(Quaternion q) {
+    if (!_parent) {
+      _localRotation = q;
+      return;
+    }
+    Quaternion p = _parent->rotation();
+    _localRotation = p == Quaternion::identity() ? q : Quaternion::Inverse(p) * q;
+  }
   // Product of the scales up the hierarchy (exact without rotated non-uniform parents).
   Vector3 lossyScale() const;
   void SetPositionAndRotation(Vector3 p, Quaternion q) {

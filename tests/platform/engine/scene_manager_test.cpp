@@ -28,6 +28,20 @@ class Counter : public Component {
   void OnDestroy() override { ++destroyed; }
 };
 
+// Keeps its own object across scene loads from its Awake, as the analytics component does.
+class KeepsItself : public Component {
+ protected:
+  void Awake() override { SceneManager::DontDestroyOnLoad(gameObject()); }
+};
+
+class Awoken : public Component {
+ public:
+  static inline int count = 0;
+
+ protected:
+  void Awake() override { ++count; }
+};
+
 class SceneManagerTest : public EngineTest {
  protected:
   void SetUp() override {
@@ -163,6 +177,20 @@ TEST_F(SceneManagerTest, ResetClearsStaticStateThroughHooks) {
   EXPECT_EQ(value, 0);
   EXPECT_EQ(SceneManager::GetActiveScene(), nullptr);
   EXPECT_EQ(Time::frameCount(), 0);
+}
+
+// An Awake that moves its object out of the loading scene leaves every later object to wake.
+TEST_F(EngineTest, ObjectKeptAcrossLoadsFromItsAwakeLetsTheRestOfTheSceneWake) {
+  Awoken::count = 0;
+  SceneManager::RegisterScene(3, "Shell", [](Scene& s) {
+    s.CreateGameObject("Before")->AddComponent<Awoken>();
+    s.CreateGameObject("Keeper")->AddComponent<KeepsItself>();
+    for (int i = 0; i < 3; ++i) s.CreateGameObject("After")->AddComponent<Awoken>();
+  });
+  SceneManager::LoadScene(3);
+  EXPECT_EQ(Awoken::count, 4);
+  EXPECT_NE(SceneManager::GetPersistentScene().Find("Keeper"), nullptr);
+  EXPECT_EQ(SceneManager::GetActiveScene()->Find("Keeper"), nullptr);
 }
 
 }  // namespace
