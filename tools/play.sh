@@ -5,4 +5,4 @@ cd "$(dirname "$0")/.."
 bash tools/deps.sh
 cmake --preset release >/dev/null
 cmake --build --preset release --target pelmora
-./build/release/pelmora --version "$@"
+./build/release/pelmora "$@"

@@ -1,0 +1,50 @@
+#pragma once
+// The autoplay bot: a player who looks at the HUD twice a second and presses what is lit. It
+// watches the money too: once the next arena costs no more than kSaveMinutes of its income, it
+// saves for the arena and buys nothing else but merges.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/command_line.h"
+#include "app/income_meter.h"
+#include "app/script.h"
+
+namespace Pelmora::App {
+
+class GameSession;
+
+class Bot {
+ public:
+  // Frames between two looks at the HUD; 30 (0.5 s).
+  static constexpr int kFramesPerLook = 30;
+  // Frames between two taps of the boost while tapping; 12 (0.2 s).
+  static constexpr int kFramesPerTap = 12;
+  // The greedy bot taps for the first kGreedyTapSeconds of every kGreedyTapPeriodSeconds.
+  static constexpr int kGreedyTapSeconds = 10;
+  static constexpr int kGreedyTapPeriodSeconds = 60;
+  // Minutes of income worth saving for the next arena; 15.
+  static constexpr double kSaveMinutes = 15;
+
+  explicit Bot(BotKind kind) : _kind(kind) {}
+
+  // Called once per frame, after the frame ran: presses play on the main menu, buys what can be
+  // bought (merge first, then arena, add dragon, income; each as often as it stays lit) and
+  // taps the boost as its kind does. Returns the buttons whose clicks were taken.
+  std::vector<HudButton> Act(GameSession& session);
+  // Boost taps the button took.
+  int taps() const { return _taps; }
+
+  // The amount a price text of the HUD stands for ("950", "2.5K", "1.2M", "3aa"); nothing when
+  // it is no price.
+  static std::optional<double> ParsePrice(const std::string& text);
+
+ private:
+  BotKind _kind;
+  IncomeMeter _income;
+  long _frame = 0;
+  int _taps = 0;
+};
+
+}  // namespace Pelmora::App

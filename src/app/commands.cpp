@@ -1,0 +1,167 @@
+#include "app/commands.h"
+
+#include <cstdio>
+#include <iostream>
+
+#include "app/command_line.h"
+#include "app/game_content.h"
+#include "app/progress_bar.h"
+#include "app/save_folder.h"
+#include "app/script.h"
+#include "app/sim.h"
+#include "app/terminal_front_end.h"
+#include "content/data_error.h"
+#include "platform/log/log.h"
+#include "platform/prefs/sqlite_prefs.h"
+
+namespace Pelmora::App {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+SaveFolder Folder(const CommandLine& line) { return SaveFolder(line.saveDir ? *line.saveDir : SaveFolder::DefaultDir()); }
+
+// The file store of the save folder, opened for a game start: the save is backed up first. A
+// save that cannot be read is not backed up; the store moves it aside and starts anew.
+std::unique_ptr<Platform::PrefsBackend> OpenSaveForGame(const CommandLine& line) {
+  SaveFolder folder = Folder(line);
+  bool readable = true;
+  if (folder.HasSave()) {
+    try {
+      SaveFolder::Read(folder.prefsFile());
+    } catch (const RunError& e) {
+      readable = false;
+      Platform::Log::Warning(std::string("No backup at this start: ") + e.what());
+    }
+  }
+  if (readable) folder.Backup();
+  try {
+    return std::make_unique<Platform::SqlitePrefs>(folder.prefsFile());
+  } catch (const std::runtime_error& e) {
+    throw RunError(e.what());
+  }
+}
+
+// Only warnings and errors of the engine log reach standard error; the game's diagnostic
+// lines would drown what the commands print.
+void QuietLog() {
+  Platform::Log::SetSink([](const Platform::LogEntry& e) {
+    if (e.level != Platform::LogLevel::Info) Platform::Log::WriteToStderr(e);
+  });
+}
+
+int RunSave(const CommandLine& line) {
+  SaveFolder folder = Folder(line);
+  switch (line.saveAction) {
+    case SaveAction::Export:
+      folder.Export(line.saveFile);
+      std::printf("pelmora: the progress in %s was written to %s\n", folder.prefsFile().c_str(), line.saveFile.c_str());
+      return kExitOk;
+    case SaveAction::Import:
+      folder.Import(line.saveFile);
+      std::printf("pelmora: the progress from %s is now the save in %s\n", line.saveFile.c_str(), folder.dir().c_str());
+      return kExitOk;
+    case SaveAction::Backups: {
+      std::vector<fs::path> all = folder.Backups();
+      if (all.empty()) {
+        std::printf("no backups in %s\n", folder.backupsDir().c_str());
+        return kExitOk;
+      }
+      for (size_t i = 0; i < all.size(); ++i) {
+        std::string what;
+        try {
+          SaveValues values = SaveFolder::Read(all[i]);
+          what = std::to_string(values.size()) + " keys";
+          if (auto it = values.find("Currency"); it != values.end() && std::holds_alternative<std::string>(it->second)) {
+            what += ", money " + std::get<std::string>(it->second);
+          }
+          if (auto it = values.find("ARENA_LEVEL"); it != values.end() && std::holds_alternative<int32_t>(it->second)) {
+            what += ", arena " + std::to_string(std::get<int32_t>(it->second) + 1);
+          }
+        } catch (const RunError&) {
+          what = "unreadable";
+        }
+        std::printf("%2zu  %s  (%s)\n", i + 1, all[i].filename().c_str(), what.c_str());
+      }
+      return kExitOk;
+    }
+    case SaveAction::Restore:
+      folder.Restore(line.backupNumber);
+      std::printf("pelmora: backup %d is now the save in %s\n", line.backupNumber, folder.dir().c_str());
+      return kExitOk;
+  }
+  return kExitOk;
+}
+
+int RunScriptCommand(const CommandLine& line) {
+  std::vector<ScriptCommand> commands = LoadScript(line.scriptFile.string());
+  SceneSetup setup = GameScenes(line.dataDir);
+  std::unique_ptr<Platform::PrefsBackend> store;
+  if (line.saveDir) store = OpenSaveForGame(line);
+  QuietLog();
+  GameSession session(setup, SessionOptions{line.seed, std::move(store), {}});
+  RunScript(commands, line.scriptFile.string(), session, std::cout, std::cerr);
+  return kExitOk;
+}
+
+int RunPlay(const CommandLine& line) {
+  StopSignals signals;
+  SceneSetup setup = GameScenes(line.dataDir);
+  std::unique_ptr<Platform::PrefsBackend> store = OpenSaveForGame(line);
+  bool interactive = IsTerminal(stdin) && IsTerminal(stdout);
+  QuietLog();
+  GameSession session(setup, SessionOptions{line.seed, std::move(store), Folder(line).dir() / "analytics.jsonl"});
+  return PlayRealTime(session, interactive);
+}
+
+int RunCheckData(const CommandLine& line) {
+  std::vector<std::string> faults = CheckGameData(line.dataDir);
+  for (const std::string& f : faults) std::fprintf(stderr, "%s\n", f.c_str());
+  if (!faults.empty()) return kExitUsage;
+  std::printf("pelmora: the data is sound\n");
+  return kExitOk;
+}
+
+}  // namespace
+
+int RunCommandLine(const std::vector<std::string>& args) {
+  try {
+    CommandLine line = ParseCommandLine(args);
+    switch (line.command) {
+      case Command::Help:
+        std::cout << UsageText();
+        return kExitOk;
+      case Command::Version:
+        std::cout << "pelmora " << PELMORA_VERSION << "\n";
+        return kExitOk;
+      case Command::Save:
+        return RunSave(line);
+      case Command::Script:
+        return RunScriptCommand(line);
+      case Command::Sim:
+        if (line.saveDir) throw UsageError("sim plays in memory and never touches a save; drop --save-dir");
+        QuietLog();
+        return RunSimCommand(GameScenes(line.dataDir), line);
+      case Command::CheckData:
+        return RunCheckData(line);
+      case Command::Play:
+        return RunPlay(line);
+    }
+    return kExitOk;
+  } catch (const Content::DataError& e) {
+    for (const std::string& l : e.faults()) std::fprintf(stderr, "%s\n", l.c_str());
+    return kExitUsage;
+  } catch (const ScriptError& e) {
+    for (const std::string& l : e.lines()) std::fprintf(stderr, "%s\n", l.c_str());
+    return kExitUsage;
+  } catch (const UsageError& e) {
+    std::fprintf(stderr, "pelmora: %s\n", e.what());
+    return kExitUsage;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "pelmora: %s\n", e.what());
+    return kExitFailed;
+  }
+}
+
+}  // namespace Pelmora::App

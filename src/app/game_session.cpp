@@ -1,0 +1,329 @@
+#include "app/game_session.h"
+
+#include <cassert>
+
+#include "camera/camera_manager.h"
+#include "economy/game_balance_manager.h"
+#include "effects/fire_distributor.h"
+#include "hud/global_speed_changer.h"
+#include "effects/global_speed_controller.h"
+#include "hud/money_counter.h"
+#include "hud/purchase_buttons.h"
+#include "hud/ui_manager.h"
+#include "platform/analytics/analytics_recorder.h"
+#include "platform/analytics/event_log.h"
+#include "platform/engine/application.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/scene.h"
+#include "platform/engine/scene_manager.h"
+#include "platform/random/random.h"
+#include "platform/text/culture.h"
+#include "platform/time/time.h"
+#include "platform/ui/ui.h"
+#include "shell/game_manager.h"
+#include "shell/screens.h"
+#include "world/dragon.h"
+#include "world/farmer.h"
+#include "world/pathes_data.h"
+#include "world/tracks_merge_controller.h"
+
+namespace Pelmora::App {
+
+using namespace Pelmora::Platform;
+using nlohmann::json;
+
+namespace {
+
+bool g_sessionAlive = false;
+
+// Calls `visit` with every object of the running scenes, the surviving scene last.
+template <class F>
+void ForEachObject(F&& visit) {
+  if (Scene* active = SceneManager::GetActiveScene()) {
+    for (const auto& go : active->objects()) visit(*go);
+  }
+  for (const auto& go : SceneManager::GetPersistentScene().objects()) visit(*go);
+}
+
+template <class T>
+std::vector<T*> FindAll() {
+  std::vector<T*> found;
+  ForEachObject([&](GameObject& go) {
+    if (go.destroyPending()) return;
+    for (T* c : go.GetComponents<T>()) found.push_back(c);
+  });
+  return found;
+}
+
+bool Shown(const Component* c) { return c && c->gameObject() && c->gameObject()->activeInHierarchy(); }
+
+std::string ShownText(const Text* t) { return Shown(t) ? t->text : std::string(); }
+
+}  // namespace
+
+template <class T>
+T* GameSession::Find(Ref<T>& cache) {
+  if (T* t = cache.Get(); t && !t->gameObject()->destroyPending()) return t;
+  cache = nullptr;
+  ForEachObject([&](GameObject& go) {
+    if (!cache && !go.destroyPending()) {
+      if (T* c = go.GetComponent<T>()) cache = c;
+    }
+  });
+  return cache.Get();
+}
+
+GameSession::GameSession(const SceneSetup& setup, SessionOptions options) {
+  assert(!g_sessionAlive && "one game session at a time");
+  g_sessionAlive = true;
+  Engine::Reset();
+  PrefsStore::Use(options.store ? std::move(options.store) : std::make_unique<MemoryPrefs>());
+  Culture::SetCurrent({});
+  if (options.eventLog.empty()) {
+    auto recorder = std::make_shared<AnalyticsRecorder>();
+    AnalyticsServices::Use(recorder, recorder);
+  } else {
+    UseEventLog(options.eventLog.string());
+  }
+  Random::InitState(options.seed);
+  setup();
+}
+
+GameSession::~GameSession() {
+  Engine::Reset();
+  PrefsStore::Use(nullptr);
+  g_sessionAlive = false;
+}
+
+void GameSession::Step(int64_t frames) {
+  for (int64_t i = 0; i < frames && !Application::isQuitting(); ++i) Application::RunFrame();
+}
+
+void GameSession::StepRealTime(float seconds) {
+  if (!Application::isQuitting()) Application::RunFrame(seconds);
+}
+
+void GameSession::Quit() {
+  if (Application::isQuitting()) return;
+  Application::Quit();
+}
+
+bool GameSession::quit() const { return Application::isQuitting(); }
+
+int64_t GameSession::frame() const { return Time::frameCount(); }
+double GameSession::time() const { return Time::time(); }
+float GameSession::SpeedFactor() const { return GlobalSpeedController::SpeedModifier(); }
+
+Button* GameSession::ButtonOf(HudButton which) {
+  BaseCoreButton* b = nullptr;
+  switch (which) {
+    case HudButton::AddDragon: b = Find(_addTrack); break;
+    case HudButton::Income: b = Find(_income); break;
+    case HudButton::Arena: b = Find(_arena); break;
+    case HudButton::Merge: b = Find(_mergeButton); break;
+    case HudButton::Play: {
+      UI::MainMenuUI* menu = Find(_menu);
+      return menu ? menu->playButton.Get() : nullptr;
+    }
+  }
+  return b ? b->button.Get() : nullptr;
+}
+
+bool GameSession::Click(HudButton which) {
+  Button* b = ButtonOf(which);
+  return b && !quit() && b->Click();
+}
+
+bool GameSession::TapBoost() {
+  GlobalSpeedChanger* boost = Find(_boost);
+  Button* button = boost ? boost->speedChangeButton.Get() : nullptr;
+  return button && !quit() && button->Click();
+}
+
+void GameSession::SetMoney(double amount) {
+  MoneyCounter* counter = Find(_money);
+  if (!counter) return;
+  counter->setMoney(amount);
+  if (UIManager* ui = Find(_ui)) ui->SaveData();
+}
+
+double GameSession::Money() {
+  MoneyCounter* counter = Find(_money);
+  return counter ? counter->Money() : 0;
+}
+
+std::string GameSession::MoneyText() {
+  MoneyCounter* counter = Find(_money);
+  return counter ? ShownText(counter->moneyText.Get()) : std::string();
+}
+
+std::string GameSession::GameState() {
+  Managers::GameManager* manager = Managers::GameManager::Instance();
+  return Managers::ToString(manager ? manager->State() : Managers::GameState::None);
+}
+
+std::string GameSession::BoostState() {
+  GlobalSpeedChanger* boost = Find(_boost);
+  if (!boost) return "off";
+  if (boost->dontChangeSpeed()) return "locked";
+  if (boost->isSpeedIncreased()) return "on";
+  return boost->clicksCount() > 0 ? "armed" : "off";
+}
+
+ProgressSample GameSession::Progress() {
+  ProgressSample s;
+  s.seconds = time();
+  s.money = Money();
+  for (auto* dragon : FindAll<Truck::Dragon>()) {
+    if (dragon->Level >= 1 && dragon->Level <= kTierCount) ++s.dragons[static_cast<size_t>(dragon->Level - 1)];
+  }
+  if (GameBalanceManager* b = Find(_balance)) {
+    s.truckSpawnLevel = b->TruckSpawnedLevel();
+    s.incomeLevel = b->IncomeLevel();
+    s.arenaLevel = b->ArenaLevel();
+    s.mergeLevels = {b->Tier01MergeCostLevel(), b->Tier02MergeCostLevel(), b->Tier03MergeCostLevel(),
+                     b->Tier04MergeCostLevel()};
+  }
+  return s;
+}
+
+ButtonView GameSession::View(HudButton which) {
+  ButtonView v;
+  BaseCoreButton* base = nullptr;
+  const Text* levelText = nullptr;
+  bool blocked = false, maxed = false, noPair = false;
+  switch (which) {
+    case HudButton::AddDragon:
+      if (AddTrackButton* b = Find(_addTrack)) {
+        base = b;
+        levelText = b->levelText.Get();
+        blocked = Shown(b->cannotbeActiveBecauseOfArenaText.Get());
+      }
+      break;
+    case HudButton::Income:
+    case HudButton::Arena: {
+      LevelUpgradeButton* b = which == HudButton::Income ? static_cast<LevelUpgradeButton*>(Find(_income))
+                                                          : static_cast<LevelUpgradeButton*>(Find(_arena));
+      if (b) {
+        base = b;
+        levelText = b->levelText.Get();
+        maxed = b->maxedText && b->maxedText->activeInHierarchy();
+      }
+      break;
+    }
+    case HudButton::Merge:
+      if (MergeButton* b = Find(_mergeButton)) {
+        base = b;
+        levelText = b->tierText.Get();
+        noPair = Shown(b->cannotbeActiveBecauseOfNoPairText.Get());
+      }
+      break;
+    case HudButton::Play:
+      break;
+  }
+  Button* button = base ? base->button.Get() : ButtonOf(which);
+  if (!button) {
+    v.state = "missing";
+    return v;
+  }
+  bool takes = button->interactable && Shown(button);
+  v.state = maxed ? "maxed" : blocked ? "blocked" : noPair ? "no-pair" : takes ? "active" : "inactive";
+  v.levelText = ShownText(levelText);
+  if (base) v.costText = ShownText(base->costText.Get());
+  return v;
+}
+
+json GameSession::Dump() {
+  json d;
+  d["frame"] = frame();
+  d["time"] = time();
+  d["gameState"] = GameState();
+  d["money"] = Money();
+  d["moneyText"] = MoneyText();
+  ProgressSample p = Progress();
+  d["levels"] = {{"truckSpawn", p.truckSpawnLevel},
+                 {"income", p.incomeLevel},
+                 {"arena", p.arenaLevel},
+                 {"mergeTier1", p.mergeLevels[0]},
+                 {"mergeTier2", p.mergeLevels[1]},
+                 {"mergeTier3", p.mergeLevels[2]},
+                 {"mergeTier4", p.mergeLevels[3]}};
+
+  // Which path set and path a path belongs to, from the spawner's path sets.
+  std::vector<PathesData*> sets;
+  if (TracksMergeController* m = Find(_merge)) {
+    for (const auto& set : m->pathesData) sets.push_back(set.Get());
+  }
+  auto placeOf = [&](const PathSpline* path, int& arena, int& index) {
+    arena = index = -1;
+    for (size_t a = 0; a < sets.size(); ++a) {
+      if (!sets[a]) continue;
+      const auto& paths = sets[a]->TrackPathes();
+      for (size_t i = 0; i < paths.size(); ++i) {
+        if (paths[i] && paths[i]->Path() == path) {
+          arena = static_cast<int>(a);
+          index = static_cast<int>(i);
+          return;
+        }
+      }
+    }
+  };
+  json dragons = json::array();
+  for (auto* dragon : FindAll<Truck::Dragon>()) {
+    int arena = -1, index = -1;
+    placeOf(dragon->pathSpline.Get(), arena, index);
+    dragons.push_back({{"id", dragon->ID},
+                       {"level", dragon->Level},
+                       {"path", dragon->pathSpline ? dragon->pathSpline->name() : ""},
+                       {"arena", arena},
+                       {"pathIndex", index},
+                       {"distance", dragon->distanceTravelled}});
+  }
+  d["dragons"] = dragons;
+  int standing = 0, running = 0, hidden = 0;
+  for (auto* farmer : FindAll<Truck::Farmer>()) {
+    if (!farmer->gameObject()->activeInHierarchy()) {
+      ++hidden;
+    } else if (farmer->isRunning()) {
+      ++running;
+    } else {
+      ++standing;
+    }
+  }
+  d["farmers"] = {{"standing", standing}, {"running", running}, {"hidden", hidden}};
+  json buttons = json::object();
+  for (HudButton b : {HudButton::AddDragon, HudButton::Income, HudButton::Arena, HudButton::Merge}) {
+    ButtonView v = View(b);
+    buttons[HudButtonName(b)] = {{"state", v.state}, {"levelText", v.levelText}, {"costText", v.costText}};
+  }
+  d["buttons"] = buttons;
+  if (TracksMergeController* m = Find(_merge)) {
+    d["merge"] = {{"calculated", m->IsCalculated()}, {"level", m->CurrentMergeLevel()}, {"merging", m->IsMerging}};
+  } else {
+    d["merge"] = nullptr;
+  }
+  d["speedFactor"] = SpeedFactor();
+  d["boost"] = BoostState();
+  json fire = json::array();
+  if (Animation::FireDistributor* f = Find(_fire)) {
+    for (const auto& location : f->locationFires) fire.push_back(location.wasIndexes().size());
+  }
+  d["fire"] = fire;
+  CameraManager* camera = Find(_camera);
+  d["cameraView"] = camera ? camera->CurrentCameraPointIndex() : -1;
+  json events = json::array();
+  if (auto* recorder = dynamic_cast<AnalyticsRecorder*>(&AnalyticsServices::app())) {
+    for (const auto& e : recorder->appEvents()) {
+      json parameters = json::object();
+      for (const auto& [name, value] : e.parameters) {
+        std::visit([&](const auto& v) { parameters[name] = v; }, value);
+      }
+      events.push_back({{"name", e.name}, {"parameters", parameters}});
+    }
+  }
+  d["analytics"] = events;
+  return d;
+}
+
+}  // namespace Pelmora::App

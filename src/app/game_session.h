@@ -1,0 +1,123 @@
+#pragma once
+// A game session: the engine's whole state for one game, stepped frame by frame, with the HUD
+// buttons a player presses and a read-out of what the scene shows. The terminal front end,
+// scripts, the bot and the simulation all drive the game through it; none of them knows a
+// game rule, they read the scene and click its buttons.
+//
+// The engine's state is process-wide, so one session lives at a time.
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "app/script.h"
+#include "app/sim_result.h"
+#include "platform/engine/object.h"
+#include "platform/prefs/prefs_store.h"
+
+class GameBalanceManager;
+class TracksMergeController;
+class AddTrackButton;
+class IncomeButton;
+class ArenaButton;
+class MergeButton;
+class BaseCoreButton;
+class MoneyCounter;
+class UIManager;
+class GlobalSpeedChanger;
+class CameraManager;
+namespace Pelmora::Animation {
+class FireDistributor;
+}
+namespace Pelmora::UI {
+class MainMenuUI;
+}
+
+namespace Pelmora::Platform {
+class Button;
+class Component;
+}  // namespace Pelmora::Platform
+
+namespace Pelmora::App {
+
+// Registers the game's scenes with the scene manager and loads the first one.
+using SceneSetup = std::function<void()>;
+
+// What a purchase button shows.
+struct ButtonView {
+  std::string state;      // "active", "inactive", "blocked" (no room: upgrade the arena), "maxed", "no-pair", "missing"
+  std::string levelText;  // as shown ("level 2"); empty when hidden or absent
+  std::string costText;   // as shown ("1.5K"); empty when hidden or absent
+};
+
+struct SessionOptions {
+  uint64_t seed = 1;                            // the engine's random generator; 1
+  std::unique_ptr<Platform::PrefsBackend> store;  // the progress; an empty in-memory store when null
+  std::filesystem::path eventLog;               // analytics event log; empty for an in-memory recorder
+};
+
+class GameSession {
+ public:
+  // Resets the engine, installs the store and the analytics services, seeds the random
+  // generator and runs `setup`.
+  GameSession(const SceneSetup& setup, SessionOptions options);
+  GameSession(const SceneSetup& setup, uint64_t seed) : GameSession(setup, SessionOptions{seed, nullptr, {}}) {}
+  // Tears the game down (every scene unloaded, every static reset).
+  ~GameSession();
+  GameSession(const GameSession&) = delete;
+  GameSession& operator=(const GameSession&) = delete;
+
+  // Runs `frames` headless frames of 1/60 s; stops early once the game quit.
+  void Step(int64_t frames = 1);
+  // Runs one frame that lasted `seconds` of real time (the real-time front ends).
+  void StepRealTime(float seconds);
+  // Asks the game to quit and runs the frame in which it does.
+  void Quit();
+  bool quit() const;
+
+  // A player's click on a button; false when the button is absent, hidden or not interactable.
+  bool Click(HudButton button);
+  // One tap on the boost button; false when it did not take it.
+  bool TapBoost();
+  // Sets the money counter to `amount` (the HUD refreshes and the money is saved).
+  void SetMoney(double amount);
+
+  int64_t frame() const;         // frames run since the start
+  double time() const;           // seconds of game time since the start
+  double Money();                // the money counter; 0 while there is none
+  std::string MoneyText();       // the money as shown
+  ProgressSample Progress();     // money, dragons per tier and levels now (income per minute 0)
+  ButtonView View(HudButton button);
+  float SpeedFactor() const;     // the global speed factor; 1
+  std::string GameState();       // "MainMenu", "Game", ...; "None" before the first change
+  std::string BoostState();      // "off", "armed" (one tap), "on", "locked" (after an arena upgrade)
+
+  // Everything a dump shows, as one JSON object.
+  nlohmann::json Dump();
+
+ private:
+  // The first component of type T in the running scenes (inactive objects included), cached.
+  template <class T>
+  T* Find(Platform::Ref<T>& cache);
+  Platform::Button* ButtonOf(HudButton button);
+
+  Platform::Ref<GameBalanceManager> _balance;
+  Platform::Ref<TracksMergeController> _merge;
+  Platform::Ref<AddTrackButton> _addTrack;
+  Platform::Ref<IncomeButton> _income;
+  Platform::Ref<ArenaButton> _arena;
+  Platform::Ref<MergeButton> _mergeButton;
+  Platform::Ref<MoneyCounter> _money;
+  Platform::Ref<UIManager> _ui;
+  Platform::Ref<GlobalSpeedChanger> _boost;
+  Platform::Ref<CameraManager> _camera;
+  Platform::Ref<Animation::FireDistributor> _fire;
+  Platform::Ref<UI::MainMenuUI> _menu;
+};
+
+}  // namespace Pelmora::App

@@ -1,0 +1,52 @@
+#pragma once
+// What one simulated session records: a timeline of samples and the moments of progress.
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Pelmora::App {
+
+// Dragon tiers and merge levels of the game.
+constexpr int kTierCount = 5;
+constexpr int kMergeTierCount = 4;
+
+// The game's progress at one moment, as the HUD shows it.
+struct ProgressSample {
+  double seconds = 0;                     // simulated seconds since the session started
+  double money = 0;                       // the money counter
+  double incomePerMinute = 0;             // money earned over the last simulated minute
+  std::array<int, kTierCount> dragons{};  // dragons of tier 1..5 in the scene
+  int truckSpawnLevel = 0;                // dragons bought
+  int incomeLevel = 0;                    // income upgrades bought
+  int arenaLevel = 0;                     // arena upgrades bought (0 the first arena)
+  std::array<int, kMergeTierCount> mergeLevels{};  // merges of tier 1..4 bought
+};
+
+// A moment worth marking on the chart.
+struct SimMarker {
+  double seconds = 0;  // simulated seconds
+  std::string label;   // "arena 2", "tier 3"
+  bool arena = false;  // an arena upgrade (else a merge)
+};
+
+struct SimResult {
+  uint64_t seed = 0;
+  std::string bot;
+  double simulatedSeconds = 0;  // time played
+  double wallSeconds = 0;       // real time it took
+  std::vector<ProgressSample> timeline;
+  std::vector<SimMarker> markers;
+  // Simulated seconds until arena N (2.. as the HUD counts) and tier N (1..5) were first reached.
+  std::map<int, double> timeToArena;
+  std::map<int, double> timeToTier;
+  // Purchases made, by button name ("add-dragon", "income", "arena", "merge").
+  std::map<std::string, int> purchases;
+  int boostTaps = 0;  // taps the boost button took
+  ProgressSample final;
+};
+
+}  // namespace Pelmora::App

@@ -1,0 +1,69 @@
+#!/bin/sh
+# The program's exit codes and one-line messages, as a shell sees them. $1 is the pelmora binary.
+set -u
+bin=$1
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+fail=0
+
+# expect CODE PATTERN COMMAND...: the exit code, and a line of standard error matching PATTERN.
+expect() {
+  code=$1 pattern=$2
+  shift 2
+  "$@" >"$dir/out" 2>"$dir/err" </dev/null
+  got=$?
+  if [ "$got" -ne "$code" ] || ! grep -q -- "$pattern" "$dir/err"; then
+    echo "FAILED: $* -> exit $got (wanted $code), stderr:"; cat "$dir/err"; fail=1
+  fi
+}
+
+printf 'dump\nwait 2x\nclick shop\n' >"$dir/bad.txt"
+expect 2 "^$dir/bad.txt:2: a time like 2.5s or 120f, not '2x'$" "$bin" script "$dir/bad.txt"
+expect 2 "^$dir/bad.txt:3: click needs one of" "$bin" script "$dir/bad.txt"
+expect 2 "^$dir/none.txt: cannot be read" "$bin" script "$dir/none.txt"
+expect 2 "^pelmora: --bot must be greedy, idle or tapper, not 'x'$" "$bin" sim --bot x
+expect 2 "^pelmora: sim plays in memory and never touches a save; drop --save-dir$" "$bin" sim --save-dir "$dir"
+expect 2 "^pelmora: --data-dir $dir/nothing is not a folder$" "$bin" sim --data-dir "$dir/nothing"
+mkdir "$dir/data"
+echo '{"scenes": [{"name": "Loading", "file": "scenes/none.json"}]}' >"$dir/data/scenes.json"
+expect 2 '^scenes.json: scenes\[0\].file: "scenes/none.json" does not exist$' "$bin" sim --data-dir "$dir/data"
+expect 2 '^scenes.json: scenes\[0\].file: "scenes/none.json" does not exist$' "$bin" check-data --data-dir "$dir/data"
+expect 1 "^pelmora: there is no save in $dir/save yet$" "$bin" save export "$dir/p.json" --save-dir "$dir/save"
+echo '{"format": "pelmora-save", "version": 1, "values": {"A": 1.5}}' >"$dir/p.json"
+expect 2 "^pelmora: $dir/p.json: values.\"A\": must be a whole number or a text, not 1.5$" \
+  "$bin" save import "$dir/p.json" --save-dir "$dir/save"
+[ ! -e "$dir/save/prefs.db" ] || { echo "FAILED: a broken import made a save"; fail=1; }
+echo '{"format": "pelmora-save", "version": 1, "values": {"ARENA_LEVEL": 1, "Currency": "250"}}' >"$dir/p.json"
+"$bin" save import "$dir/p.json" --save-dir "$dir/save" >/dev/null || { echo "FAILED: import"; fail=1; }
+"$bin" save export "$dir/q.json" --save-dir "$dir/save" >/dev/null || { echo "FAILED: export"; fail=1; }
+grep -q '"Currency": "250"' "$dir/q.json" || { echo "FAILED: export after import"; cat "$dir/q.json"; fail=1; }
+expect 2 "^pelmora: there are no backups in $dir/save/backups$" "$bin" save restore 1 --save-dir "$dir/save"
+
+# Headless play ends cleanly on SIGTERM; the next start backs the save up.
+for start in 1 2; do
+  "$bin" play --save-dir "$dir/play" </dev/null >"$dir/out" 2>&1 &
+  pid=$!
+  sleep 1
+  kill -TERM $pid
+  wait $pid
+  code=$?
+  [ $code -eq 0 ] || { echo "FAILED: play ended with $code"; cat "$dir/out"; fail=1; }
+done
+[ -f "$dir/play/prefs.db" ] || { echo "FAILED: play made no save"; fail=1; }
+[ "$(ls "$dir/play/backups" | wc -l)" -eq 1 ] || { echo "FAILED: the second start made no backup"; fail=1; }
+
+# A save that cannot be read does not stop the game: it is moved aside, not backed up.
+mkdir -p "$dir/bad"
+echo "no database at all, but long enough to be looked at by the store......................" >"$dir/bad/prefs.db"
+"$bin" play --save-dir "$dir/bad" </dev/null >"$dir/out" 2>&1 &
+pid=$!
+sleep 1
+kill -TERM $pid
+wait $pid
+code=$?
+[ $code -eq 0 ] || { echo "FAILED: play on an unreadable save ended with $code"; cat "$dir/out"; fail=1; }
+ls "$dir/bad" | grep -q '^prefs.db.unreadable-' || { echo "FAILED: the unreadable save was not moved aside"; ls "$dir/bad"; fail=1; }
+grep -q "No backup at this start: cannot read" "$dir/out" || { echo "FAILED: no warning"; cat "$dir/out"; fail=1; }
+
+[ $fail -eq 0 ] && echo "cli: all passed"
+exit $fail

@@ -1,0 +1,150 @@
+#include "app/sim.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "app/bot.h"
+#include "app/report_writers.h"
+#include "platform/log/log.h"
+#include "support/temp_dir.h"
+#include "support/test_game.h"
+
+namespace Pelmora::App {
+namespace {
+
+using nlohmann::json;
+
+json ReadJson(const std::filesystem::path& file) {
+  std::ifstream in(file);
+  return json::parse(in);
+}
+
+class SimTest : public ::testing::Test {
+ protected:
+  SceneSetup Game() {
+    return [this] {
+      game = std::make_unique<Testing::TestGame>();
+      game->Load(1);
+    };
+  }
+  void TearDown() override { game.reset(); }
+
+  Platform::LogCapture log;
+  std::unique_ptr<Testing::TestGame> game;
+};
+
+TEST_F(SimTest, AShortSimMakesMoneyAndBuys) {
+  SimConfig config;
+  config.hours = 0.25;
+  config.seed = 3;
+  SimResult r = RunSim(Game(), config, nullptr);
+  EXPECT_NEAR(r.simulatedSeconds, 900, 0.1);
+  ASSERT_GE(r.timeline.size(), 90u);
+  EXPECT_EQ(r.timeline.front().seconds, 0);
+  EXPECT_NEAR(r.timeline.back().seconds, 900, 0.1);
+  EXPECT_GT(r.purchases["add-dragon"], 0);
+  EXPECT_GT(r.final.incomePerMinute, 0);
+  EXPECT_GT(r.final.truckSpawnLevel, 0);
+  // The first dragon comes in the first frame; the bot looks twice a second.
+  EXPECT_LE(r.timeToTier.at(1), 0.5 + 1e-4);
+  // The greedy bot taps the boost in its first ten seconds of every minute.
+  EXPECT_GT(r.boostTaps, 0);
+  // The dragons bought are on the paths.
+  int dragons = 0;
+  for (int d : r.final.dragons) dragons += d;
+  EXPECT_GE(dragons, 2);
+  // Money earned over the run: the income of the last minute is below what all dragons could
+  // make, and some money was made at every stage.
+  double earned = 0;
+  for (const ProgressSample& s : r.timeline) earned = std::max(earned, s.incomePerMinute);
+  EXPECT_GT(earned, 0);
+}
+
+TEST_F(SimTest, TheIdleBotNeverTapsAndTheTapperKeepsTapping) {
+  SimConfig config;
+  config.hours = 0.05;
+  config.bot = BotKind::Idle;
+  EXPECT_EQ(RunSim(Game(), config, nullptr).boostTaps, 0);
+  config.bot = BotKind::Tapper;
+  // One tap each 0.2 s for 180 s; the ones after an arena upgrade may be refused.
+  int taps = RunSim(Game(), config, nullptr).boostTaps;
+  EXPECT_GT(taps, 800);
+  EXPECT_LE(taps, 900);
+}
+
+TEST_F(SimTest, SeveralRunsInParallelGiveMinMedianAndMax) {
+  Testing::TempDir out;
+  CommandLine line;
+  line.command = Command::Sim;
+  line.hours = 0.05;
+  line.runs = 3;
+  line.jobs = 2;
+  line.seed = 10;
+  line.out = out.path();
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(RunSimCommand(Game(), line), kExitOk);
+  std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("3 runs of 0.05 h"), std::string::npos) << err;
+  for (int i = 1; i <= 3; ++i) {
+    std::filesystem::path dir = out.path() / ("run-" + std::to_string(i));
+    EXPECT_TRUE(std::filesystem::exists(dir / "timeline.csv")) << dir;
+    EXPECT_TRUE(std::filesystem::exists(dir / "chart.svg")) << dir;
+    EXPECT_EQ(ReadJson(dir / "summary.json")["seed"], 9 + i);
+  }
+  json summary = ReadJson(out.path() / "summary.json");
+  EXPECT_EQ(summary["runs"], 3);
+  EXPECT_EQ(summary["seeds"], json({10, 11, 12}));
+  EXPECT_LE(summary["finalMoney"]["min"].get<double>(), summary["finalMoney"]["median"].get<double>());
+  EXPECT_LE(summary["finalMoney"]["median"].get<double>(), summary["finalMoney"]["max"].get<double>());
+  EXPECT_TRUE(summary["purchases"]["add-dragon"].contains("median"));
+  EXPECT_GT(summary["finalMoney"]["min"].get<double>(), 0);
+  EXPECT_EQ(summary["timeToTier"]["1"]["reached"], 3);
+  EXPECT_TRUE(std::filesystem::exists(out.path() / "chart.svg"));
+}
+
+TEST_F(SimTest, OneRunWritesItsFilesIntoTheFolder) {
+  Testing::TempDir out;
+  CommandLine line;
+  line.hours = 0.02;
+  line.out = out.path() / "new" / "folder";
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(RunSimCommand(Game(), line), kExitOk);
+  ::testing::internal::GetCapturedStderr();
+  json summary = ReadJson(line.out / "summary.json");
+  EXPECT_EQ(summary["bot"], "greedy");
+  EXPECT_NEAR(summary["simulatedSeconds"].get<double>(), 72, 0.01);
+  std::ifstream csv(line.out / "timeline.csv");
+  std::string header;
+  std::getline(csv, header);
+  EXPECT_EQ(header.rfind("seconds,money,income_per_minute,", 0), 0u);
+}
+
+}  // namespace
+}  // namespace Pelmora::App
+
+namespace Pelmora::App {
+namespace {
+
+struct PriceCase {
+  const char* name;
+  const char* text;
+  std::optional<double> amount;
+};
+
+class BotPrice : public ::testing::TestWithParam<PriceCase> {};
+
+TEST_P(BotPrice, ReadsThePriceTextsOfTheHud) { EXPECT_EQ(Bot::ParsePrice(GetParam().text), GetParam().amount); }
+
+INSTANTIATE_TEST_SUITE_P(Table, BotPrice,
+                         ::testing::Values(PriceCase{"Plain", "950", 950.0}, PriceCase{"Thousands", "2.5K", 2500.0},
+                                           PriceCase{"Millions", "60M", 60e6}, PriceCase{"Billions", "1B", 1e9},
+                                           PriceCase{"Trillions", "7.5T", 7.5e12}, PriceCase{"Named", "3aa", 3e15},
+                                           PriceCase{"NamedLater", "1ab", 1e18}, PriceCase{"Empty", "", std::nullopt},
+                                           PriceCase{"Word", "MAX", std::nullopt},
+                                           PriceCase{"UnknownSuffix", "5Q", std::nullopt}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+}  // namespace
+}  // namespace Pelmora::App

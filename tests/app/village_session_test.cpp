@@ -1,0 +1,82 @@
+// Scripted sessions of the default village, as `pelmora script` plays them.
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "app/game_content.h"
+#include "app/game_session.h"
+#include "app/script.h"
+#include "platform/log/log.h"
+
+namespace Pelmora::App {
+namespace {
+
+using nlohmann::json;
+
+// The first minutes of a new game: the loading scene, the menu, the first dragon and its
+// payments, the first dragon bought.
+const char* const kFirstMinutes =
+    "dump\n"
+    "wait 3s\n"
+    "dump\n"
+    "click play\n"
+    "tap boost 4 every 0.1s\n"
+    "wait 40s\n"
+    "dump\n"
+    "wait 150s\n"
+    "click add-dragon\n"
+    "wait 1f\n"
+    "dump\n";
+
+std::string Play(const char* script, uint64_t seed) {
+  Platform::LogCapture log;
+  GameSession session(GameScenes(std::nullopt), seed);
+  std::ostringstream out, notes;
+  RunScript(ParseScript(script, "first.txt"), "first.txt", session, out, notes);
+  EXPECT_EQ(notes.str(), "");
+  return out.str();
+}
+
+std::vector<json> Lines(const std::string& dumps) {
+  std::vector<json> all;
+  std::istringstream in(dumps);
+  for (std::string line; std::getline(in, line);) all.push_back(json::parse(line));
+  return all;
+}
+
+TEST(VillageSession, TheFirstMinutesOfANewGame) {
+  std::string dumps = Play(kFirstMinutes, 1);
+  std::vector<json> d = Lines(dumps);
+  ASSERT_EQ(d.size(), 4u);
+
+  // The loading scene comes first.
+  EXPECT_EQ(d[0]["frame"], 0);
+  EXPECT_TRUE(d[0]["dragons"].empty());
+  d.erase(d.begin());
+
+  // The village is up and waits on the main menu with the first dragon given.
+  EXPECT_EQ(d[0]["gameState"], "MainMenu");
+  ASSERT_EQ(d[0]["dragons"].size(), 1u);
+  EXPECT_EQ(d[0]["dragons"][0]["level"], 1);
+  EXPECT_LT(d[0]["money"].get<double>(), 10);  // the dragon pays from the start, menu or not
+  EXPECT_EQ(d[0]["buttons"]["add-dragon"]["state"], "inactive");
+  EXPECT_GE(d[0]["fire"].size(), 4u);
+
+  // Playing: the dragon flies and pays.
+  EXPECT_EQ(d[1]["gameState"], "Game");
+  EXPECT_GT(d[1]["money"].get<double>(), 0);
+  EXPECT_GT(d[1]["dragons"][0]["distance"].get<double>(), d[0]["dragons"][0]["distance"].get<double>());
+  EXPECT_GT(d[1]["farmers"]["standing"].get<int>() + d[1]["farmers"]["running"].get<int>(), 0);
+
+  // The first purchase: a second dragon, paid for.
+  ASSERT_EQ(d[2]["dragons"].size(), 2u);
+  EXPECT_EQ(d[2]["levels"]["truckSpawn"], 1);
+  EXPECT_EQ(d[2]["buttons"]["add-dragon"]["levelText"], "level 2");
+
+  // The same seed plays the same game, byte for byte.
+  EXPECT_EQ(Play(kFirstMinutes, 1), dumps);
+}
+
+}  // namespace
+}  // namespace Pelmora::App
