@@ -6,6 +6,7 @@
 
 #include "platform/log/log.h"
 #include "render/audio_clips.h"
+#include "render/window.h"
 
 namespace Pelmora::Render {
 
@@ -17,6 +18,7 @@ AudioOutput::AudioOutput(const WindowOptions& options) {
   _mixer.soundEnabled = !options.disableSound;
   _mixer.musicEnabled = !options.disableMusic;
   for (SynthClip& clip : SynthesiseClips(_mixer.sampleRate())) _mixer.AddClip(clip.name, std::move(clip.samples));
+  KeepSignalsForTheApp();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     Platform::Log::Warning(std::string("No sound device, playing silently: ") + SDL_GetError());
     return;

@@ -71,6 +71,7 @@ void RunGameFrame(WindowSession& session, float seconds) {
 class GlWindow {
  public:
   GlWindow(const char* title, int width, int height, Uint32 flags) {
+    KeepSignalsForTheApp();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
       throw std::runtime_error(std::string("no display for a window: ") + SDL_GetError());
     }
@@ -187,7 +188,10 @@ int FramesFor(double seconds) { return static_cast<int>(seconds / Application::k
 
 }  // namespace
 
+void KeepSignalsForTheApp() { SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1"); }
+
 bool DisplayAvailable() {
+  KeepSignalsForTheApp();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
   bool ok = SDL_GetNumVideoDisplays() > 0;
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -228,6 +232,10 @@ void RunWindow(const WindowOptions& options, WindowSession& session) {
   };
 
   while (!Application::isQuitting()) {
+    if (session.stopRequested && session.stopRequested()) {
+      Application::Quit();
+      break;
+    }
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) {
       int dw = 1, dh = 1;

@@ -19,6 +19,9 @@ struct WindowSession {
   // '\n' play. The app clicks the HUD button it stands for. Empty: keys other than F11 (full
   // screen) and Esc (quit) do nothing.
   std::function<void(char key)> pressKey;
+  // Whether the process was asked to stop (SIGINT, SIGTERM): the game quits at the next frame.
+  // SDL's own signal handlers stay off, so the app's are the ones that hear them. Empty: never.
+  std::function<bool()> stopRequested;
   // The TrueType font of every text; DejaVu Sans Bold of fonts-dejavu-core.
   std::string fontPath = kDefaultFontPath;
 };
@@ -33,6 +36,8 @@ struct BenchResult {
 
 // Whether a window can be opened here (SDL finds a display).
 bool DisplayAvailable();
+// Tells SDL to leave SIGINT and SIGTERM to the app; every SDL start here calls it first.
+void KeepSignalsForTheApp();
 
 // Plays the game in a window until Esc, the window's close button or the game quits.
 // Throws std::runtime_error when no window can be opened or the font is missing.
