@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "platform/fx/game_clips.h"
+
 namespace Pelmora::Render {
 
 namespace {
@@ -29,17 +31,17 @@ double Note(int semitonesFromA4) { return 440.0 * std::pow(2.0, semitonesFromA4 
 std::vector<SynthClip> SynthesiseClips(int rate) {
   std::vector<SynthClip> clips;
 
-  SynthClip coin{"coin", {}};
+  SynthClip coin{Platform::kCoinClip.name, {}};
   AddTone(coin.samples, rate, 0.0, 0.06, Note(14), 0.35, 20);  // B5
   AddTone(coin.samples, rate, 0.05, 0.12, Note(19), 0.35, 18);  // E6
   clips.push_back(std::move(coin));
 
-  SynthClip click{"purchase", {}};
+  SynthClip click{Platform::kPurchaseClip.name, {}};
   AddTone(click.samples, rate, 0.0, 0.05, 1800, 0.4, 90);
   AddTone(click.samples, rate, 0.0, 0.08, 300, 0.3, 45);
   clips.push_back(std::move(click));
 
-  SynthClip chime{"merge", {}};
+  SynthClip chime{Platform::kMergeClip.name, {}};
   AddTone(chime.samples, rate, 0.00, 0.5, Note(3), 0.3, 5);   // C5
   AddTone(chime.samples, rate, 0.12, 0.5, Note(7), 0.3, 5);   // E5
   AddTone(chime.samples, rate, 0.24, 0.7, Note(10), 0.3, 4);  // G5
@@ -47,7 +49,7 @@ std::vector<SynthClip> SynthesiseClips(int rate) {
 
   // Four bars at 96 beats per minute: a soft arpeggio over a bass note per bar. Every tone ends
   // inside the loop, so it repeats without a seam.
-  SynthClip music{"music", {}};
+  SynthClip music{Platform::kMusicClip.name, {}};
   const double beat = 60.0 / 96.0;
   const int bass[4] = {-21, -16, -19, -14};  // C3 F3 D3 G3 as semitones from A4
   const int arp[4][4] = {{3, 7, 10, 7}, {8, 12, 15, 12}, {5, 8, 12, 8}, {10, 14, 17, 14}};
@@ -58,8 +60,11 @@ std::vector<SynthClip> SynthesiseClips(int rate) {
       AddTone(music.samples, rate, (bar * 4 + n) * beat, beat - 0.02, Note(arp[bar][n] - 12), 0.1, 3);
     }
   }
-  music.samples.resize(static_cast<size_t>(16 * beat * rate));
   clips.push_back(std::move(music));
+  // Exactly the lengths the game's clips are made with.
+  const float lengths[4] = {Platform::kCoinClip.length, Platform::kPurchaseClip.length, Platform::kMergeClip.length,
+                            Platform::kMusicClip.length};
+  for (size_t i = 0; i < clips.size(); ++i) clips[i].samples.resize(static_cast<size_t>(lengths[i] * static_cast<float>(rate)), 0.0f);
   return clips;
 }
 

@@ -11,8 +11,9 @@ struct SynthClip {
   std::vector<float> samples;  // mono, -1..1
 };
 
-// "coin" (a short bright blip), "purchase" (a click), "merge" (a rising three-note chime) and
-// "music" (a calm loop of a few bars that repeats without a seam), at `sampleRate`.
+// The clips of platform/fx/game_clips.h, in its order and at its lengths: "coin" (a short bright
+// blip), "purchase" (a click), "merge" (a rising three-note chime) and "music" (a calm loop of
+// four bars that repeats without a seam), at `sampleRate`.
 std::vector<SynthClip> SynthesiseClips(int sampleRate);
 
 }  // namespace Pelmora::Render

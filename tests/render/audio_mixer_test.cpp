@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/fx/audio.h"
+#include "platform/fx/game_clips.h"
 #include "platform/log/log.h"
 #include "platform/prefs/prefs_store.h"
 #include "render/audio_clips.h"
@@ -132,6 +133,10 @@ TEST(AudioClipsTest, TheSynthesisedClipsAreThereAudibleAndInRange) {
     EXPECT_LE(peak, 1.0f) << c.name;
   }
   EXPECT_EQ(names, (std::vector<std::string>{"coin", "purchase", "merge", "music"}));
+  // As long as the game's clips say, so a headless source ends with the window's sound.
+  EXPECT_EQ(clips[0].samples.size(), static_cast<size_t>(Platform::kCoinClip.length * 48000));
+  EXPECT_EQ(clips[2].samples.size(), static_cast<size_t>(Platform::kMergeClip.length * 48000));
+  EXPECT_EQ(clips[3].samples.size(), static_cast<size_t>(Platform::kMusicClip.length * 48000));
   // The loop starts and ends in silence, so it repeats without a click.
   const auto& music = clips.back().samples;
   EXPECT_NEAR(music.front(), 0.0f, 1e-3f);
