@@ -39,7 +39,6 @@ class Reader {
   }
 
   const json& Field(const char* name) const {
-    _current = name;
     auto it = _root.find(name);
     if (it == _root.end()) Fail(name, "is missing");
     return *it;
@@ -90,13 +89,9 @@ class Reader {
     return {c[0], c[1], c[2], c[3]};
   }
 
-  // The field being read, for a conversion that fails.
-  const std::string& current() const { return _current; }
-
  private:
   const json& _root;
   const std::string& _source;
-  mutable std::string _current;
 };
 
 }  // namespace
@@ -122,37 +117,34 @@ GameBalanceData LoadGameBalanceData(std::string_view text, const std::string& so
   }
   if (!root.is_object()) throw std::runtime_error(source + ": the balance table must be a JSON object");
   Reader r(root, source);
+  // Every value is checked for its kind before it is converted, so no conversion throws.
   GameBalanceData d;
-  try {
-    d.addTruckGradeCost = r.Prices("addTruckGradeCost");
-    d.incomeGradeCost = r.Prices("incomeGradeCost");
-    d.arenaGradeCost = r.Prices("arenaGradeCost");
-    d.tier01MergeCost = r.Prices("tier01MergeCost");
-    d.tier02MergeCost = r.Prices("tier02MergeCost");
-    d.tier03MergeCost = r.Prices("tier03MergeCost");
-    d.tier04MergeCost = r.Prices("tier04MergeCost");
-    d.tier01StartIncome = r.Number("tier01StartIncome");
-    d.tier02StartIncome = r.Number("tier02StartIncome");
-    d.tier03StartIncome = r.Number("tier03StartIncome");
-    d.tier04StartIncome = r.Number("tier04StartIncome");
-    d.tier05StartIncome = r.Number("tier05StartIncome");
-    d.tier01AddIncomeOnGrade = r.Number("tier01AddIncomeOnGrade");
-    d.tier02AddIncomeOnGrade = r.Number("tier02AddIncomeOnGrade");
-    d.tier03AddIncomeOnGrade = r.Number("tier03AddIncomeOnGrade");
-    d.tier04AddIncomeOnGrade = r.Number("tier04AddIncomeOnGrade");
-    d.tier05AddIncomeOnGrade = r.Number("tier05AddIncomeOnGrade");
-    d.tier02mergeColor = r.Colour("tier02mergeColor");
-    d.tier03mergeColor = r.Colour("tier03mergeColor");
-    d.tier04mergeColor = r.Colour("tier04mergeColor");
-    d.tier05mergeColor = r.Colour("tier05mergeColor");
-    d.tier01moneyColor = r.Colour("tier01moneyColor");
-    d.tier02moneyColor = r.Colour("tier02moneyColor");
-    d.tier03moneyColor = r.Colour("tier03moneyColor");
-    d.tier04moneyColor = r.Colour("tier04moneyColor");
-    d.tier05moneyColor = r.Colour("tier05moneyColor");
-  } catch (const json::exception& e) {
-    throw std::runtime_error(source + ": " + r.current() + ": cannot be read: " + Shortened(e.what(), 160));
-  }
+  d.addTruckGradeCost = r.Prices("addTruckGradeCost");
+  d.incomeGradeCost = r.Prices("incomeGradeCost");
+  d.arenaGradeCost = r.Prices("arenaGradeCost");
+  d.tier01MergeCost = r.Prices("tier01MergeCost");
+  d.tier02MergeCost = r.Prices("tier02MergeCost");
+  d.tier03MergeCost = r.Prices("tier03MergeCost");
+  d.tier04MergeCost = r.Prices("tier04MergeCost");
+  d.tier01StartIncome = r.Number("tier01StartIncome");
+  d.tier02StartIncome = r.Number("tier02StartIncome");
+  d.tier03StartIncome = r.Number("tier03StartIncome");
+  d.tier04StartIncome = r.Number("tier04StartIncome");
+  d.tier05StartIncome = r.Number("tier05StartIncome");
+  d.tier01AddIncomeOnGrade = r.Number("tier01AddIncomeOnGrade");
+  d.tier02AddIncomeOnGrade = r.Number("tier02AddIncomeOnGrade");
+  d.tier03AddIncomeOnGrade = r.Number("tier03AddIncomeOnGrade");
+  d.tier04AddIncomeOnGrade = r.Number("tier04AddIncomeOnGrade");
+  d.tier05AddIncomeOnGrade = r.Number("tier05AddIncomeOnGrade");
+  d.tier02mergeColor = r.Colour("tier02mergeColor");
+  d.tier03mergeColor = r.Colour("tier03mergeColor");
+  d.tier04mergeColor = r.Colour("tier04mergeColor");
+  d.tier05mergeColor = r.Colour("tier05mergeColor");
+  d.tier01moneyColor = r.Colour("tier01moneyColor");
+  d.tier02moneyColor = r.Colour("tier02moneyColor");
+  d.tier03moneyColor = r.Colour("tier03moneyColor");
+  d.tier04moneyColor = r.Colour("tier04moneyColor");
+  d.tier05moneyColor = r.Colour("tier05moneyColor");
   return d;
 }
 

@@ -1,6 +1,7 @@
 #include "core/base64.h"
 
 #include <stdexcept>
+#include <string>
 
 namespace Pelmora::HCPelmoraCore {
 
@@ -14,6 +15,15 @@ int Sextet(char c) {
   if (c == '+') return 62;
   if (c == '/') return 63;
   return -1;
+}
+
+// A byte of the text as an error names it: a printable one as itself, any other by its value,
+// so that a NUL or a line break never cuts or splits the message.
+std::string Shown(char c) {
+  auto byte = static_cast<unsigned char>(c);
+  if (byte >= 0x20 && byte < 0x7f) return std::string("character '") + c + "'";
+  const char* digits = "0123456789abcdef";
+  return std::string("byte 0x") + digits[byte >> 4] + digits[byte & 15];
 }
 }  // namespace
 
@@ -58,8 +68,8 @@ std::vector<uint8_t> Base64Decode(std::string_view text) {
       if (s < 0) {
         bool inPadding = c == '=' && at >= text.size() - padding;
         if (!inPadding) {
-          throw std::invalid_argument("not valid Base64: unexpected character '" + std::string(1, c) +
-                                      "' at position " + std::to_string(at));
+          throw std::invalid_argument("not valid Base64: unexpected " + Shown(c) + " at position " +
+                                      std::to_string(at));
         }
         s = 0;
       }

@@ -49,8 +49,8 @@ const GameBalanceData& OutOfReachTable() {
 const GameBalanceData& GameBalanceManager::Table() const { return balanceData ? *balanceData : OutOfReachTable(); }
 
 void GameBalanceManager::Awake() {
-  if (!balanceData && !_reportedMissingTable) {
-    _reportedMissingTable = true;
+  // The engine wakes a component once, so this is said once per manager.
+  if (!balanceData) {
     Pelmora::Platform::Log::Error("GameBalanceManager on \"" + name() +
                                       "\" has no balance table: every purchase is out of reach",
                                   this);

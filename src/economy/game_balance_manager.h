@@ -90,5 +90,4 @@ class GameBalanceManager : public Pelmora::Platform::Component {
   int32_t _arenaLevel = 0;
   // Merge levels of Tier1..Tier4: every tier but the last merges.
   int32_t _tierMergeLevels[Pelmora::Constants::TIER_COUNT - 1] = {};
-  bool _reportedMissingTable = false;
 };

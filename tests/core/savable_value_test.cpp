@@ -36,6 +36,25 @@ TEST(Base64Test, RejectsMalformedText) {
   }
 }
 
+// The error says which byte and where, also for a byte that does not print: a NUL must not
+// end the message before the position.
+TEST(Base64Test, NamesTheUnexpectedByteAndItsPosition) {
+  const std::pair<std::string, const char*> cases[] = {
+      {"Zm9v!A==", "unexpected character '!' at position 4"},
+      {std::string("QQ\0=", 4), "unexpected byte 0x00 at position 2"},
+      {"Zm9v\nA==", "unexpected byte 0x0a at position 4"},
+      {"Zm9v\xc3\xa9" "A=", "unexpected byte 0xc3 at position 4"},
+  };
+  for (const auto& [text, fault] : cases) {
+    try {
+      Base64Decode(text);
+      ADD_FAILURE() << "decoded: " << fault;
+    } catch (const std::invalid_argument& e) {
+      EXPECT_EQ(std::string(e.what()), std::string("not valid Base64: ") + fault);
+    }
+  }
+}
+
 // One value has exactly one text: the bits a padded group leaves over must be zero.
 TEST(Base64Test, RejectsNonZeroPaddingBits) {
   for (const char* bad : {"QR==", "QX==", "Q/==", "Zm9=", "Zm8/Zm9=", "//5=", "//7="}) {

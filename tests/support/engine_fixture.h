@@ -22,8 +22,7 @@ namespace Pelmora::Testing {
 class EngineTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Platform::Engine::Reset();
-    Platform::PrefsStore::Use(std::make_unique<Platform::MemoryPrefs>());
+    Platform::Engine::Reset();  // the store becomes an empty in-memory one with the rest
     Platform::Culture::SetCurrent({});
     Platform::SceneManager::RegisterScene(0, "Test", [](Platform::Scene&) {});
     Platform::SceneManager::LoadScene(0);

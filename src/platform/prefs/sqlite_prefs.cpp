@@ -163,12 +163,18 @@ SqlitePrefs::Failure SqlitePrefs::Load() {
                           std::to_string(pageSize) + "-byte pages");
       }
       // The header's page count holds when it is not 0 and its change counter matches its
-      // valid-for number, and only without a WAL: a checkpoint stopped half-way is finished from the WAL.
+      // valid-for number, and only without a journal beside the file: SQLite finishes a
+      // checkpoint stopped half-way from the WAL, and rolls a transaction that died half-way
+      // back from the rollback journal.
       uint32_t pages = BigEndian(header + 28, 4);
       bool countValid = pages != 0 && BigEndian(header + 24, 4) == BigEndian(header + 92, 4);
-      uintmax_t walSize = fs::file_size(_file.string() + "-wal", ec);
-      bool walHolds = !ec && walSize > 0;
-      if (countValid && !walHolds && pages != size / pageSize) {
+      auto holds = [this](const char* suffix) {
+        std::error_code sizeError;
+        uintmax_t bytes = fs::file_size(_file.string() + suffix, sizeError);
+        return !sizeError && bytes > 0;
+      };
+      bool journalHolds = holds("-wal") || holds("-journal");
+      if (countValid && !journalHolds && pages != size / pageSize) {
         return unreadable("its header counts " + std::to_string(pages) + " pages but it holds " +
                           std::to_string(size / pageSize));
       }
@@ -282,7 +288,7 @@ fs::path SqlitePrefs::MoveAside(const std::string& reason) {
                              ") and cannot be moved aside: " + ec.message());
   }
   // The journal files belong to the moved file; keep them beside it.
-  for (const char* suffix : {"-wal", "-shm"}) {
+  for (const char* suffix : {"-wal", "-shm", "-journal"}) {
     fs::path side = _file.string() + suffix;
     if (fs::exists(side)) fs::rename(side, target.string() + suffix, ec);
   }
@@ -299,8 +305,16 @@ void SqlitePrefs::StartCheckpoints() {
     sqlite3_exec(_db, "PRAGMA wal_autocheckpoint=1000", nullptr, nullptr, nullptr);
     return;
   }
+  try {
+    _checkpointer = std::thread([this, db] { CheckpointLoop(db); });
+  } catch (const std::system_error& e) {
+    // No thread to spare: fall back to SQLite's own checkpoints, as without the second connection.
+    Log::Warning("The save file " + _file.string() + " gets no background checkpoints: " + e.what());
+    sqlite3_close(db);
+    sqlite3_exec(_db, "PRAGMA wal_autocheckpoint=1000", nullptr, nullptr, nullptr);
+    return;
+  }
   sqlite3_wal_hook(_db, &SqlitePrefs::OnWalCommit, this);
-  _checkpointer = std::thread([this, db] { CheckpointLoop(db); });
 }
 
 void SqlitePrefs::StopCheckpoints() {

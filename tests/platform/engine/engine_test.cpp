@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <stdexcept>
 
 #include "platform/engine/engine.h"
@@ -50,7 +51,11 @@ class EngineResetTest : public EngineTest {
   }
 };
 
+// A store that is not the in-memory one, as the game's file store is not.
+class OtherPrefs : public PrefsBackend {};
+
 TEST_F(EngineResetTest, TheStoreBecomesAnEmptyInMemoryStore) {
+  PrefsStore::Use(std::make_unique<OtherPrefs>());
   PrefsStore::SetInt("ARENA_LEVEL", 2);
   Engine::Reset();
   EXPECT_FALSE(PrefsStore::HasKey("ARENA_LEVEL"));

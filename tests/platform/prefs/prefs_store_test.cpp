@@ -126,46 +126,6 @@ TEST_F(SqlitePrefsTest, SetsReachTheFileOnlyAtSave) {
   EXPECT_EQ(RowCount(), 2);
 }
 
-TEST_F(SqlitePrefsTest, FileOfAnotherKindIsMovedAsideUntouched) {
-  const std::string garbage = "this is not a save file at all, just some bytes\n";
-  WriteFile(garbage);
-  LogCapture log;
-  SqlitePrefs p(file);
-  ASSERT_FALSE(p.movedAside().empty());
-  EXPECT_EQ(ReadAll(p.movedAside()), garbage) << "the unreadable file is kept as it was";
-  ASSERT_EQ(log.entries().size(), 1u);
-  EXPECT_NE(log.entries()[0].message.find("cannot be read"), std::string::npos);
-  EXPECT_NE(log.entries()[0].message.find(p.movedAside().string()), std::string::npos);
-  p.SetInt("A", 1);
-  ASSERT_TRUE(p.Save());
-  EXPECT_EQ(ReadAll(p.movedAside()), garbage);
-  EXPECT_EQ(RowCount(), 1);
-}
-
-TEST_F(SqlitePrefsTest, DamagedStoreIsMovedAside) {
-  {
-    SqlitePrefs p(file);
-    for (int i = 0; i < 200; ++i) p.SetString("KEY_" + std::to_string(i), std::string(100, 'x'));
-    ASSERT_TRUE(p.Save());
-  }
-  // Fold the write-ahead log in, then overwrite the middle of the file.
-  {
-    sqlite3* db = nullptr;
-    sqlite3_open(file.c_str(), &db);
-    sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE); PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
-    sqlite3_close(db);
-  }
-  std::string bytes = ReadAll(file);
-  ASSERT_GT(bytes.size(), 8192u);
-  for (size_t i = 4096; i < 8192; ++i) bytes[i] = static_cast<char>(0xA5);
-  WriteFile(bytes);
-  LogCapture log;
-  SqlitePrefs p(file);
-  ASSERT_FALSE(p.movedAside().empty());
-  EXPECT_EQ(ReadAll(p.movedAside()), bytes);
-  EXPECT_FALSE(p.HasKey("KEY_0")) << "nothing of a damaged file is taken in";
-}
-
 // Files that are really unreadable: each is moved aside untouched, with one message, and the
 // game starts from a new, working store.
 struct UnreadableCase {
@@ -186,11 +146,13 @@ TEST_P(SqlitePrefsUnreadableTest, IsMovedAsideAndANewSaveStarts) {
   EXPECT_EQ(ReadAll(p->movedAside()), bytes) << "the unreadable file is kept as it was";
   ASSERT_EQ(log.entries().size(), 1u);
   EXPECT_NE(log.entries()[0].message.find("cannot be read"), std::string::npos) << log.entries()[0].message;
+  EXPECT_NE(log.entries()[0].message.find(p->movedAside().string()), std::string::npos);
   EXPECT_NE(log.entries()[0].message.find("starts from a new save"), std::string::npos);
   EXPECT_FALSE(p->HasKey("KEY_0")) << "nothing of an unreadable file is taken in";
   p->SetInt("A", 1);
   ASSERT_TRUE(p->Save());
   EXPECT_EQ(RowCount(), 1);
+  EXPECT_EQ(ReadAll(p->movedAside()), bytes) << "the new save never writes to the moved file";
 }
 
 // Bytes of a cleanly closed store with some values, changed by `edit`.
@@ -207,10 +169,20 @@ INSTANTIATE_TEST_SUITE_P(
     Files, SqlitePrefsUnreadableTest,
     ::testing::Values(
         UnreadableCase{"OneByte", [](SqlitePrefsTest& f) { f.WriteFile("x"); }},
+        UnreadableCase{"TextFile",
+                       [](SqlitePrefsTest& f) {
+                         std::string text;
+                         for (int i = 0; i < 3; ++i) text += "this is not a save file at all, just some bytes\n";
+                         f.WriteFile(text);
+                       }},
         UnreadableCase{"HeaderOnly", [](SqlitePrefsTest& f) { f.WriteFile(std::string("SQLite format 3\0", 16)); }},
         UnreadableCase{"OneByteShortOfItsPages", EditedStore([](std::string& b) { b.pop_back(); })},
         UnreadableCase{"OneByteOverItsPages", EditedStore([](std::string& b) { b.push_back('\0'); })},
         UnreadableCase{"LastPageMissing", EditedStore([](std::string& b) { b.resize(b.size() - 4096); })},
+        UnreadableCase{"SecondPageOverwritten", EditedStore([](std::string& b) {
+                         ASSERT_GT(b.size(), 8192u);
+                         for (size_t i = 4096; i < 8192; ++i) b[i] = static_cast<char>(0xA5);
+                       })},
         UnreadableCase{"NullKey",
                        [](SqlitePrefsTest& f) {
                          f.Sql("CREATE TABLE prefs (key TEXT, value); INSERT INTO prefs VALUES (NULL, 1)");
@@ -232,6 +204,34 @@ INSTANTIATE_TEST_SUITE_P(
                        }},
         UnreadableCase{"ForeignTable", [](SqlitePrefsTest& f) { f.Sql("CREATE TABLE other (x)"); }}),
     [](const ::testing::TestParamInfo<UnreadableCase>& p) { return std::string(p.param.name); });
+
+// A save in rollback-journal mode whose writer died in the middle of a transaction: its cache
+// spilled pages into the file and its journal stayed behind. SQLite rolls the journal back;
+// the file is the save as it was before that transaction, not a damaged one.
+TEST_F(SqlitePrefsTest, AnInterruptedRollbackTransactionIsRolledBackNotMovedAside) {
+  MakeStore(3);
+  Sql("PRAGMA journal_mode=DELETE");
+  const uintmax_t before = fs::file_size(file);
+  Testing::ChildResult died = Testing::RunInChild([&](int) {
+    sqlite3* db = nullptr;
+    sqlite3_open(file.c_str(), &db);
+    sqlite3_exec(db,
+                 "PRAGMA cache_size=2; BEGIN; "
+                 "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 200) "
+                 "INSERT INTO prefs SELECT 'BIG_' || x, hex(randomblob(1500)) FROM n",
+                 nullptr, nullptr, nullptr);
+    return 0;  // ends without COMMIT or close, as a killed game would
+  });
+  ASSERT_EQ(died.exitCode, 0) << died.output;
+  ASSERT_GT(fs::file_size(file), before) << "the transaction reached the file";
+  ASSERT_GT(fs::file_size(file.string() + "-journal"), 0u) << "and left its journal";
+  LogCapture log;
+  SqlitePrefs p(file);
+  EXPECT_TRUE(p.movedAside().empty());
+  EXPECT_TRUE(log.entries().empty()) << log.entries()[0].message;
+  EXPECT_TRUE(p.HasKey("KEY_2"));
+  EXPECT_FALSE(p.HasKey("BIG_1")) << "the unfinished transaction is rolled back";
+}
 
 TEST_F(SqlitePrefsTest, EmptyFileIsReused) {
   WriteFile("");
@@ -281,7 +281,6 @@ std::function<std::string(const fs::path&)> InChild(std::function<void()> limit)
 
 TEST_P(SqlitePrefsTransientTest, StopsAndLeavesTheSaveAsItWas) {
   const TransientCase& c = GetParam();
-  if (std::string(c.name) == "ReadOnlyFolder" && ::geteuid() == 0) GTEST_SKIP() << "root writes any folder";
   MakeStore(3);
   Sql(std::string("PRAGMA journal_mode=") + c.journalMode);
   const std::string bytes = ReadAll(file);
@@ -327,8 +326,23 @@ INSTANTIATE_TEST_SUITE_P(
                       })},
         TransientCase{"ReadOnlyFolder", "cannot be written", "WAL",
                       [](const fs::path& file) {
-                        fs::permissions(file.parent_path(), fs::perms::owner_read | fs::perms::owner_exec);
-                        return OpenMessage(file);
+                        const fs::path folder = file.parent_path();
+                        fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+                        if (::geteuid() != 0) return OpenMessage(file);
+                        // Root writes any folder: open it as an unprivileged owner of the folder.
+                        const uid_t nobody = 65534;
+                        auto own = [&](uid_t who) {
+                          EXPECT_EQ(::chown(folder.c_str(), who, who), 0);
+                          for (const auto& entry : fs::directory_iterator(folder)) {
+                            EXPECT_EQ(::chown(entry.path().c_str(), who, who), 0);
+                          }
+                        };
+                        own(nobody);
+                        std::string message = InChild([] {
+                          if (::setgid(nobody) != 0 || ::setuid(nobody) != 0) ::_exit(3);
+                        })(file);
+                        own(0);
+                        return message;
                       }}),
     [](const ::testing::TestParamInfo<TransientCase>& p) { return std::string(p.param.name); });
 

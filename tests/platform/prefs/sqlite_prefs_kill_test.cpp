@@ -17,6 +17,7 @@
 
 #include "platform/log/log.h"
 #include "platform/prefs/sqlite_prefs.h"
+#include "support/child_process.h"
 
 namespace Pelmora::Platform {
 namespace {
@@ -24,7 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // Saves A, B and C = n together for n = 1, 2, ... after what the file holds, and writes each
-// n to `ack` once its Save returned true. Never returns.
+// n to `ack` once its Save returned true. Never returns (an exception ends the child: RunAsChild).
 [[noreturn]] void SaveForever(const fs::path& file, int ack) {
   SqlitePrefs prefs(file);
   for (int32_t n = prefs.GetInt("A") + 1;; ++n) {
@@ -56,7 +57,7 @@ TEST(SqlitePrefsKillTest, AcknowledgedSavesSurviveSigkill) {
     ASSERT_GE(pid, 0);
     if (pid == 0) {
       ::close(fds[0]);
-      SaveForever(file, fds[1]);
+      Testing::RunAsChild(fds[1], [&](int ack) -> int { SaveForever(file, ack); });
     }
     ::close(fds[1]);
     // Read acknowledgements until the moment comes, so the child never waits on a full pipe.
