@@ -6,13 +6,20 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <memory>
+#include <string>
 
+#include "content/data_set.h"
+#include "platform/engine/application.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/game_object.h"
 #include "platform/engine/scene.h"
 #include "platform/engine/scene_manager.h"
 #include "platform/prefs/prefs_store.h"
+#include "platform/ui/ui.h"
 #include "render/window.h"
 #include "support/late_village.h"
+#include "world/dragon.h"
 #include "support/xvfb.h"
 
 namespace {
@@ -48,5 +55,54 @@ void BM_LateVillageFrames(benchmark::State& state) {
   Platform::Engine::Reset();
 }
 BENCHMARK(BM_LateVillageFrames)->Arg(600)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The default village of the data files in a late game: the last arena, dragons of every tier
+// up to the paths' capacity, the fire burning (a returning player's village burns from the
+// start), the HUD in play.
+void BM_DefaultVillageLateGame(benchmark::State& state) {
+  std::unique_ptr<Testing::Xvfb> x;
+  if (!std::getenv("DISPLAY")) {
+    x = std::make_unique<Testing::Xvfb>();
+    if (!x->running()) {
+      state.SkipWithError(("no display: " + x->problem()).c_str());
+      return;
+    }
+  }
+  Platform::Engine::Reset();
+  Platform::PrefsStore::Use(std::make_unique<Platform::MemoryPrefs>());
+  Platform::PrefsStore::SetInt("IS_FIRST_PLAY", 1);
+  Platform::PrefsStore::SetInt("ARENA_LEVEL", 3);
+  Platform::PrefsStore::SetInt("CURRENT_CAMERA_POINT_INDEX", 3);
+  for (int tier = 1; tier <= 5; ++tier) {
+    Platform::PrefsStore::SetInt("TRUCKS_WITH_LEVEL" + std::to_string(tier) + "_COUNT", 30);
+  }
+  Platform::PrefsStore::SetString("Currency", "125000000");
+  Content::RegisterScenes(Content::LoadDataSet());
+  Platform::SceneManager::LoadScene(1);
+  Platform::Application::RunFrame();
+  if (Platform::GameObject* menu = Platform::SceneManager::GetActiveScene()->Find("Main Menu")) {
+    for (Platform::Transform* child : menu->transform()->children()) {
+      if (auto* b = child->gameObject()->GetComponent<Platform::Button>()) b->Click();
+    }
+  }
+  Render::WindowOptions options;
+  options.benchFrames = static_cast<int>(state.range(0));
+  Render::WindowSession session;
+  Render::BenchResult r;
+  for (auto _ : state) {
+    r = Render::BenchFrames(options, session);
+    state.SetIterationTime(r.p50 / 1000.0);
+  }
+  int dragons = 0;
+  for (const auto& o : Platform::SceneManager::GetActiveScene()->objects()) {
+    if (o->activeInHierarchy() && o->GetComponent<Truck::Dragon>()) ++dragons;
+  }
+  state.counters["p50_ms"] = r.p50;
+  state.counters["p99_ms"] = r.p99;
+  state.counters["rss_MiB"] = static_cast<double>(r.residentKiB) / 1024.0;
+  state.counters["dragons"] = dragons;
+  Platform::Engine::Reset();
+}
+BENCHMARK(BM_DefaultVillageLateGame)->Arg(600)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
