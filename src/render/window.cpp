@@ -193,7 +193,10 @@ void KeepSignalsForTheApp() { SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1"); }
 bool DisplayAvailable() {
   KeepSignalsForTheApp();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
-  bool ok = SDL_GetNumVideoDisplays() > 0;
+  // SDL falls back to drivers that show nothing (offscreen, dummy) when no display answers.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  std::string name = driver ? driver : "";
+  bool ok = SDL_GetNumVideoDisplays() > 0 && name != "offscreen" && name != "dummy" && name != "evdev";
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
   SDL_Quit();
   return ok;

@@ -34,7 +34,8 @@ struct BenchResult {
   long peakResidentKiB = 0;     // the most resident memory of the run, KiB
 };
 
-// Whether a window can be opened here (SDL finds a display).
+// Whether a window can be shown here: SDL finds a display that is not one of its invisible
+// stand-ins (offscreen, dummy).
 bool DisplayAvailable();
 // Tells SDL to leave SIGINT and SIGTERM to the app; every SDL start here calls it first.
 void KeepSignalsForTheApp();

@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "platform/engine/application.h"
@@ -86,6 +87,39 @@ TEST_F(WindowInputTest, AClickReachesTheButtonUnderItKeysReachTheAppAndEscQuits)
   EXPECT_EQ(keys, "DIAM \n") << "q is not a game key in the window";
   EXPECT_LE(frames, 12) << "Esc quits at once";
   EXPECT_TRUE(Application::isQuitting());
+}
+
+}  // namespace
+}  // namespace Pelmora::Testing
+
+namespace Pelmora::Testing {
+namespace {
+
+// SDL shows nothing through its offscreen stand-in: that is no display for the game.
+TEST(DisplayTest, WithoutADisplayThereIsNoWindowAndWithXvfbThereIs) {
+  const char* names[] = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+  std::string saved[3];
+  bool had[3];
+  for (int i = 0; i < 3; ++i) {
+    const char* v = std::getenv(names[i]);
+    had[i] = v != nullptr;
+    saved[i] = v ? v : "";
+    unsetenv(names[i]);
+  }
+  EXPECT_FALSE(Pelmora::Render::DisplayAvailable());
+  {
+    Xvfb x;
+    if (x.running()) {
+      EXPECT_TRUE(Pelmora::Render::DisplayAvailable());
+    }
+  }
+  for (int i = 0; i < 3; ++i) {
+    if (had[i]) {
+      setenv(names[i], saved[i].c_str(), 1);
+    } else {
+      unsetenv(names[i]);
+    }
+  }
 }
 
 }  // namespace
