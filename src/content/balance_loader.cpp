@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "content/embedded_data.h"
+#include "content/json_text.h"
 
 namespace Pelmora::Content {
 
@@ -27,7 +28,7 @@ std::string Shortened(const std::string& text, size_t bytes) {
 std::string Describe(const json& v) {
   if (v.is_array()) return "an array of " + std::to_string(v.size()) + " items";
   if (v.is_object()) return "an object";
-  return Shortened(v.dump(), kShownBytes);
+  return Shortened(ShortJson(v), kShownBytes);
 }
 
 class Reader {

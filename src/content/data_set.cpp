@@ -6,6 +6,7 @@
 
 #include "content/balance_loader.h"
 #include "content/content_rules.h"
+#include "content/json_text.h"
 #include "content/scene_file_builder.h"
 #include "platform/engine/scene_manager.h"
 
@@ -147,7 +148,7 @@ class DataSet::Context : public BuildContext {
       for (size_t i = 0; i < tracks.size(); ++i) {
         std::string where = "tracks[" + std::to_string(i) + "]";
         if (!tracks[i].is_string()) {
-          _faults->Add(file, where, "must be a template's file name, not " + tracks[i].dump());
+          _faults->Add(file, where, "must be a template's file name, not " + ShortJson(tracks[i]));
           ok = false;
           continue;
         }

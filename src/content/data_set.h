@@ -8,6 +8,10 @@
 //   RegisterScenes(d)  registers each scene with the scene manager under its build number
 //                      (0 the loading scene, 1 the village); SceneManager::LoadScene(n) builds it
 //
+//   auto data = Content::LoadDataSet(dataDir);   // "" = the embedded data; throws DataError
+//   Content::RegisterScenes(data);                // kept across the engine's Reset
+//   Platform::SceneManager::LoadScene(0);         // the loading scene hands over to the village
+//
 // The data folder holds "scenes.json" ({"scenes": [{"name": "Loading", "file":
 // "scenes/loading.json"}, ...]}, build number = place in the list), the scene and template files
 // (see scene_file_builder.h for their form) and the data assets: balance tables (the form of
@@ -15,7 +19,6 @@
 // template whose root carries a unit). Every fault reads "file: object/component.field: what is
 // wrong"; files over 16 MiB are refused; the path sets of each arena in turn may not shrink.
 
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>

@@ -8,6 +8,7 @@
 
 #include "content/auto_handles.h"
 #include "content/component_registry.h"
+#include "content/json_text.h"
 #include "platform/spline/path_spline.h"
 
 namespace Pelmora::Content {
@@ -22,12 +23,7 @@ using Platform::Transform;
 
 namespace {
 
-// A value as the designer wrote it, cut short for a message.
-std::string Shown(const json& v) {
-  std::string s = v.dump();
-  if (s.size() > 40) s = s.substr(0, 37) + "...";
-  return s;
-}
+std::string Shown(const json& v) { return ShortJson(v); }
 
 std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
 

@@ -11,12 +11,14 @@ ComponentPool::ComponentPool() { ManagePool(); }
 
 ComponentPool::~ComponentPool() { _life.Cancel(); }
 
-void ComponentPool::DropAbsentTop() {
-  while (!_stack.empty() && !_stack.back()) _stack.pop_back();
+void ComponentPool::DropAbsent() {
+  // Idle objects that went with their scene are no longer in the pool: neither handed out nor
+  // counted in the mark.
+  std::erase_if(_stack, [](const Ref<Component>& c) { return !c; });
 }
 
 Component* ComponentPool::Get(const Component* original, Transform* parent) {
-  DropAbsentTop();
+  DropAbsent();
   if (_stack.empty()) return CreateNew(original, parent);
   Component* obj = _stack.back().Get();
   _stack.pop_back();
@@ -40,8 +42,7 @@ void ComponentPool::Release(Component* obj) {
 }
 
 void ComponentPool::Trim() {
-  // Idle objects that went with their scene are no longer in the pool.
-  std::erase_if(_stack, [](const Ref<Component>& c) { return !c; });
+  DropAbsent();
   if (static_cast<int32_t>(_stack.size()) <= _saveToDestroyCount) return;  // the mark carries over
   for (int32_t i = 0; i < _saveToDestroyCount && !_stack.empty(); ++i) {
     Component* obj = _stack.back().Get();

@@ -39,7 +39,7 @@ class ComponentPool {
   // once.
   void Release(Platform::Component* obj);
 
-  // Idle objects on the stack, absent ones included until they are skipped.
+  // Idle objects on the stack, absent ones included until the next Get or trim drops them.
   size_t idleCount() const { return _stack.size(); }
   // The trimming mark: -1 when nothing was taken since the last trim, else the lowest number of
   // idle objects left right after a take.
@@ -51,7 +51,7 @@ class ComponentPool {
 
  private:
   Platform::Task ManagePool();
-  void DropAbsentTop();
+  void DropAbsent();
 
   std::vector<Platform::Ref<Platform::Component>> _stack;  // top is the back
   int32_t _saveToDestroyCount = -1;

@@ -10,33 +10,12 @@ using Platform::Vector3;
 
 void UIScaler::Awake() {
   _rectTransform = GetComponent<Platform::RectTransform>();
-  _transition.speed = UITransition::SpeedFor(showTime);
-  if (isHidden) HideInstantly();
-}
-
-void UIScaler::Show() { isHidden = false; }
-void UIScaler::Hide() { isHidden = true; }
-void UIScaler::SetHidden(bool hidden) { isHidden = hidden; }
-
-void UIScaler::ShowInstantly() {
-  isHidden = false;
-  _transition.progress = 0;
-  UpdateScale();
-}
-
-void UIScaler::HideInstantly() {
-  isHidden = true;
-  _transition.progress = 1;
-  UpdateScale();
-}
-
-void UIScaler::Update() {
-  if (_transition.Step(isHidden, showDelay, WidgetDeltaTime(useUnscaledTime))) UpdateScale();
+  UITransitionElement::Awake();
 }
 
 void UIScaler::UpdateScale() {
   if (!_rectTransform) return;
-  const float t = 1 - _transition.progress;
+  const float t = 1 - progress();
   const float s = MathHelper::SmoothStep01(t);
   Vector3 scale = maxScale * s + minScale * (1 - s);
   if (!isHidden) {
@@ -47,14 +26,10 @@ void UIScaler::UpdateScale() {
 }
 
 void UIScaler::DeclareFields(Platform::FieldVisitor& fields) {
-  UIElement::DeclareFields(fields);
-  fields("isHidden", isHidden);
-  fields("showDelay", showDelay);
-  fields("showTime", showTime);
+  UITransitionElement::DeclareFields(fields);
   fields("minScale", minScale);
   fields("maxScale", maxScale);
   fields("bounceKoef", bounceKoef);
-  fields("useUnscaledTime", useUnscaledTime);
 }
 
 }  // namespace Pelmora::HCPelmoraCore

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 #include "analytics/custom_analytics.h"
 #include "core/math_helper.h"
@@ -17,13 +18,11 @@ using Pelmora::HCPelmoraCore::MathHelper;
 namespace Constants = Pelmora::Constants;
 
 namespace {
-std::string PriceText(double price) { return MathHelper::ToAmericanMoneyStringFormat(price, 1, 1, false); }
-
 // "level " and the level counted from 1, and the price of the next one.
 template <class B>
-void InitText(B& button, int32_t level, double price) {
+void InitText(B& button, int32_t level, const std::string& price) {
   button.SetLevelText(std::to_string(level + 1));
-  button.SetCostText(PriceText(price));
+  button.SetCostText(price);
 }
 
 // The income and arena buttons: maxed, else active exactly when the price is affordable.
@@ -70,6 +69,20 @@ std::optional<double> UIManager::MoneyFromText(const std::string& text) {
   ReplaceAll(local, culture.negativeSign, "-");
   ReplaceAll(local, culture.decimalSeparator, ".");
   return ParseInvariant(local);
+}
+
+const std::string& UIManager::PriceText::Of(double price) {
+  const NumberFormat& format = Culture::Current();
+  // The same bits: -0 and 0, or two NaNs, are told apart as the formatter would be asked.
+  if (_valid && std::memcmp(&price, &_price, sizeof price) == 0 && format.decimalSeparator == _format.decimalSeparator &&
+      format.negativeSign == _format.negativeSign) {
+    return _text;
+  }
+  _text = MathHelper::ToAmericanMoneyStringFormat(price, 1, 1, false);
+  _price = price;
+  _format = format;
+  _valid = true;
+  return _text;
 }
 
 PathesData* UIManager::CurrentPathes() const {
@@ -132,19 +145,20 @@ void UIManager::InitialiseButtons() {
 
 void UIManager::AddTrackButtonInitText() {
   if (addTrackButton && gameBalanceManager) {
-    InitText(*addTrackButton, gameBalanceManager->TruckSpawnedLevel(), gameBalanceManager->GetTruckSpawnGradeCost());
+    InitText(*addTrackButton, gameBalanceManager->TruckSpawnedLevel(),
+             _addTrackPrice.Of(gameBalanceManager->GetTruckSpawnGradeCost()));
   }
 }
 
 void UIManager::ArenaButtonInitText() {
   if (arenaButton && gameBalanceManager) {
-    InitText(*arenaButton, gameBalanceManager->ArenaLevel(), gameBalanceManager->ArenaGradeCost());
+    InitText(*arenaButton, gameBalanceManager->ArenaLevel(), _arenaPrice.Of(gameBalanceManager->ArenaGradeCost()));
   }
 }
 
 void UIManager::IncomeButtonInitText() {
   if (incomeButton && gameBalanceManager) {
-    InitText(*incomeButton, gameBalanceManager->IncomeLevel(), gameBalanceManager->IncomeGradeCost());
+    InitText(*incomeButton, gameBalanceManager->IncomeLevel(), _incomePrice.Of(gameBalanceManager->IncomeGradeCost()));
   }
 }
 
@@ -185,7 +199,7 @@ void UIManager::CheckMergeTrucksButtonState(bool active) {
   mergeButton->SetActive(true);
   double price = 0;
   if (TryGetCurrentMergeCost(price)) {
-    mergeButton->SetCostText(PriceText(price));
+    mergeButton->SetCostText(_mergePrice.Of(price));
     mergeButton->SetInteractable(price <= Money());
   }
 }

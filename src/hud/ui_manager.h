@@ -15,6 +15,7 @@
 #include "platform/engine/component.h"
 #include "platform/fx/animator.h"
 #include "platform/tasks/task.h"
+#include "platform/text/culture.h"
 #include "platform/ui/sprite_renderer.h"
 #include "platform/ui/world_text.h"
 #include "world/pathes_data.h"
@@ -95,10 +96,23 @@ class UIManager : public Pelmora::Platform::Component {
   void Start() override;
 
  private:
+  // The text of the last price written on one button. Every income payment refreshes every
+  // button at prices that rarely change; the text is formatted again only when the price or the
+  // culture's number symbols differ from the last time.
+  struct PriceText {
+    const std::string& Of(double price);
+
+    double _price = 0;
+    bool _valid = false;
+    Pelmora::Platform::NumberFormat _format;
+    std::string _text;
+  };
+
   PathesData* CurrentPathes() const;
 
   // Listeners added at the start; each goes with the HUD.
   Pelmora::Platform::Subscription _mergeCalculated;  // CheckMergeTrucksButtonState on the merge controller
   Pelmora::Platform::Subscription _addTrackClicked, _arenaClicked, _incomeClicked, _mergeClicked;
   Pelmora::Platform::Subscription _moneyChanged;  // InitialiseButtons on the money counter
+  PriceText _addTrackPrice, _arenaPrice, _incomePrice, _mergePrice;
 };

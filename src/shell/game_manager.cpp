@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "analytics/custom_analytics.h"
 #include "core/constants.h"
 #include "platform/engine/engine.h"
 #include "platform/log/log.h"
@@ -24,7 +25,11 @@ const bool kResetHooked = Platform::Engine::AddResetHook([] {
 // The village of the first play goes to the analytics component; a scene without one gets a
 // warning instead of a crash.
 void ReportFirstVillage(const GameManager& manager) {
-  Log::Warning("No analytics component in the scene: the first play's village 0 is not reported", &manager);
+  if (Ads::CustomAnalytics* analytics = Ads::CustomAnalytics::Analytics()) {
+    analytics->ChangeVillageTo(0);
+  } else {
+    Log::Warning("No analytics component in the scene: the first play's village 0 is not reported", &manager);
+  }
 }
 }  // namespace
 

@@ -10,11 +10,11 @@ using Managers::GameManager;
 using Managers::LevelManager;
 using Platform::Log;
 
-void MainMenuUI::Start() {
-  if (playButton) _click = playButton->onClick.Add<&MainMenuUI::Play>(this);
+void ButtonScreen::Start() {
+  if (Platform::Button* b = button()) _click = b->onClick.Add<&ButtonScreen::OnClicked>(this);
 }
 
-void MainMenuUI::Play() {
+void MainMenuUI::OnClicked() {
   if (GameManager* manager = GameManager::Instance()) {
     manager->ChangeState(Managers::GameState::Game);
   } else {
@@ -22,16 +22,7 @@ void MainMenuUI::Play() {
   }
 }
 
-void MainMenuUI::DeclareFields(Platform::FieldVisitor& fields) {
-  Component::DeclareFields(fields);
-  fields("playButton", playButton);
-}
-
-void VictoryScreen::Start() {
-  if (nextLevelButton) _click = nextLevelButton->onClick.Add<&VictoryScreen::NextLevel>(this);
-}
-
-void VictoryScreen::NextLevel() {
+void VictoryScreen::OnClicked() {
   if (LevelManager* levels = LevelManager::Instance()) {
     levels->LoadNextLevel();
   } else {
@@ -39,16 +30,7 @@ void VictoryScreen::NextLevel() {
   }
 }
 
-void VictoryScreen::DeclareFields(Platform::FieldVisitor& fields) {
-  Component::DeclareFields(fields);
-  fields("nextLevelButton", nextLevelButton);
-}
-
-void DefeatScreen::Start() {
-  if (restartLevelButton) _click = restartLevelButton->onClick.Add<&DefeatScreen::Restart>(this);
-}
-
-void DefeatScreen::Restart() {
+void DefeatScreen::OnClicked() {
   if (LevelManager* levels = LevelManager::Instance()) {
     levels->RestartLevel();
   } else {
@@ -56,8 +38,18 @@ void DefeatScreen::Restart() {
   }
 }
 
+void MainMenuUI::DeclareFields(Platform::FieldVisitor& fields) {
+  ButtonScreen::DeclareFields(fields);
+  fields("playButton", playButton);
+}
+
+void VictoryScreen::DeclareFields(Platform::FieldVisitor& fields) {
+  ButtonScreen::DeclareFields(fields);
+  fields("nextLevelButton", nextLevelButton);
+}
+
 void DefeatScreen::DeclareFields(Platform::FieldVisitor& fields) {
-  Component::DeclareFields(fields);
+  ButtonScreen::DeclareFields(fields);
   fields("restartLevelButton", restartLevelButton);
 }
 

@@ -8,49 +8,54 @@
 
 namespace Pelmora::UI {
 
-class MainMenuUI : public Platform::Component {
+// A screen with one designer-set button that, when it is set, runs the screen's action on
+// every click from the screen's start on.
+class ButtonScreen : public Platform::Component {
+ protected:
+  void Start() override;
+  // The button, or null when not set.
+  virtual Platform::Button* button() const = 0;
+  // What a click does.
+  virtual void OnClicked() = 0;
+
+ private:
+  Platform::Subscription _click;  // on button()
+};
+
+class MainMenuUI : public ButtonScreen {
  public:
   Platform::Ref<Platform::Button> playButton;  // designer-set; may be absent
 
   void DeclareFields(Platform::FieldVisitor& fields) override;
 
  protected:
-  // A click of playButton changes the game state to Game.
-  void Start() override;
-
- private:
-  void Play();
-  Platform::Subscription _click;  // on playButton
+  Platform::Button* button() const override { return playButton.Get(); }
+  // Changes the game state to Game.
+  void OnClicked() override;
 };
 
-class VictoryScreen : public Platform::Component {
+class VictoryScreen : public ButtonScreen {
  public:
   Platform::Ref<Platform::Button> nextLevelButton;  // designer-set; may be absent
 
   void DeclareFields(Platform::FieldVisitor& fields) override;
 
  protected:
-  // A click of nextLevelButton runs the level manager's LoadNextLevel.
-  void Start() override;
-
- private:
-  void NextLevel();
-  Platform::Subscription _click;  // on nextLevelButton
+  Platform::Button* button() const override { return nextLevelButton.Get(); }
+  // The level manager's LoadNextLevel.
+  void OnClicked() override;
 };
 
-class DefeatScreen : public Platform::Component {
+class DefeatScreen : public ButtonScreen {
  public:
   Platform::Ref<Platform::Button> restartLevelButton;  // designer-set; may be absent
 
   void DeclareFields(Platform::FieldVisitor& fields) override;
 
  protected:
-  // A click of restartLevelButton runs the level manager's RestartLevel.
-  void Start() override;
-
- private:
-  void Restart();
-  Platform::Subscription _click;  // on restartLevelButton
+  Platform::Button* button() const override { return restartLevelButton.Get(); }
+  // The level manager's RestartLevel.
+  void OnClicked() override;
 };
 
 // Marks the in-game screen; no fields, no behaviour.

@@ -26,6 +26,12 @@ void HideAtOnce(UIElement* element) {
 }
 }  // namespace
 
+void UIController::LeaveGameFor(UIElement* screen) {
+  HideAtOnce(mainGame.Get());
+  Activate(screen);
+  ShowAnimated(screen);
+}
+
 void UIController::OnEnable() {
   _stateChanged = GameManager::OnAfterStateChanged().Add<&UIController::OnGameStateChange>(this);
 }
@@ -50,14 +56,10 @@ void UIController::OnGameStateChange(GameState gameState) {
       ShowAtOnce(mainGame.Get());
       return;
     case GameState::Victory:
-      HideAtOnce(mainGame.Get());
-      Activate(victoryScreen.Get());
-      ShowAnimated(victoryScreen.Get());
+      LeaveGameFor(victoryScreen.Get());
       return;
     case GameState::Defeat:
-      HideAtOnce(mainGame.Get());
-      Activate(defeatScreen.Get());
-      ShowAnimated(defeatScreen.Get());
+      LeaveGameFor(defeatScreen.Get());
       return;
   }
   throw std::out_of_range("gameState: " + Managers::ToString(gameState) + " is not a GameState");

@@ -29,6 +29,9 @@ class UIController : public Platform::Component {
   void OnDisable() override;
 
  private:
+  // The game screen hidden at once, `screen` activated and shown animated (victory, defeat).
+  void LeaveGameFor(HCPelmoraCore::UIElement* screen);
+
   Platform::Subscription _stateChanged;  // to GameManager::OnAfterStateChanged while enabled
 };
 

@@ -252,6 +252,12 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"SyntaxErrorInAFileNoSceneUses", Plus(Scene("[]"), {{"spare/old.json", "[1, 2"}}),
                   "spare/old.json: line 1, column 6: syntax error while parsing array - unexpected end of input; "
                   "expected ']'"},
+        FaultCase{"DeeplyNestedValue",
+                  {{"scenes/a.json", "{\"objects\": [" + std::string(200000, '[') + std::string(200000, ']') + "]}"}},
+                  "scenes/a.json: objects[0]: must be an object with a \"name\", not a list of 1 entries"},
+        FaultCase{"LongListShownShort",
+                  Scene(R"([{"name": "A", "components": [{"type": "BoxCollider", "size": [1, 2, 3, 4, 5, 6, 7, 8, 9]}]}])"),
+                  "scenes/a.json: A/BoxCollider.size: must be [x, y, z] of numbers, not a list of 9 entries"},
         FaultCase{"NotAnObjectList", {{"scenes/a.json", R"({"objects": {}})"}},
                   "scenes/a.json: must be a JSON object with an \"objects\" list"},
         FaultCase{"UnknownComponentType", Scene(R"([{"name": "A", "components": [{"type": "Frobnicator"}]}])"),

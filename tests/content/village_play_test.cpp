@@ -5,6 +5,8 @@
 
 #include "content/data_set.h"
 #include "economy/game_balance_manager.h"
+#include "core/ui_hider.h"
+#include "hud/global_speed_changer.h"
 #include "hud/ui_manager.h"
 #include "platform/engine/application.h"
 #include "platform/engine/scene_manager.h"
@@ -13,6 +15,7 @@
 #include "world/dragon.h"
 #include "world/dragon_spawner.h"
 #include "world/farmer.h"
+#include "world/farmer_state_changer.h"
 
 namespace Pelmora::Content {
 namespace {
@@ -42,6 +45,27 @@ class VillagePlayTest : public Testing::EngineTest {
     return n;
   }
   static void Seconds(float s) { Step(static_cast<int>(s * 60)); }
+  // Dragons of tier `level` not being destroyed.
+  int DragonsOf(int level) {
+    int n = 0;
+    for (const auto& go : scene().objects()) {
+      auto* d = go->GetComponent<Truck::Dragon>();
+      n += d && d->Level == level && !go->destroyPending() ? 1 : 0;
+    }
+    return n;
+  }
+  // Farmers whose name ends with the arena index the spawner gave them, and how many run.
+  std::pair<int, int> FarmersOfArena(int arena) {
+    int all = 0, running = 0;
+    std::string suffix = " " + std::to_string(arena);
+    for (const auto& go : scene().objects()) {
+      auto* f = go->GetComponent<Truck::Farmer>();
+      if (!f || !go->name().ends_with(suffix)) continue;
+      ++all;
+      running += f->isRunning() ? 1 : 0;
+    }
+    return {all, running};
+  }
 
   std::shared_ptr<DataSet> data;
 };
@@ -87,6 +111,58 @@ TEST_F(VillagePlayTest, PurchasesAddDragonsAndAnArenaUpgradeMovesThemOn) {
   size_t moved = 0;
   for (const auto& path : arena2->TrackPathes()) moved += path->Trucks().size();
   EXPECT_EQ(moved, 5u);
+}
+
+TEST_F(VillagePlayTest, TheMainMenuPlayButtonShowsTheHud) {
+  SceneManager::LoadScene(1);
+  Step(2);
+  GameObject* menu = scene().Find("Main Menu");
+  ASSERT_NE(menu, nullptr);
+  UIManager* hud = Find<UIManager>();
+  auto* hudScreen = hud->GetComponent<HCPelmoraCore::UIHider>();
+  ASSERT_NE(hudScreen, nullptr);
+  EXPECT_TRUE(hudScreen->isHidden) << "the menu first";
+  EXPECT_FALSE(menu->GetComponent<HCPelmoraCore::UIHider>()->isHidden);
+  ASSERT_TRUE(scene().Find("Play")->GetComponent<Platform::Button>()->Click());
+  Step(1);
+  EXPECT_EQ(Managers::GameManager::Instance()->State(), Managers::GameState::Game);
+  EXPECT_FALSE(hudScreen->isHidden);
+  EXPECT_TRUE(menu->GetComponent<HCPelmoraCore::UIHider>()->isHidden);
+}
+
+TEST_F(VillagePlayTest, AMergeTurnsThreeDragonsIntoOneOfTheNextTier) {
+  SceneManager::LoadScene(1);
+  Step(1);
+  UIManager* hud = Find<UIManager>();
+  hud->AddMoney(1e6);
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(hud->addTrackButton->button->Click());
+    Step(2);
+  }
+  ASSERT_EQ(DragonsOf(1), 3);
+  ASSERT_TRUE(hud->mergeButton->button->Click());
+  Seconds(4);
+  EXPECT_EQ(DragonsOf(1), 0);
+  EXPECT_EQ(DragonsOf(2), 1);
+}
+
+TEST_F(VillagePlayTest, TheNextArenasFarmersRunOnceTheFirstDragonReachesTheirAlarm) {
+  SceneManager::LoadScene(1);
+  Step(1);
+  auto [firstArena, firstRunning] = FarmersOfArena(0);
+  EXPECT_GT(firstArena, 0);
+  EXPECT_EQ(firstRunning, firstArena) << "the current arena's farmers run from the start";
+  auto [nextArena, nextRunning] = FarmersOfArena(1);
+  EXPECT_GT(nextArena, 0);
+  EXPECT_EQ(nextRunning, 0) << "a later arena's farmers stand";
+  UIManager* hud = Find<UIManager>();
+  hud->AddMoney(1e6);
+  ASSERT_TRUE(hud->arenaButton->button->Click());
+  Step(1);
+  EXPECT_TRUE(Find<GlobalSpeedChanger>()->dontChangeSpeed()) << "the boost waits for the alarm";
+  Seconds(60);
+  EXPECT_EQ(FarmersOfArena(1).second, nextArena);
+  EXPECT_FALSE(Find<GlobalSpeedChanger>()->dontChangeSpeed());
 }
 
 }  // namespace

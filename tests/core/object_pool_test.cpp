@@ -145,6 +145,21 @@ TEST_F(ObjectPoolTest, AbsentIdleObjectsAreSkipped) {
   EXPECT_EQ(pool->idleCount(), 0u);
 }
 
+// The mark counts the idle objects that are still there: one gone below the top is not spare.
+TEST_F(ObjectPoolTest, AbsentIdleObjectBelowTheTopIsNotCountedInTheMark) {
+  std::vector<Image*> three = Take(3);
+  Give(three);
+  Destroy(three[0]->gameObject());
+  Step(1);
+  EXPECT_EQ(pool->Get(original, parent), three[2]);
+  EXPECT_EQ(pool->saveToDestroyCount(), 1) << "one idle object left, not two";
+  Give({three[2]});
+  ToTrim();
+  Step(1);
+  EXPECT_EQ(pool->idleCount(), 1u);
+  EXPECT_EQ(pool->Get(original, parent), three[1]) << "the one released earliest stays";
+}
+
 TEST_F(ObjectPoolTest, DiscardedPoolEndsItsTrimmingTask) {
   size_t waiting = TaskScheduler::WaitingCount();
   auto second = std::make_unique<Pool>();

@@ -114,6 +114,25 @@ TEST_F(GameTest, MoneyTextUsesTheFlooredFormat) {
   EXPECT_EQ(g.incomeButton->costText->text, MathHelper::ToAmericanMoneyStringFormat(15, 1, 1, false));
 }
 
+// A refresh writes every price anew: a changed price, or a changed culture, shows at once.
+TEST_F(GameTest, PriceTextsFollowThePriceAndTheCulture) {
+  TestGameOptions options;
+  options.balance.arenaGradeCost = {1500, 2500};
+  options.balance.addTruckGradeCost = {2500, 1500};
+  options.startMoneyAmount = 5000;
+  TestGame& g = StartGame(options);
+  EXPECT_EQ(g.arenaButton->costText->text, "1.5K");
+  EXPECT_EQ(g.addTrackButton->costText->text, "2.5K");
+  Culture::SetCurrent({",", "-"});
+  g.ui->AddMoney(0);
+  EXPECT_EQ(g.arenaButton->costText->text, "1,5K");
+  ASSERT_TRUE(g.addTrackButton->button->Click());
+  EXPECT_EQ(g.addTrackButton->costText->text, "1,5K") << "the next dragon's price";
+  g.addTrackButton->costText->text = "written elsewhere";
+  g.ui->AddMoney(0);
+  EXPECT_EQ(g.addTrackButton->costText->text, "1,5K");
+}
+
 // --- The buttons against the money ---
 
 struct StateCase {

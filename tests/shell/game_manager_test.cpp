@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "analytics/custom_analytics.h"
 #include "core/ui_element.h"
 #include "core/constants.h"
+#include "platform/analytics/analytics_recorder.h"
 #include "platform/log/log.h"
 #include "platform/prefs/prefs_store.h"
 #include "platform/time/time.h"
@@ -181,20 +183,49 @@ TEST_F(GameManagerTest, EventsRunBeforeAndAfterTheAssignmentInOrder) {
   EXPECT_THAT(seen, ElementsAre("before MainMenu in None", "after MainMenu in MainMenu"));
 }
 
-TEST_F(GameManagerTest, TheFirstPlayIsReportedOnlyWithoutIsFirstPlay) {
-  const char* warning = "No analytics component in the scene: the first play's village 0 is not reported";
+struct FirstPlayCase {
+  const char* name;
+  bool analytics;       // the scene holds the analytics component
+  bool storedFirstPlay;  // "IS_FIRST_PLAY" is in the store already
+  int reports;          // "change_village_to" events expected
+  int warnings;         // warnings about the missing component expected
+  friend void PrintTo(const FirstPlayCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class FirstPlayTest : public GameManagerTest, public ::testing::WithParamInterface<FirstPlayCase> {
+ protected:
+  void SetUp() override {
+    GameManagerTest::SetUp();
+    recorder = std::make_shared<AnalyticsRecorder>();
+    AnalyticsServices::Use(recorder, recorder);
+  }
+  std::shared_ptr<AnalyticsRecorder> recorder;
+};
+
+TEST_P(FirstPlayTest, VillageZeroIsReportedOnlyOnTheFirstPlayAndOnlyWithAnAnalyticsComponent) {
+  const FirstPlayCase& c = GetParam();
+  if (c.storedFirstPlay) PrefsStore::SetInt(Constants::IS_FIRST_PLAY, 1);
+  if (c.analytics) Make("Analytics")->AddComponent<Ads::CustomAnalytics>();
   LoadShell();
   Step(1);
-  EXPECT_EQ(log.Count(warning), 1) << "a scene without analytics is warned about, not crashed on";
-  Engine::Reset();
-  PrefsStore::Use(std::make_unique<MemoryPrefs>());
-  PrefsStore::SetInt(Constants::IS_FIRST_PLAY, 1);
-  log.Clear();
-  LoadShell();
-  Step(1);
-  EXPECT_EQ(log.Count(warning), 0);
-  EXPECT_EQ(log.Count("<color=green>New state: MainMenu</color>"), 1);
+  ASSERT_EQ(recorder->appEvents().size(), static_cast<size_t>(c.reports));
+  if (c.reports > 0) {
+    EXPECT_EQ(recorder->appEvents()[0].name, "change_village_to");
+    EXPECT_EQ(recorder->appEvents()[0].parameters, (AnalyticsParams{{"village_number", int64_t{0}}}));
+    EXPECT_EQ(recorder->attributionEvents()[0].parameters, (AttributionParams{{"village_number", "0"}}));
+  }
+  EXPECT_EQ(log.Count("No analytics component in the scene: the first play's village 0 is not reported"), c.warnings);
+  EXPECT_EQ(manager->State(), GameState::MainMenu) << "the start goes on either way";
 }
+
+const FirstPlayCase kFirstPlays[] = {
+    {"FirstPlayWithAnalytics", true, false, 1, 0},
+    {"FirstPlayWithoutAnalytics", false, false, 0, 1},
+    {"ReturningPlayer", true, true, 0, 0},
+    {"ReturningPlayerWithoutAnalytics", false, true, 0, 0},
+};
+INSTANTIATE_TEST_SUITE_P(Starts, FirstPlayTest, ::testing::ValuesIn(kFirstPlays),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace
 }  // namespace Pelmora::Managers

@@ -136,14 +136,13 @@ void EngineCore::OnEnabledChanged(Component& c) {
 
 void EngineCore::GoLive(Scene& scene) {
   scene._loaded = true;
-  // Objects made by Awake are appended and activated by their own creation; walk those present,
-  // from a copy: an Awake may also move its object to the surviving scene (a persistent
-  // singleton does), which takes it out of this list. Destruction waits for the frame's end, so
-  // every object of the copy is still there.
-  std::vector<GameObject*> present;
-  present.reserve(scene._objects.size());
-  for (const auto& go : scene._objects) present.push_back(go.get());
-  for (GameObject* go : present) {
+  // Objects made by Awake are appended and activated by their own creation; walk those present
+  // at the start. An Awake may move its object out of the scene (DontDestroyOnLoad), so walk a
+  // list of them rather than the scene's own.
+  std::vector<GameObject*> built;
+  built.reserve(scene._objects.size());
+  for (const auto& go : scene._objects) built.push_back(go.get());
+  for (GameObject* go : built) {
     if (go->_activeInHierarchy && !go->_destroyPending) OnBecameActive(*go);
   }
 }

@@ -29,6 +29,9 @@ constexpr std::chrono::milliseconds kCheckpointPause{50};
 constexpr const char* kCreateTable =
     "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, value NOT NULL) WITHOUT ROWID";
 
+// The page size of a new store, in bytes; it only takes effect before the first table exists.
+constexpr const char* kPageSize = "PRAGMA page_size=1024";
+
 std::string Stamp() {
   std::time_t now = std::time(nullptr);
   std::tm tm{};
@@ -181,7 +184,8 @@ SqlitePrefs::Failure SqlitePrefs::Load() {
     }
   }
 
-  int flags = SQLITE_OPEN_READWRITE | (existed ? 0 : SQLITE_OPEN_CREATE);
+  // Only the game's thread uses this connection (the checkpoints have their own): no mutex.
+  int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (existed ? 0 : SQLITE_OPEN_CREATE);
   if (int rc = sqlite3_open_v2(_file.c_str(), &_db, flags, nullptr); rc != SQLITE_OK) return fromCode(rc, "opening");
   sqlite3_extended_result_codes(_db, 1);
   sqlite3_busy_timeout(_db, 2000);
@@ -221,6 +225,9 @@ SqlitePrefs::Failure SqlitePrefs::Load() {
     if (!foreign.empty()) return unreadable("it holds " + Quoted(foreign) + ", which is not the game's");
   }
   if (!hasTable) {
+    // A new store gets small pages: a save rewrites (and checksums) one whole page per changed
+    // leaf, and a game's few dozen short values need no more. Files made earlier keep theirs.
+    if (int rc = exec(kPageSize); rc != SQLITE_OK) return fromCode(rc, "making its table");
     if (int rc = exec(kCreateTable); rc != SQLITE_OK) return fromCode(rc, "making its table");
   }
 

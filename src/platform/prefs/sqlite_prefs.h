@@ -33,7 +33,8 @@ namespace Pelmora::Platform {
 
 class SqlitePrefs : public PrefsBackend {
  public:
-  // WAL size in pages (of 4 KiB by default) past which the background thread checkpoints.
+  // WAL size in pages (1 KiB in a store made now, 4 KiB in older files) past which the background
+  // thread checkpoints.
   static constexpr int kCheckpointPages = 32;
 
   // Opens (or creates, with its folder) the store at `file`. A file that is really unreadable

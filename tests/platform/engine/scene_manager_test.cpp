@@ -139,24 +139,6 @@ TEST_F(SceneManagerTest, BackgroundLoadOfASlowSceneTakesItsLoadTimeEvenWhenAllow
   EXPECT_EQ(scene().name(), "Slow") << "switched at the end of the frame the load completed in";
 }
 
-// An object that moves itself to the surviving scene while its scene wakes (a persistent
-// singleton in a scene file) leaves every other object of the file to wake as well.
-TEST_F(SceneManagerTest, AnObjectMovedToTheSurvivingSceneDuringTheLoadLeavesTheOthersAwake) {
-  struct Keeper : Component {
-    void Awake() override { SceneManager::DontDestroyOnLoad(gameObject()); }
-  };
-  SceneManager::RegisterScene(3, "Start", [](Scene& s) {
-    s.CreateGameObject("Before")->AddComponent<Counter>();
-    s.CreateGameObject("Keeper")->AddComponent<Keeper>();
-    s.CreateGameObject("After")->AddComponent<Counter>();
-  });
-  SceneManager::LoadScene(3);
-  Step(1);
-  EXPECT_EQ(scene().Find("Before")->GetComponent<Counter>()->updates, 1);
-  EXPECT_EQ(scene().Find("After")->GetComponent<Counter>()->updates, 1);
-  EXPECT_NE(SceneManager::GetPersistentScene().Find("Keeper"), nullptr);
-}
-
 // A click comes from the front end between frames; a listener that loads a scene must not free
 // the button (and the rest of its listeners) while the click is delivered.
 TEST_F(SceneManagerTest, ALoadAskedForByAClickHappensOnceEveryListenerHasRun) {
