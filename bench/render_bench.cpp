@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -26,19 +27,19 @@ namespace {
 
 using namespace Pelmora;
 
-void BM_LateVillageFrames(benchmark::State& state) {
-  std::unique_ptr<Testing::Xvfb> x;
-  if (!std::getenv("DISPLAY")) {
-    x = std::make_unique<Testing::Xvfb>();
-    if (!x->running()) {
-      state.SkipWithError(("no display: " + x->problem()).c_str());
-      return;
-    }
-  }
-  Platform::Engine::Reset();
-  Platform::PrefsStore::Use(std::make_unique<Platform::MemoryPrefs>());
-  Platform::SceneManager::RegisterScene(0, "Late village", [](Platform::Scene& s) { Testing::BuildLateVillage(s); });
-  Platform::SceneManager::LoadScene(0);
+// A display to draw on: the one there is, or a private Xvfb kept in `x`; false (the benchmark
+// skipped) when there is neither.
+bool EnsureDisplay(benchmark::State& state, std::unique_ptr<Testing::Xvfb>& x) {
+  if (std::getenv("DISPLAY")) return true;
+  x = std::make_unique<Testing::Xvfb>();
+  if (x->running()) return true;
+  state.SkipWithError(("no display: " + x->problem()).c_str());
+  return false;
+}
+
+// Runs state.range(0) frames of the loaded game in a 720x1280 window and reports their p50 and
+// p99 and the resident memory as counters.
+Render::BenchResult MeasureFrames(benchmark::State& state) {
   Render::WindowOptions options;
   options.benchFrames = static_cast<int>(state.range(0));
   Render::WindowSession session;
@@ -52,6 +53,17 @@ void BM_LateVillageFrames(benchmark::State& state) {
   state.counters["rss_MiB"] = static_cast<double>(r.residentKiB) / 1024.0;
   state.counters["width"] = r.width;
   state.counters["height"] = r.height;
+  return r;
+}
+
+void BM_LateVillageFrames(benchmark::State& state) {
+  std::unique_ptr<Testing::Xvfb> x;
+  if (!EnsureDisplay(state, x)) return;
+  Platform::Engine::Reset();
+  Platform::PrefsStore::Use(std::make_unique<Platform::MemoryPrefs>());
+  Platform::SceneManager::RegisterScene(0, "Late village", [](Platform::Scene& s) { Testing::BuildLateVillage(s); });
+  Platform::SceneManager::LoadScene(0);
+  MeasureFrames(state);
   Platform::Engine::Reset();
 }
 BENCHMARK(BM_LateVillageFrames)->Arg(600)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -61,20 +73,16 @@ BENCHMARK(BM_LateVillageFrames)->Arg(600)->Iterations(1)->UseManualTime()->Unit(
 // start), the HUD in play.
 void BM_DefaultVillageLateGame(benchmark::State& state) {
   std::unique_ptr<Testing::Xvfb> x;
-  if (!std::getenv("DISPLAY")) {
-    x = std::make_unique<Testing::Xvfb>();
-    if (!x->running()) {
-      state.SkipWithError(("no display: " + x->problem()).c_str());
-      return;
-    }
-  }
+  if (!EnsureDisplay(state, x)) return;
   Platform::Engine::Reset();
   Platform::PrefsStore::Use(std::make_unique<Platform::MemoryPrefs>());
   Platform::PrefsStore::SetInt("IS_FIRST_PLAY", 1);
   Platform::PrefsStore::SetInt("ARENA_LEVEL", 3);
   Platform::PrefsStore::SetInt("CURRENT_CAMERA_POINT_INDEX", 3);
   for (int tier = 1; tier <= 5; ++tier) {
-    Platform::PrefsStore::SetInt("TRUCKS_WITH_LEVEL" + std::to_string(tier) + "_COUNT", 30);
+    char key[40];
+    std::snprintf(key, sizeof key, "TRUCKS_WITH_LEVEL%d_COUNT", tier);
+    Platform::PrefsStore::SetInt(key, 30);
   }
   Platform::PrefsStore::SetString("Currency", "125000000");
   Content::RegisterScenes(Content::LoadDataSet());
@@ -85,21 +93,11 @@ void BM_DefaultVillageLateGame(benchmark::State& state) {
       if (auto* b = child->gameObject()->GetComponent<Platform::Button>()) b->Click();
     }
   }
-  Render::WindowOptions options;
-  options.benchFrames = static_cast<int>(state.range(0));
-  Render::WindowSession session;
-  Render::BenchResult r;
-  for (auto _ : state) {
-    r = Render::BenchFrames(options, session);
-    state.SetIterationTime(r.p50 / 1000.0);
-  }
+  MeasureFrames(state);
   int dragons = 0;
   for (const auto& o : Platform::SceneManager::GetActiveScene()->objects()) {
     if (o->activeInHierarchy() && o->GetComponent<Truck::Dragon>()) ++dragons;
   }
-  state.counters["p50_ms"] = r.p50;
-  state.counters["p99_ms"] = r.p99;
-  state.counters["rss_MiB"] = static_cast<double>(r.residentKiB) / 1024.0;
   state.counters["dragons"] = dragons;
   Platform::Engine::Reset();
 }

@@ -5,6 +5,7 @@
 #include <stb_image.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -38,6 +39,13 @@ struct Picture {
     return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, 1};
   }
 };
+
+// A file name of this process in the temporary folder.
+std::string TempPng(const char* stem) {
+  char file[64];
+  std::snprintf(file, sizeof file, "%s_%d.png", stem, static_cast<int>(getpid()));
+  return (std::filesystem::temp_directory_path() / file).string();
+}
 
 Picture Load(const std::string& path) {
   Picture pic;
@@ -111,7 +119,7 @@ class ScreenshotTest : public EngineTest {
 TEST_F(ScreenshotTest, SkySceneryDragonAndMoneyTextAreWhereTheCameraAndLayoutPutThem) {
   Xvfb x;
   if (!x.running()) GTEST_SKIP() << "screenshot check skipped: " << x.problem();
-  std::string path = (std::filesystem::temp_directory_path() / ("pelmora_shot_" + std::to_string(getpid()) + ".png")).string();
+  std::string path = TempPng("pelmora_shot");
   WindowOptions options;
   options.width = kWidth;
   options.height = kHeight;
@@ -182,8 +190,7 @@ TEST_F(LateVillageScreenshotTest, FireDragonsOfEveryTierAndTheHudShow) {
   Xvfb x;
   if (!x.running()) GTEST_SKIP() << "screenshot check skipped: " << x.problem();
   LateVillage village = BuildLateVillage(scene());
-  std::string path =
-      (std::filesystem::temp_directory_path() / ("pelmora_late_" + std::to_string(getpid()) + ".png")).string();
+  std::string path = TempPng("pelmora_late");
   WindowOptions options;  // the default portrait 720x1280
   options.screenshotPath = path;
   options.screenshotAfter = 2;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -80,9 +81,9 @@ class VillageScreenshotTest : public ::testing::Test {
     FAIL() << "no play button";
   }
   Shot Take(const char* name, double seconds) {
-    std::string path = (std::filesystem::temp_directory_path() /
-                        ("pelmora_" + std::string(name) + "_" + std::to_string(getpid()) + ".png"))
-                           .string();
+    char file[64];
+    std::snprintf(file, sizeof file, "pelmora_%s_%d.png", name, static_cast<int>(getpid()));
+    std::string path = (std::filesystem::temp_directory_path() / file).string();
     Render::WindowOptions options;  // the default portrait 720x1280
     options.screenshotPath = path;
     options.screenshotAfter = seconds;
@@ -116,7 +117,11 @@ TEST_F(VillageScreenshotTest, ALateGameShowsDragonsTheFireAndTheMoney) {
   if (!x.running()) GTEST_SKIP() << "screenshot check skipped: " << x.problem();
   // A returning player with dragons of every tier and a fortune.
   Platform::PrefsStore::SetInt("IS_FIRST_PLAY", 1);
-  for (int tier = 1; tier <= 5; ++tier) Platform::PrefsStore::SetInt("TRUCKS_WITH_LEVEL" + std::to_string(tier) + "_COUNT", 2);
+  for (int tier = 1; tier <= 5; ++tier) {
+    char key[40];
+    std::snprintf(key, sizeof key, "TRUCKS_WITH_LEVEL%d_COUNT", tier);
+    Platform::PrefsStore::SetInt(key, 2);
+  }
   Platform::PrefsStore::SetString("Currency", "12500000");
   StartVillage();
   PressPlay();

@@ -1,6 +1,7 @@
 #include "support/late_village.h"
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "platform/engine/camera.h"
@@ -104,7 +105,9 @@ LateVillage BuildLateVillage(Scene& scene, int dragons, int fires) {
     int tier = 1 + i % 5;
     float size = 0.8f + 0.15f * static_cast<float>(tier);
     Color c = TierColor(tier);
-    GameObject* d = scene.CreateGameObject("Dragon " + std::to_string(tier));
+    char name[16];
+    std::snprintf(name, sizeof name, "Dragon %d", tier);
+    GameObject* d = scene.CreateGameObject(name);
     auto* fly = d->AddComponent<Circler>();
     fly->radius = 8.0f + 5.0f * static_cast<float>(i % 4);
     fly->angle = static_cast<float>(i) * 2.39996f;
@@ -144,7 +147,9 @@ LateVillage BuildLateVillage(Scene& scene, int dragons, int fires) {
     GameObject* a = scene.CreateGameObject("Announcer");
     a->transform()->setPosition({-10.0f + 2.0f * static_cast<float>(i), 7, static_cast<float>(i % 3) * 4.0f});
     auto* wt = a->AddComponent<WorldText>();
-    wt->text = "+$" + std::to_string(120 * (i + 1));
+    char amount[16];
+    std::snprintf(amount, sizeof amount, "+$%d", 120 * (i + 1));
+    wt->text = amount;
     wt->color = TierColor(1 + i % 5);
   }
 
