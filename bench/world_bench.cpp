@@ -1,5 +1,7 @@
 // One frame of a world of 150 dragons on 10 paths, 200 running farmers on 10 farmer paths and 60
-// trigger volumes (speed zones), trigger pass included; with the heap allocations it makes.
+// trigger volumes (speed zones), trigger pass included; with the heap allocations it makes. The
+// argument multiplies the whole world (paths, units and volumes): at 4 and 16 times the cost per
+// unit should stay what it is at 1.
 
 #include <benchmark/benchmark.h>
 
@@ -18,16 +20,17 @@ using Pelmora::Testing::WorldBuilder;
 namespace {
 
 // The tests' dragon and farmer templates on ten dragon and ten farmer circles, each circle with
-// three speed zones.
+// three speed zones; rows of ten more of each for a larger world.
 struct World : WorldBuilder {
   std::vector<TrackPath*> dragonPaths, farmerPaths;
 
   World() { BuildTemplates(); }
 
-  void Build(Scene& s) {
+  void Build(Scene& s, int scale) {
     auto addPaths = [&](const char* prefix, float z, std::vector<TrackPath*>& out) {
-      for (int i = 0; i < 10; ++i) {
-        TrackPath* track = AddPath(s, std::string(prefix) + std::to_string(i), 25, 10, {30.0f * static_cast<float>(i), 0, z});
+      for (int i = 0; i < 10 * scale; ++i) {
+        Vector3 center{30.0f * static_cast<float>(i % 10), 0, z + 80.0f * static_cast<float>(i / 10)};
+        TrackPath* track = AddPath(s, std::string(prefix) + std::to_string(i), 25, 10, center);
         AddSpeedZones(s, track);
         out.push_back(track);
       }
@@ -51,10 +54,15 @@ struct World : WorldBuilder {
   }
 };
 
+// One measured frame, kept out of line so that an instruction profiler can collect it alone
+// (valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*MeasuredFrame*').
+[[gnu::noinline]] void MeasuredFrame() { Application::RunFrame(); }
+
 void WorldFrame(benchmark::State& state) {
   Engine::Reset();
   World world;
-  SceneManager::RegisterScene(0, "Bench", [&world](Scene& s) { world.Build(s); });
+  const auto scale = static_cast<int>(state.range(0));
+  SceneManager::RegisterScene(0, "Bench", [&world, scale](Scene& s) { world.Build(s, scale); });
   SceneManager::LoadScene(0);
   world.Populate();
   Application::RunFrames(120);  // every Start done, every overlap settled
@@ -62,15 +70,19 @@ void WorldFrame(benchmark::State& state) {
   long allocations = Pelmora::Bench::AllocationCount();
   long frames = 0;
   for (auto _ : state) {
-    Application::RunFrame();
+    MeasuredFrame();
     ++frames;
   }
   state.counters["allocs_per_frame"] =
       benchmark::Counter(static_cast<double>(Pelmora::Bench::AllocationCount() - allocations) / static_cast<double>(frames));
   state.counters["bodies"] = static_cast<double>(Physics::bodyCount());
   state.counters["volumes"] = static_cast<double>(Physics::volumeCount());
+  // Seconds of frame per unit: flat when the frame scales with the population.
+  state.counters["per_unit"] =
+      benchmark::Counter(static_cast<double>(Physics::bodyCount()),
+                         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   Engine::Reset();
 }
-BENCHMARK(WorldFrame);
+BENCHMARK(WorldFrame)->Arg(1)->Arg(4)->Arg(16);
 
 }  // namespace

@@ -138,6 +138,16 @@ SaveValues SaveFolder::Read(const fs::path& db) {
 void SaveFolder::CopyDatabase(const fs::path& from, const fs::path& to, bool singleFile) {
   Db source = Open(from, SQLITE_OPEN_READONLY);
   Db target = Open(to, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+  // A file in WAL mode cannot take another page size, and saves made by other versions of the
+  // store differ in it: the copy goes into a rollback-journal file, put back into WAL after.
+  auto journal = [&](const char* sql) {
+    char* message = nullptr;
+    if (sqlite3_exec(target.get(), sql, nullptr, nullptr, &message) == SQLITE_OK) return;
+    std::string error = message ? message : "unknown error";
+    sqlite3_free(message);
+    throw RunError("cannot copy " + from.string() + " to " + to.string() + ": " + error);
+  };
+  journal("PRAGMA journal_mode=DELETE");
   sqlite3_backup* backup = sqlite3_backup_init(target.get(), "main", source.get(), "main");
   if (!backup) {
     std::string error = sqlite3_errmsg(target.get());
@@ -148,15 +158,8 @@ void SaveFolder::CopyDatabase(const fs::path& from, const fs::path& to, bool sin
   if (rc != SQLITE_DONE) {
     throw RunError("cannot copy " + from.string() + " to " + to.string() + ": " + sqlite3_errstr(rc));
   }
-  if (singleFile) {
-    // A backup is one file, without a write-ahead log beside it.
-    char* message = nullptr;
-    if (sqlite3_exec(target.get(), "PRAGMA journal_mode=DELETE", nullptr, nullptr, &message) != SQLITE_OK) {
-      std::string error = message ? message : "unknown error";
-      sqlite3_free(message);
-      throw RunError("cannot finish the copy " + to.string() + ": " + error);
-    }
-  }
+  // A backup is one file, without a write-ahead log beside it; the save goes back to WAL.
+  journal(singleFile ? "PRAGMA journal_mode=DELETE" : "PRAGMA journal_mode=WAL");
 }
 
 fs::path SaveFolder::BackupWithoutPruning() {

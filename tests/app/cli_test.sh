@@ -17,6 +17,17 @@ expect() {
   fi
 }
 
+# play_then_stop DIR: plays headless with the save folder DIR for a second, then sends SIGTERM;
+# the exit code is in $code and the output in $dir/out.
+play_then_stop() {
+  "$bin" play --save-dir "$1" </dev/null >"$dir/out" 2>&1 &
+  pid=$!
+  sleep 1
+  kill -TERM $pid
+  wait $pid
+  code=$?
+}
+
 printf 'dump\nwait 2x\nclick shop\n' >"$dir/bad.txt"
 expect 2 "^$dir/bad.txt:2: a time like 2.5s or 120f, not '2x'$" "$bin" script "$dir/bad.txt"
 expect 2 "^$dir/bad.txt:3: click needs one of" "$bin" script "$dir/bad.txt"
@@ -41,12 +52,7 @@ expect 2 "^pelmora: there are no backups in $dir/save/backups$" "$bin" save rest
 
 # Headless play ends cleanly on SIGTERM; the next start backs the save up.
 for start in 1 2; do
-  "$bin" play --save-dir "$dir/play" </dev/null >"$dir/out" 2>&1 &
-  pid=$!
-  sleep 1
-  kill -TERM $pid
-  wait $pid
-  code=$?
+  play_then_stop "$dir/play"
   [ $code -eq 0 ] || { echo "FAILED: play ended with $code"; cat "$dir/out"; fail=1; }
 done
 [ -f "$dir/play/prefs.db" ] || { echo "FAILED: play made no save"; fail=1; }
@@ -55,12 +61,7 @@ done
 # A save that cannot be read does not stop the game: it is moved aside, not backed up.
 mkdir -p "$dir/bad"
 echo "no database at all, but long enough to be looked at by the store......................" >"$dir/bad/prefs.db"
-"$bin" play --save-dir "$dir/bad" </dev/null >"$dir/out" 2>&1 &
-pid=$!
-sleep 1
-kill -TERM $pid
-wait $pid
-code=$?
+play_then_stop "$dir/bad"
 [ $code -eq 0 ] || { echo "FAILED: play on an unreadable save ended with $code"; cat "$dir/out"; fail=1; }
 ls "$dir/bad" | grep -q '^prefs.db.unreadable-' || { echo "FAILED: the unreadable save was not moved aside"; ls "$dir/bad"; fail=1; }
 grep -q "No backup at this start: cannot read" "$dir/out" || { echo "FAILED: no warning"; cat "$dir/out"; fail=1; }

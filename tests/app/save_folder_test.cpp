@@ -1,6 +1,7 @@
 #include "app/save_folder.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <fstream>
 #include <sstream>
@@ -127,6 +128,27 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenImport{"EmptyKey", R"({"format": "pelmora-save", "version": 1, "values": {"": 1}})",
                      "values: a key is empty"}),
     [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(SaveFolderTest, ImportAndRestoreCopeWithASaveOfAnotherPageSize) {
+  // A save made with 64 KiB pages, as another version of the store might have made it.
+  fs::create_directories(folder.dir());
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(folder.prefsFile().c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db,
+                         "PRAGMA page_size=65536; PRAGMA journal_mode=WAL; "
+                         "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, value NOT NULL) WITHOUT ROWID; "
+                         "INSERT INTO prefs VALUES ('ARENA_LEVEL', 3)",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  Write(dir / "progress.json", SaveFolder::ToJson(progress));
+  folder.Import(dir / "progress.json");
+  EXPECT_EQ(Current(), progress);
+  folder.Restore(1);
+  EXPECT_EQ(Current(), (SaveValues{{"ARENA_LEVEL", 3}}));
+  Platform::SqlitePrefs store(folder.prefsFile());
+  EXPECT_EQ(store.GetInt("ARENA_LEVEL"), 3);
+}
 
 TEST_F(SaveFolderTest, ImportOfAMissingFileIsAUsageError) {
   MakeSave(progress);

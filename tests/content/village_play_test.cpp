@@ -5,11 +5,13 @@
 
 #include "content/data_set.h"
 #include "economy/game_balance_manager.h"
+#include "effects/fire_distributor.h"
 #include "core/ui_hider.h"
 #include "hud/global_speed_changer.h"
 #include "hud/ui_manager.h"
 #include "platform/engine/application.h"
 #include "platform/engine/scene_manager.h"
+#include "platform/time/time.h"
 #include "shell/game_manager.h"
 #include "support/engine_fixture.h"
 #include "world/dragon.h"
@@ -89,6 +91,27 @@ TEST_F(VillagePlayTest, TheFirstDragonFliesPaysAndTheFarmersLiveTheirLives) {
   EXPECT_EQ(hud->Money(), 0);
   Seconds(30);
   EXPECT_GT(hud->Money(), 0) << "the first dragon passed a money point";
+}
+
+// The village file puts the fire before the spawners: on the first play the fire's start must
+// not yet see the first dragon's "played" mark, or the whole village would burn at once.
+TEST_F(VillagePlayTest, OnTheFirstPlayTheVillageBurnsOnlyAfterTheFirstPayment) {
+  SceneManager::LoadScene(1);
+  Step(1);
+  auto* fire = Find<Animation::FireDistributor>();
+  UIManager* hud = Find<UIManager>();
+  ASSERT_NE(fire, nullptr);
+  ASSERT_NE(hud, nullptr);
+  ASSERT_FALSE(fire->locationFires.empty());
+  const auto& village = fire->locationFires[0];
+  while (hud->Money() == 0 && Platform::Time::frameCount() < 60 * 30) {
+    EXPECT_TRUE(village.wasIndexes().empty()) << "a fire before any payment";
+    Step(1);
+  }
+  ASSERT_GT(hud->Money(), 0) << "the first dragon passed a money point";
+  Seconds(3);
+  EXPECT_GE(village.wasIndexes().size(), 1u);
+  EXPECT_LT(village.wasIndexes().size(), static_cast<size_t>(village.Count()));
 }
 
 TEST_F(VillagePlayTest, PurchasesAddDragonsAndAnArenaUpgradeMovesThemOn) {

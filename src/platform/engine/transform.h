@@ -69,11 +69,12 @@ class Transform : public Component {
  private:
   friend class EngineCore;
   Vector3 WorldPositionFromParent() const;
-  Transform* _parent = nullptr;
-  std::vector<Transform*> _children;
+  // The pose first: what every frame reads of a unit fits one cache line with the parent.
   Vector3 _localPosition;
   Quaternion _localRotation;
   Vector3 _localScale = Vector3::one();
+  Transform* _parent = nullptr;
+  std::vector<Transform*> _children;
 };
 
 }  // namespace Pelmora::Platform

@@ -50,15 +50,7 @@ class Collider : public Component {
  private:
   friend class Physics;
   friend class PhysicsInternal;
-  friend struct PhysicsCache;
   Shape _shape;
-  // The root pose and shape last measured, and the bounds found for them.
-  struct Measured {
-    Vector3 position, scale, center, size;
-    Quaternion rotation;
-    Bounds bounds;
-    bool valid = false;
-  } _measured;
   uint64_t _registrationId = 0;
   bool _registered = false;
 };

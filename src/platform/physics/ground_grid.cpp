@@ -7,6 +7,9 @@ namespace Pelmora::Platform {
 void GroundGrid::Clear() {
   _cells.clear();
   _entries.clear();
+  _near.clear();
+  _mapWidth = _mapDepth = 0;
+  _clearance = 0;
   _width = _depth = 0;
 }
 
@@ -47,6 +50,34 @@ void GroundGrid::Build(const std::vector<Bounds>& volumes) {
     if (cell.count == 0) cell.begin = static_cast<uint32_t>(k);
     ++cell.count;
     _entries.push_back(_filing[k].second);
+  }
+  BuildOccupancy(volumes, all);
+}
+
+void GroundGrid::BuildOccupancy(const std::vector<Bounds>& volumes, const Bounds& all) {
+  // Squares of an eighth of a cell, each marked when it comes within three squares of a volume;
+  // a point is told clear only for boxes reaching two and a half squares from it, the rest is
+  // room for rounding. (A unit's sphere of radius half a cell's quarter is then told clear.)
+  float square = 1.0f / (_inv * 8);
+  while ((static_cast<double>(all.max.x - all.min.x) / square + 8) * (static_cast<double>(all.max.z - all.min.z) / square + 8) >
+         (1 << 21)) {
+    square *= 2;
+  }
+  _mapInv = 1.0f / square;
+  const float margin = 3 * square;
+  _clearance = 2.5f * square;
+  _mapX0 = FloorOf((all.min.x - margin) * _mapInv);
+  _mapZ0 = FloorOf((all.min.z - margin) * _mapInv);
+  _mapWidth = static_cast<uint64_t>(FloorOf((all.max.x + margin) * _mapInv) - _mapX0 + 1);
+  _mapDepth = static_cast<uint64_t>(FloorOf((all.max.z + margin) * _mapInv) - _mapZ0 + 1);
+  _near.assign(static_cast<size_t>((_mapWidth * _mapDepth + 63) / 64), 0);
+  for (const Bounds& b : volumes) {
+    for (int64_t z = FloorOf((b.min.z - margin) * _mapInv); z <= FloorOf((b.max.z + margin) * _mapInv); ++z) {
+      for (int64_t x = FloorOf((b.min.x - margin) * _mapInv); x <= FloorOf((b.max.x + margin) * _mapInv); ++x) {
+        auto bit = static_cast<uint64_t>(z - _mapZ0) * _mapWidth + static_cast<uint64_t>(x - _mapX0);
+        _near[bit / 64] |= uint64_t{1} << (bit % 64);
+      }
+    }
   }
 }
 

@@ -5,10 +5,12 @@
 // How overlaps are found: volumes rarely move, so their bounds are measured again only when a
 // root volume's pose or shape changed, and they are filed in a ground grid
 // (ground_grid_internal.h) that is rebuilt only when a volume moved, came or went. Bodies move,
-// so each body's bounds are measured every frame; the body then tests the volumes filed under
-// the grid cells its bounds cover, each volume once: first the bounds, then the exact shape test
-// (a sphere against an unrotated box straight from their bounds). Each overlap found is a
-// (volume, body) pair.
+// so each body is measured every frame. A unit's sphere far from every volume (most of them) is
+// told so by one bit of the grid's occupancy map, looked up from its centre; any other body
+// tests the volumes filed under the grid cells its bounds cover, each volume once: first the
+// bounds, then the exact shape test (a sphere against an unrotated box straight from their
+// bounds). Each overlap found is a (volume, body) pair. A collider whose isTrigger was switched
+// since it was filed is noticed by the same loops; it changes lists and the search starts over.
 //
 // In which order events go out: this frame's pairs, sorted by (volume, body) registration order,
 // are compared with last frame's. Every ended pair gives an exit, all exits first, then every new
@@ -17,6 +19,7 @@
 // the same pass is dropped.
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "platform/engine/engine_context_internal.h"
@@ -31,8 +34,22 @@ namespace {
 
 struct Entry {
   Collider* collider;
+  const Transform* transform;  // the collider's own, kept here so a body needs no walk to find it
   Bounds bounds;
   bool axisAlignedBox;  // a box volume whose world rotation is the identity: its bounds are the box
+};
+
+// A volume's entry also keeps the root pose and shape it was last measured at (kept here, not
+// on the collider, so that a body's collider is small enough to read in one cache line).
+struct VolumeEntry : Entry {
+  struct Measured {
+    Vector3 position, scale, center, size;
+    Quaternion rotation;
+    Bounds bounds;
+    bool valid = false;
+  } measured;
+  VolumeEntry() = default;
+  explicit VolumeEntry(const Entry& e) : Entry(e) {}
 };
 
 struct Pair {
@@ -49,7 +66,8 @@ struct TriggerEvent {
 };
 
 struct World {
-  std::vector<Entry> volumes, bodies;
+  std::vector<VolumeEntry> volumes;
+  std::vector<Entry> bodies;
   std::vector<Pair> overlaps;  // sorted
   std::vector<Pair> current;   // scratch
   std::vector<TriggerEvent> events;
@@ -111,30 +129,18 @@ void Test(Entry& volume, Entry& body, std::vector<Pair>& out) {
 
 // Volumes rarely move: the bounds of a root collider are measured again only when its pose or
 // shape changed.
-struct PhysicsCache {
-  static Bounds Measure(Collider& c) {
-    const Transform* t = c.transform();
-    if (t->parent()) return c.worldBounds();
-    Collider::Measured& m = c._measured;
-    Vector3 p = t->localPosition(), s = t->localScale(), size = c.shapeSize();
-    Quaternion q = t->localRotation();
-    if (m.valid && p == m.position && q == m.rotation && s == m.scale && c.center == m.center && size == m.size) {
-      return m.bounds;
-    }
-    m = {p, s, c.center, size, q, c.worldBounds(), true};
+static Bounds MeasureVolume(VolumeEntry& e) {
+  const Collider& c = *e.collider;
+  const Transform* t = e.transform;
+  if (t->parent()) return c.worldBounds();
+  VolumeEntry::Measured& m = e.measured;
+  Vector3 p = t->localPosition(), s = t->localScale(), size = c.shapeSize();
+  Quaternion q = t->localRotation();
+  if (m.valid && p == m.position && q == m.rotation && s == m.scale && c.center == m.center && size == m.size) {
     return m.bounds;
   }
-};
-
-// A unit's sphere on a root object is the common case: no virtual call, no scale walk.
-static Bounds BodyBounds(const Collider& c) {
-  const Transform* t = c.transform();
-  if (c.shape() == Collider::Shape::Sphere && !t->parent() && c.center == Vector3::zero()) {
-    float r = static_cast<const SphereCollider&>(c).ScaledRadius(t->localScale());
-    Vector3 p = t->localPosition(), e{r, r, r};
-    return {p - e, p + e};
-  }
-  return c.worldBounds();
+  m = {p, s, c.center, size, q, c.worldBounds(), true};
+  return m.bounds;
 }
 
 void Physics::Register(Collider& c) {
@@ -146,8 +152,12 @@ void Physics::Register(Collider& c) {
   if (c._registered) return;
   c._registered = true;
   c._registrationId = w.nextId++;
-  c._measured.valid = false;
-  (c.isTrigger ? w.volumes : w.bodies).push_back({&c, c.worldBounds(), false});
+  Entry e{&c, c.transform(), c.worldBounds(), false};
+  if (c.isTrigger) {
+    w.volumes.emplace_back(e);
+  } else {
+    w.bodies.push_back(e);
+  }
   w.gridDirty = true;
 }
 
@@ -155,10 +165,11 @@ void Physics::Unregister(Collider& c) {
   if (!c._registered) return;
   World& w = W();
   c._registered = false;
-  for (auto* list : {&w.volumes, &w.bodies}) {
-    list->erase(std::remove_if(list->begin(), list->end(), [&](const Entry& e) { return e.collider == &c; }),
-                list->end());
-  }
+  auto drop = [&](auto& list) {
+    list.erase(std::remove_if(list.begin(), list.end(), [&](const Entry& e) { return e.collider == &c; }), list.end());
+  };
+  drop(w.volumes);
+  drop(w.bodies);
   w.gridDirty = true;
   // Its overlaps end without an exit.
   w.overlaps.erase(std::remove_if(w.overlaps.begin(), w.overlaps.end(),
@@ -167,11 +178,13 @@ void Physics::Unregister(Collider& c) {
 }
 
 // A collider whose isTrigger was switched after it was enabled changes lists.
-static bool MoveSwitched(std::vector<Entry>& from, std::vector<Entry>& to, bool wantTrigger) {
+// (A volume's measured pose stays behind: a body made a volume is measured afresh.)
+template <class From, class To>
+static bool MoveSwitched(std::vector<From>& from, std::vector<To>& to, bool wantTrigger) {
   bool moved = false;
   for (size_t i = 0; i < from.size();) {
     if (from[i].collider->isTrigger == wantTrigger) {
-      to.push_back(from[i]);
+      to.emplace_back(static_cast<const Entry&>(from[i]));
       from.erase(from.begin() + static_cast<std::ptrdiff_t>(i));
       moved = true;
     } else {
@@ -181,33 +194,46 @@ static bool MoveSwitched(std::vector<Entry>& from, std::vector<Entry>& to, bool 
   return moved;
 }
 
-void PhysicsInternal::RunTriggerPass() {
-  World& w = W();
-  if (MoveSwitched(w.bodies, w.volumes, true)) w.gridDirty = true;
-  if (MoveSwitched(w.volumes, w.bodies, false)) w.gridDirty = true;
-  if (w.volumes.empty() && w.overlaps.empty()) return;
-  for (Entry& e : w.volumes) {
+// This frame's overlaps into w.current; false, with nothing found, when a collider turned out to
+// have been switched to or from a trigger since it was filed (the caller moves it and asks again).
+static bool FindOverlaps(World& w) {
+  for (VolumeEntry& e : w.volumes) {
+    if (!e.collider->isTrigger) return false;
     Bounds before = e.bounds;
-    e.bounds = PhysicsCache::Measure(*e.collider);
-    e.axisAlignedBox =
-        e.collider->shape() == Collider::Shape::Box && e.collider->transform()->rotation() == Quaternion::identity();
+    e.bounds = MeasureVolume(e);
+    e.axisAlignedBox = e.collider->shape() == Collider::Shape::Box && e.transform->rotation() == Quaternion::identity();
     if (!(e.bounds.min == before.min && e.bounds.max == before.max)) w.gridDirty = true;
   }
   if (w.gridDirty) BuildGrid(w);
 
-  // Each body tests the volumes filed under the cells its bounds cover, each volume once.
+  // Each body tests the volumes filed under the cells its bounds cover, each volume once; most
+  // bodies are nowhere near a volume, which one look-up in the grid's occupancy tells.
   w.current.clear();
   const GroundGrid& g = w.grid;
-  for (size_t bi = 0; bi < w.bodies.size(); ++bi) {
+  const size_t n = w.bodies.size();
+  for (size_t bi = 0; bi < n; ++bi) {
     Entry& body = w.bodies[bi];
-    if (bi + 2 < w.bodies.size()) {
-      __builtin_prefetch(w.bodies[bi + 2].collider);
-      __builtin_prefetch(w.bodies[bi + 2].collider->transform());
+    if (bi + 8 < n) {
+      __builtin_prefetch(w.bodies[bi + 8].collider);
+      __builtin_prefetch(w.bodies[bi + 8].transform);
     }
-    body.bounds = BodyBounds(*body.collider);  // bodies move: measured every frame
+    // Bodies move: measured every frame. A unit's sphere on a root object is the common case:
+    // no virtual call, no scale walk, and rejected from its centre alone when far from volumes.
+    const Collider& c = *body.collider;
+    if (c.isTrigger) return false;
+    const Transform* t = body.transform;
+    if (c.shape() == Collider::Shape::Sphere && !t->parent() && c.center == Vector3::zero()) {
+      Vector3 p = t->localPosition(), s = t->localScale();
+      float r = static_cast<const SphereCollider&>(c).radius *
+                std::max(std::max(std::fabs(s.x), std::fabs(s.y)), std::fabs(s.z));
+      if (r <= g.clearance() && g.NothingNear(p.x, p.z)) continue;
+      body.bounds = {p - Vector3{r, r, r}, p + Vector3{r, r, r}};
+    } else {
+      body.bounds = c.worldBounds();
+    }
     GroundGrid::Span span = g.CellsOf(body.bounds);
     if (span.empty()) continue;  // off the volumes' ground
-    if (++w.stamp == 0) {              // wrapped: no stale stamp may match
+    if (++w.stamp == 0) {        // wrapped: no stale stamp may match
       std::fill(w.seen.begin(), w.seen.end(), 0);
       w.stamp = 1;
     }
@@ -222,6 +248,21 @@ void PhysicsInternal::RunTriggerPass() {
         }
       }
     }
+  }
+  return true;
+}
+
+void PhysicsInternal::RunTriggerPass() {
+  World& w = W();
+  if (w.volumes.empty() && w.overlaps.empty()) {
+    // Nothing to test, unless a body became a volume.
+    if (!MoveSwitched(w.bodies, w.volumes, true)) return;
+    w.gridDirty = true;
+  }
+  while (!FindOverlaps(w)) {
+    MoveSwitched(w.bodies, w.volumes, true);
+    MoveSwitched(w.volumes, w.bodies, false);
+    w.gridDirty = true;
   }
   std::sort(w.current.begin(), w.current.end());
 

@@ -35,13 +35,46 @@ Vector3 Bezier(Vector3 p0, Vector3 p1, Vector3 p2, Vector3 p3, float t) {
 
 // d modulo `period` into [0, period), exactly like fmod: d and period * k are both multiples of
 // the float grid of period, so their difference in double loses nothing.
-float Wrap(float d, float period, double invPeriod) {
+[[gnu::always_inline]] inline float Wrap(float d, float period, double invPeriod) {
   double k = std::floor(static_cast<double>(d) * invPeriod);
   double r = static_cast<double>(d) - static_cast<double>(period) * k;
   if (r < 0) r += period;
   if (r >= period) r -= period;
   auto f = static_cast<float>(r);
   return f < period ? f : 0.0f;
+}
+
+// A point in double precision, for sums over many short chords.
+struct Vector3D {
+  double x = 0, y = 0, z = 0;
+  Vector3D() = default;
+  Vector3D(double x_, double y_, double z_) : x(x_), y(y_), z(z_) {}
+  explicit Vector3D(Vector3 v) : x(v.x), y(v.y), z(v.z) {}
+  Vector3D operator+(Vector3D o) const { return {x + o.x, y + o.y, z + o.z}; }
+  Vector3D operator-(Vector3D o) const { return {x - o.x, y - o.y, z - o.z}; }
+  Vector3D operator*(double s) const { return {x * s, y * s, z * s}; }
+  double magnitude() const { return std::sqrt(x * x + y * y + z * z); }
+  Vector3 ToFloat() const { return {static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)}; }
+};
+
+Vector3D BezierD(Vector3D p0, Vector3D p1, Vector3D p2, Vector3D p3, double t) {
+  double u = 1 - t;
+  return p0 * (u * u * u) + p1 * (3 * u * u * t) + p2 * (3 * u * t * t) + p3 * (t * t * t);
+}
+
+template <class Box>
+void Encapsulate(Box& b, Vector3 p) {
+  b.min = {std::min(b.min.x, p.x), std::min(b.min.y, p.y), std::min(b.min.z, p.z)};
+  b.max = {std::max(b.max.x, p.x), std::max(b.max.y, p.y), std::max(b.max.z, p.z)};
+}
+
+// Squared distance from `p` to the nearest point of `b`; 0 inside.
+template <class Box>
+float SqrDistanceTo(const Box& b, Vector3 p) {
+  float dx = std::max({b.min.x - p.x, 0.0f, p.x - b.max.x});
+  float dy = std::max({b.min.y - p.y, 0.0f, p.y - b.max.y});
+  float dz = std::max({b.min.z - p.z, 0.0f, p.z - b.max.z});
+  return dx * dx + dy * dy + dz * dz;
 }
 
 Vector3 BezierDerivative(Vector3 p0, Vector3 p1, Vector3 p2, Vector3 p3, float t) {
@@ -71,15 +104,22 @@ void PathSpline::SetPoints(std::vector<Anchor> anchors, bool closed) {
 
 void PathSpline::Rebuild() {
   _vertices.clear();
+  _spans.clear();
+  _chunks.clear();
+  _groups.clear();
   _length = 0;
   _invLength = 0;
   _step = 0;
   _invStep = 0;
+  _lastIndex = 0;
   size_t segments = segmentCount();
   if (segments == 0) return;
 
-  // Fine chords with their running length and tangent.
-  std::vector<Vector3> points, tangents;
+  // Fine chords with their running length and tangent. The curve is evaluated in double: on a
+  // path hundreds of units from its origin, float points would lengthen every short chord by
+  // their rounding, and the sum over thousands of them by a hundredth of a unit.
+  std::vector<Vector3D> points;
+  std::vector<Vector3> tangents;
   std::vector<double> at;
   const float fine = std::max(spacing, 1e-4f) / 10.0f;
   double total = 0;
@@ -87,46 +127,80 @@ void PathSpline::Rebuild() {
     const Anchor& a = _anchors[s];
     const Anchor& b = _anchors[(s + 1) % _anchors.size()];
     Vector3 p0 = a.position, p1 = a.position + a.handleOut, p2 = b.position + b.handleIn, p3 = b.position;
+    Vector3D q0(a.position), q1 = q0 + Vector3D(a.handleOut), q3(b.position), q2 = q3 + Vector3D(b.handleIn);
     float hull = (p1 - p0).magnitude() + (p2 - p1).magnitude() + (p3 - p2).magnitude();
     int cuts = std::max(16, static_cast<int>(std::ceil(hull / fine)));
     for (int i = (s == 0 ? 0 : 1); i <= cuts; ++i) {
-      float t = static_cast<float>(i) / static_cast<float>(cuts);
-      Vector3 p = Bezier(p0, p1, p2, p3, t);
+      double t = static_cast<double>(i) / static_cast<double>(cuts);
+      Vector3D p = BezierD(q0, q1, q2, q3, t);
       if (!points.empty()) total += (p - points.back()).magnitude();
       points.push_back(p);
       at.push_back(total);
-      Vector3 d = BezierDerivative(p0, p1, p2, p3, t);
+      Vector3 d = BezierDerivative(p0, p1, p2, p3, static_cast<float>(t));
       if (d.sqrMagnitude() < 1e-12f) d = p3 - p0;  // a handle on its anchor: face the chord
       tangents.push_back(d.normalized());
     }
   }
   _length = static_cast<float>(total);
   if (_length <= 0) {
-    _vertices.push_back({points.front(), Quaternion::identity()});
+    _vertices.push_back({points.front().ToFloat(), Quaternion::identity()});
+    BuildSpans();
     return;
   }
   size_t intervals = std::max<size_t>(1, static_cast<size_t>(std::llround(_length / std::max(spacing, 1e-4f))));
   _step = _length / static_cast<float>(intervals);
   _invStep = 1.0f / _step;
   _invLength = 1.0 / static_cast<double>(_length);
+  _lastIndex = static_cast<float>(intervals);
   _vertices.reserve(intervals + 1);
   size_t j = 0;
   for (size_t i = 0; i <= intervals; ++i) {
     double d = i == intervals ? total : total * static_cast<double>(i) / static_cast<double>(intervals);
     while (j + 2 < at.size() && at[j + 1] < d) ++j;
     double span = at[j + 1] - at[j];
-    auto f = static_cast<float>(span > 0 ? (d - at[j]) / span : 0);
-    f = std::clamp(f, 0.0f, 1.0f);
-    Vector3 position = points[j] + (points[j + 1] - points[j]) * f;
-    Vector3 tangent = (tangents[j] + (tangents[j + 1] - tangents[j]) * f).normalized();
+    double f = std::clamp(span > 0 ? (d - at[j]) / span : 0.0, 0.0, 1.0);
+    Vector3 position = (points[j] + (points[j + 1] - points[j]) * f).ToFloat();
+    auto ff = static_cast<float>(f);
+    Vector3 tangent = (tangents[j] + (tangents[j + 1] - tangents[j]) * ff).normalized();
     Quaternion q = Quaternion::LookRotation(tangent, Vector3::up());
     // Neighbours on the same side, so blending two of them takes the short way.
     if (!_vertices.empty() && Quaternion::Dot(_vertices.back().rotation, q) < 0) q = {-q.x, -q.y, -q.z, -q.w};
     _vertices.push_back({position, q});
   }
+  BuildSpans();
+  BuildChunks();
 }
 
-PathSpline::Sample PathSpline::Map(float distance, EndOfPathInstruction mode) const {
+void PathSpline::BuildSpans() {
+  _spans.reserve(_vertices.size());
+  for (size_t i = 0; i < _vertices.size(); ++i) {
+    const Vertex& a = _vertices[i];
+    const Vertex& b = _vertices[std::min(i + 1, _vertices.size() - 1)];
+    _spans.push_back({a.position, b.position, a.rotation, b.rotation});
+  }
+}
+
+// Bounds of every run of kChunk segments, and of every group of kGroup such runs: the closest
+// point search skips whole runs that lie farther away than the best segment found so far.
+void PathSpline::BuildChunks() {
+  size_t segments = _vertices.size() - 1;
+  for (size_t first = 0; first < segments; first += kChunk) {
+    size_t last = std::min(first + kChunk, segments);  // the run's final vertex
+    Box b{_vertices[first].position, _vertices[first].position};
+    for (size_t v = first + 1; v <= last; ++v) Encapsulate(b, _vertices[v].position);
+    _chunks.push_back(b);
+  }
+  for (size_t first = 0; first < _chunks.size(); first += kGroup) {
+    Box b = _chunks[first];
+    for (size_t c = first + 1; c < std::min(first + kGroup, _chunks.size()); ++c) {
+      Encapsulate(b, _chunks[c].min);
+      Encapsulate(b, _chunks[c].max);
+    }
+    _groups.push_back(b);
+  }
+}
+
+inline PathSpline::Sample PathSpline::Map(float distance, EndOfPathInstruction mode) const {
   float d = distance;
   bool backwards = false;
   switch (mode) {
@@ -144,24 +218,25 @@ PathSpline::Sample PathSpline::Map(float distance, EndOfPathInstruction mode) co
     }
     case EndOfPathInstruction::Stop: d = std::clamp(d, 0.0f, _length); break;
   }
-  float index = d * _invStep;
-  float last = static_cast<float>(_vertices.size() - 1);
-  return {std::clamp(index, 0.0f, last), backwards};
+  float index = std::clamp(d * _invStep, 0.0f, _lastIndex);
+  // Signed conversions: the unsigned ones cost a branch each way.
+  auto i = static_cast<int64_t>(index);
+  return {static_cast<size_t>(i), index - static_cast<float>(i), i < static_cast<int64_t>(_lastIndex), backwards};
 }
 
-Vector3 PathSpline::LocalPoint(const Sample& s) const {
-  auto i = static_cast<size_t>(s.index);
-  Vector3 local = _vertices[i].position;
-  if (i + 1 < _vertices.size()) local = local + (_vertices[i + 1].position - local) * (s.index - static_cast<float>(i));
+inline Vector3 PathSpline::LocalPoint(const Sample& s) const {
+  const Span& span = _spans[s.i];
+  Vector3 local = span.position;
+  if (s.blend) local = local + (span.nextPosition - local) * s.f;
   return local;
 }
 
-Quaternion PathSpline::WorldRotation(const Sample& s) const {
-  auto i = static_cast<size_t>(s.index);
-  Quaternion q = _vertices[i].rotation;
-  if (i + 1 < _vertices.size()) {
-    const Quaternion& b = _vertices[i + 1].rotation;
-    float f = s.index - static_cast<float>(i);
+inline Quaternion PathSpline::LocalRotation(const Sample& s) const {
+  const Span& span = _spans[s.i];
+  Quaternion q = span.rotation;
+  if (s.blend) {
+    const Quaternion& b = span.nextRotation;
+    float f = s.f;
     q = Quaternion{q.x + (b.x - q.x) * f, q.y + (b.y - q.y) * f, q.z + (b.z - q.z) * f, q.w + (b.w - q.w) * f};
     // Neighbouring vertices face almost alike, so the blend is nearly unit: one Newton step of
     // the inverse square root from 1 normalises it to float precision; sharp corners take sqrt.
@@ -175,6 +250,11 @@ Quaternion PathSpline::WorldRotation(const Sample& s) const {
   }
   // Facing backwards is the same frame turned half round its own up.
   if (s.backwards) q = q * Quaternion{0, 1, 0, 0};
+  return q;
+}
+
+Quaternion PathSpline::WorldRotation(const Sample& s) const {
+  Quaternion q = LocalRotation(s);
   Quaternion world = transform()->rotation();
   return world == Quaternion::identity() ? q : world * q;
 }
@@ -191,32 +271,64 @@ Quaternion PathSpline::GetRotationAtDistance(float distance, EndOfPathInstructio
 
 void PathSpline::GetPointAndRotationAtDistance(float distance, EndOfPathInstruction mode, Vector3& point,
                                                Quaternion& rotation) const {
+  const Transform* t = transform();
   if (_vertices.empty()) {
-    point = transform()->position();
-    rotation = transform()->rotation();
+    point = t->position();
+    rotation = t->rotation();
     return;
   }
   Sample s = Map(distance, mode);
-  point = transform()->TransformPoint(LocalPoint(s));
-  rotation = WorldRotation(s);
+  Vector3 local = LocalPoint(s);
+  Quaternion q = LocalRotation(s);
+  // Every unit of the path asks this each frame, and a path's object is most often a root that
+  // is moved but neither turned nor scaled: its pose is one addition (as TransformPoint does).
+  if (!t->parent() && t->localRotation() == Quaternion::identity() && t->localScale() == Vector3::one()) {
+    point = local + t->localPosition();
+    rotation = q;
+    return;
+  }
+  point = t->TransformPoint(local);
+  Quaternion world = t->rotation();
+  rotation = world == Quaternion::identity() ? q : world * q;
 }
 
 size_t PathSpline::ClosestSegment(Vector3 local, float& bestT) const {
-  size_t best = 0;
-  float bestDist = std::numeric_limits<float>::max();
-  bestT = 0;
-  for (size_t i = 0; i + 1 < _vertices.size(); ++i) {
-    Vector3 a = _vertices[i].position, ab = _vertices[i + 1].position - a;
-    float len2 = ab.sqrMagnitude();
-    float t = len2 > 0 ? std::clamp(Vector3::Dot(local - a, ab) / len2, 0.0f, 1.0f) : 0.0f;
-    float dist = (a + ab * t - local).sqrMagnitude();
-    if (dist < bestDist) {
-      bestDist = dist;
-      best = i;
-      bestT = t;
+  // Best as the plain scan over every segment would find it: the nearest, the first of equals.
+  struct Best {
+    float dist = std::numeric_limits<float>::max();
+    size_t index = 0;
+    float t = 0;
+  } best;
+  auto scanChunk = [&](size_t chunk) {
+    size_t first = chunk * kChunk, end = std::min(first + kChunk, _vertices.size() - 1);
+    for (size_t i = first; i < end; ++i) {
+      Vector3 a = _vertices[i].position, ab = _vertices[i + 1].position - a;
+      float len2 = ab.sqrMagnitude();
+      float t = len2 > 0 ? std::clamp(Vector3::Dot(local - a, ab) / len2, 0.0f, 1.0f) : 0.0f;
+      float dist = (a + ab * t - local).sqrMagnitude();
+      if (dist < best.dist || (dist == best.dist && i < best.index)) best = {dist, i, t};
     }
+  };
+  auto scanGroup = [&](size_t group) {
+    size_t first = group * kGroup, end = std::min(first + kGroup, _chunks.size());
+    for (size_t c = first; c < end; ++c) {
+      if (SqrDistanceTo(_chunks[c], local) <= best.dist) scanChunk(c);
+    }
+  };
+  // The group nearest by its bounds first, for a good bound on the rest; then every group that
+  // may hold a segment as near (the first one again finds nothing new).
+  size_t nearest = 0;
+  float nearestDist = std::numeric_limits<float>::max();
+  for (size_t g = 0; g < _groups.size(); ++g) {
+    float d = SqrDistanceTo(_groups[g], local);
+    if (d < nearestDist) nearestDist = d, nearest = g;
   }
-  return best;
+  scanGroup(nearest);
+  for (size_t g = 0; g < _groups.size(); ++g) {
+    if (g != nearest && SqrDistanceTo(_groups[g], local) <= best.dist) scanGroup(g);
+  }
+  bestT = best.t;
+  return best.index;
 }
 
 Vector3 PathSpline::GetClosestPointOnPath(Vector3 worldPoint) const {
@@ -233,7 +345,7 @@ float PathSpline::GetClosestDistanceAlongPath(Vector3 worldPoint) const {
   if (_vertices.size() < 2) return 0;
   float t = 0;
   size_t i = ClosestSegment(transform()->InverseTransformPoint(worldPoint), t);
-  return std::min((static_cast<float>(i) + t) * _step, _length);
+  return static_cast<float>(std::min((static_cast<double>(i) + t) * _step, static_cast<double>(_length)));
 }
 
 void PathSpline::Awake() {

@@ -73,13 +73,19 @@ class PathSpline : public Component {
 
  private:
   struct Sample {
-    float index;      // vertex index with fraction
-    bool backwards;   // reversing along the path
+    size_t i;        // vertex before the place
+    float f;         // fraction of the way to the next vertex
+    bool blend;      // a next vertex exists (i is not the last)
+    bool backwards;  // reversing along the path
   };
-  Sample Map(float distance, EndOfPathInstruction mode) const;
-  Vector3 LocalPoint(const Sample& s) const;
+  // Each unit of a path asks for all three every frame: inlined where they are used.
+  [[gnu::always_inline]] inline Sample Map(float distance, EndOfPathInstruction mode) const;
+  [[gnu::always_inline]] inline Vector3 LocalPoint(const Sample& s) const;
+  [[gnu::always_inline]] inline Quaternion LocalRotation(const Sample& s) const;
   Quaternion WorldRotation(const Sample& s) const;
   void Rebuild();
+  void BuildSpans();
+  void BuildChunks();
   size_t ClosestSegment(Vector3 local, float& t) const;
 
   std::vector<Anchor> _anchors;
@@ -87,14 +93,27 @@ class PathSpline : public Component {
   float _length = 0;
   float _step = 0;                  // distance between vertices: length / (vertices - 1)
   float _invStep = 0;               // 1 / _step, or 0
-  // One sampled vertex: its place and the rotation facing along the path, local space. Kept
-  // together so a query reads one or two neighbouring entries.
+  float _lastIndex = 0;             // index of the last vertex
+  // One sampled vertex: its place and the rotation facing along the path, local space.
   struct Vertex {
     Vector3 position;
     Quaternion rotation;
   };
+  // A vertex with its successor (itself for the last), in one cache line: every unit of the path
+  // reads one of these each frame, so a look-up touches one line instead of two.
+  struct alignas(64) Span {
+    Vector3 position, nextPosition;
+    Quaternion rotation, nextRotation;
+  };
   std::vector<Vertex> _vertices;  // a closed path repeats its first vertex last
+  std::vector<Span> _spans;       // one per vertex
   double _invLength = 0;          // 1 / _length, or 0
+  // Bounds of the vertices of each run of kChunk segments, and of each kGroup runs.
+  static constexpr size_t kChunk = 16, kGroup = 16;
+  struct Box {
+    Vector3 min, max;
+  };
+  std::vector<Box> _chunks, _groups;
 };
 
 }  // namespace Pelmora::Platform

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "platform/random/random.h"
 #include "support/engine_fixture.h"
 #include "support/paths.h"
 
@@ -15,42 +16,12 @@ using Testing::AddCirclePath;
 using Testing::AddLinePath;
 using Testing::EngineTest;
 
-// The true arc length of the bezier circle: a very fine polyline, all in double precision.
-double TrueLength(const PathSpline& p) {
-  struct D {
-    double x, y, z;
-  };
-  auto at = [](const PathSpline::Anchor& a, const PathSpline::Anchor& b, double t) {
-    double u = 1 - t, w0 = u * u * u, w1 = 3 * u * u * t, w2 = 3 * u * t * t, w3 = t * t * t;
-    auto c = [&](float p0, float h0, float h1, float p3) {
-      return p0 * w0 + (p0 + h0) * w1 + (p3 + h1) * w2 + p3 * w3;
-    };
-    return D{c(a.position.x, a.handleOut.x, b.handleIn.x, b.position.x),
-             c(a.position.y, a.handleOut.y, b.handleIn.y, b.position.y),
-             c(a.position.z, a.handleOut.z, b.handleIn.z, b.position.z)};
-  };
-  const auto& anchors = p.anchors();
-  double total = 0;
-  for (size_t s = 0; s < p.segmentCount(); ++s) {
-    const auto& a = anchors[s];
-    const auto& b = anchors[(s + 1) % anchors.size()];
-    D prev = at(a, b, 0);
-    const int n = 100000;
-    for (int i = 1; i <= n; ++i) {
-      D q = at(a, b, static_cast<double>(i) / n);
-      total += std::sqrt((q.x - prev.x) * (q.x - prev.x) + (q.y - prev.y) * (q.y - prev.y) + (q.z - prev.z) * (q.z - prev.z));
-      prev = q;
-    }
-  }
-  return total;
-}
-
 class PathSplineTest : public EngineTest {};
 
 TEST_F(PathSplineTest, CircleLengthMatchesItsArc) {
   const float r = 10;
   PathSpline* p = AddCirclePath(Make("Circle"), r);
-  double arc = TrueLength(*p);
+  double arc = Testing::ReferencePath(*p).length();
   EXPECT_NEAR(p->length(), arc, arc * 1e-6) << "sampled length against the bezier's own arc";
   EXPECT_NEAR(p->length(), 2 * M_PI * r, 2 * M_PI * r * 3e-4) << "four segments are a near circle";
   for (float d = 0; d < p->length(); d += 0.37f) {
@@ -114,6 +85,46 @@ TEST_F(PathSplineTest, ClosestPointAndDistanceAlongThePath) {
     EXPECT_NEAR(p->GetClosestDistanceAlongPath(p->GetPointAtDistance(d)), d, 1e-2) << d;
   }
 }
+
+// Points near the path, some on it and some up to a unit off in any direction, against the exact
+// closest distance along the bezier; the long loop also tests the length adding up over 6,700
+// units of path far from the origin.
+struct ClosestCase {
+  const char* name;
+  std::vector<PathSpline::Anchor> (*anchors)();
+  Vector3 origin;
+};
+
+void PrintTo(const ClosestCase& c, std::ostream* os) { *os << c.name; }
+
+class ClosestDistanceTest : public EngineTest, public ::testing::WithParamInterface<ClosestCase> {};
+
+TEST_P(ClosestDistanceTest, WithinAHundredthOfTheExactValue) {
+  const ClosestCase& c = GetParam();
+  GameObject* go = Make("Path");
+  go->transform()->setPosition(c.origin);
+  PathSpline* p = go->AddComponent<PathSpline>();
+  p->SetPoints(c.anchors(), true);
+  Testing::ReferencePath exact(*p);
+  EXPECT_NEAR(p->length(), exact.length(), 1e-3);
+  Random::InitState(11);
+  for (int i = 0; i < 120; ++i) {
+    float along = Random::Range(0.0f, p->length());
+    float off = i % 3 == 0 ? 0.0f : 1.0f;
+    Vector3 q = p->GetPointAtDistance(along) +
+                Vector3{Random::Range(-off, off), Random::Range(-off, off), Random::Range(-off, off)};
+    double want = exact.ClosestDistance(q - c.origin);
+    double got = p->GetClosestDistanceAlongPath(q);
+    double error = std::fabs(got - want);
+    error = std::min(error, std::fabs(error - exact.length()));  // either side of the loop's seam
+    EXPECT_LT(error, 0.01) << "at " << along << " off by up to " << off << ": " << got << " instead of " << want;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, ClosestDistanceTest,
+                         ::testing::Values(ClosestCase{"circle", [] { return Testing::CircleAnchors(10); }, {100, 0, 0}},
+                                           ClosestCase{"long_wavy_loop", Testing::WavyLoopAnchors, {0, 0, 0}}),
+                         [](const ::testing::TestParamInfo<ClosestCase>& test) { return std::string(test.param.name); });
 
 TEST_F(PathSplineTest, ReplacingThePointsNotifies) {
   PathSpline* p = AddCirclePath(Make("Circle"), 10);
