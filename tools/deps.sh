@@ -3,7 +3,10 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ pkg-config libsqlite3-dev nlohmann-json3-dev libgtest-dev libgmock-dev
-          libbenchmark-dev)
+          libbenchmark-dev
+          # the window: SDL2 and OpenGL, stb (truetype, image write), the DejaVu font; Xvfb and
+          # Mesa's software renderer for the screenshot tests
+          libsdl2-dev libgl-dev libstb-dev fonts-dejavu-core xvfb xauth libgl1-mesa-dri)
 # The fuzz targets need clang and its libFuzzer runtime: `bash tools/deps.sh fuzz`.
 if [ "${1:-}" = fuzz ]; then packages+=(clang libclang-rt-dev); fi
 missing=()

@@ -10,6 +10,7 @@
 #include "app/script.h"
 #include "app/sim.h"
 #include "app/terminal_front_end.h"
+#include "app/window_front_end.h"
 #include "content/data_error.h"
 #include "platform/log/log.h"
 #include "platform/prefs/sqlite_prefs.h"
@@ -94,7 +95,8 @@ int RunSave(const CommandLine& line) {
   return kExitOk;
 }
 
-int RunScriptCommand(const CommandLine& line) {
+// With a window that takes a picture (--screenshot), the picture is taken where the script ends.
+int RunScriptCommand(const CommandLine& line, WindowFrontEnd* window) {
   std::vector<ScriptCommand> commands = LoadScript(line.scriptFile.string());
   SceneSetup setup = GameScenes(line.dataDir);
   std::unique_ptr<Platform::PrefsBackend> store;
@@ -102,12 +104,25 @@ int RunScriptCommand(const CommandLine& line) {
   QuietLog();
   GameSession session(setup, SessionOptions{line.seed, std::move(store), {}});
   RunScript(commands, line.scriptFile.string(), session, std::cout, std::cerr);
+  if (window) return window->Play(session);
   return kExitOk;
 }
 
-int RunPlay(const CommandLine& line) {
+int RunPlay(const CommandLine& line, WindowFrontEnd* window) {
   StopSignals signals;
   SceneSetup setup = GameScenes(line.dataDir);
+  if (window) {
+    std::string whyNot;
+    if (window->WantsWindow(whyNot)) {
+      std::unique_ptr<Platform::PrefsBackend> store;
+      if (!window->InMemory() || line.saveDir) store = OpenSaveForGame(line);
+      QuietLog();
+      GameSession session(setup, SessionOptions{line.seed, std::move(store),
+                                                window->InMemory() ? fs::path() : Folder(line).dir() / "analytics.jsonl"});
+      return window->Play(session);
+    }
+    if (!whyNot.empty()) std::fprintf(stderr, "pelmora: %s; playing in the terminal\n", whyNot.c_str());
+  }
   std::unique_ptr<Platform::PrefsBackend> store = OpenSaveForGame(line);
   bool interactive = IsTerminal(stdin) && IsTerminal(stdout);
   QuietLog();
@@ -125,12 +140,20 @@ int RunCheckData(const CommandLine& line) {
 
 }  // namespace
 
-int RunCommandLine(const std::vector<std::string>& args) {
+int RunCommandLine(const std::vector<std::string>& args, WindowFrontEnd* window) {
   try {
-    CommandLine line = ParseCommandLine(args);
+    std::vector<std::string> rest = window ? window->TakeOptions(args) : args;
+    CommandLine line = ParseCommandLine(rest);
+    bool windowOptions = rest.size() != args.size();
+    bool scriptPicture = line.command == Command::Script && window && window->TakesPictureOnly();
+    if (windowOptions && !scriptPicture && line.command != Command::Play && line.command != Command::Help &&
+        line.command != Command::Version) {
+      throw UsageError("the window's options go with playing, or --screenshot with a script");
+    }
     switch (line.command) {
       case Command::Help:
         std::cout << UsageText();
+        if (window) std::cout << "\nWindow (pelmora [play]):\n" << window->Help();
         return kExitOk;
       case Command::Version:
         std::cout << "pelmora " << PELMORA_VERSION << "\n";
@@ -138,7 +161,7 @@ int RunCommandLine(const std::vector<std::string>& args) {
       case Command::Save:
         return RunSave(line);
       case Command::Script:
-        return RunScriptCommand(line);
+        return RunScriptCommand(line, windowOptions ? window : nullptr);
       case Command::Sim:
         if (line.saveDir) throw UsageError("sim plays in memory and never touches a save; drop --save-dir");
         QuietLog();
@@ -146,7 +169,7 @@ int RunCommandLine(const std::vector<std::string>& args) {
       case Command::CheckData:
         return RunCheckData(line);
       case Command::Play:
-        return RunPlay(line);
+        return RunPlay(line, window);
     }
     return kExitOk;
   } catch (const Content::DataError& e) {

@@ -7,7 +7,10 @@
 
 namespace Pelmora::App {
 
-// Runs the program with `args` (without its name). Returns the exit code.
-int RunCommandLine(const std::vector<std::string>& args);
+class WindowFrontEnd;
+
+// Runs the program with `args` (without its name). Returns the exit code. With a window front
+// end, its options are taken first and play goes to the window when it wants it.
+int RunCommandLine(const std::vector<std::string>& args, WindowFrontEnd* window = nullptr);
 
 }  // namespace Pelmora::App

@@ -36,6 +36,7 @@
 #include "shell/claim_coins.h"
 #include "shell/currency_manager.h"
 #include "shell/game_manager.h"
+#include "shell/game_sounds.h"
 #include "shell/level_manager.h"
 #include "shell/loading_scene.h"
 #include "shell/screens.h"
@@ -126,6 +127,7 @@ ComponentRegistry MakeGameComponents() {
   r.Register<UI::MainMenuUI>("MainMenuUI");
   r.Register<Managers::PoolManager>("PoolManager");
   r.Register<Managers::SoundManager>("SoundManager");
+  r.Register<Managers::GameSounds>("GameSounds");
   r.Register<UI::UICoin>("UICoin");
   r.Register<UI::UIController>("UIController");
   r.Register<UI::VictoryScreen>("VictoryScreen");

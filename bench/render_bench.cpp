@@ -1,0 +1,106 @@
+// Frame time of the window with a late-game village (150 dragons, a spreading fire, the HUD)
+// at 720x1280, under whatever OpenGL the display gives (Mesa's llvmpipe under Xvfb). Needs a
+// display: it starts its own Xvfb when it can. Reports p50 and p99 of the frame time (game
+// frame, drawing, swap) and the resident memory as counters.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "content/data_set.h"
+#include "platform/engine/application.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/scene.h"
+#include "platform/engine/scene_manager.h"
+#include "platform/prefs/prefs_store.h"
+#include "platform/ui/ui.h"
+#include "render/window.h"
+#include "support/late_village.h"
+#include "world/dragon.h"
+#include "support/xvfb.h"
+
+namespace {
+
+using namespace Pelmora;
+
+// A display to draw on: the one there is, or a private Xvfb kept in `x`; false (the benchmark
+// skipped) when there is neither.
+bool EnsureDisplay(benchmark::State& state, std::unique_ptr<Testing::Xvfb>& x) {
+  if (std::getenv("DISPLAY")) return true;
+  x = std::make_unique<Testing::Xvfb>();
+  if (x->running()) return true;
+  state.SkipWithError(("no display: " + x->problem()).c_str());
+  return false;
+}
+
+// Runs state.range(0) frames of the loaded game in a 720x1280 window and reports their p50 and
+// p99 and the resident memory as counters.
+Render::BenchResult MeasureFrames(benchmark::State& state) {
+  Render::WindowOptions options;
+  options.benchFrames = static_cast<int>(state.range(0));
+  Render::WindowSession session;
+  Render::BenchResult r;
+  for (auto _ : state) {
+    r = Render::BenchFrames(options, session);
+    state.SetIterationTime(r.p50 / 1000.0);
+  }
+  state.counters["p50_ms"] = r.p50;
+  state.counters["p99_ms"] = r.p99;
+  state.counters["rss_MiB"] = static_cast<double>(r.residentKiB) / 1024.0;
+  state.counters["width"] = r.width;
+  state.counters["height"] = r.height;
+  return r;
+}
+
+void BM_LateVillageFrames(benchmark::State& state) {
+  std::unique_ptr<Testing::Xvfb> x;
+  if (!EnsureDisplay(state, x)) return;
+  Platform::Engine::Reset();
+  Platform::PrefsStore::Use(std::make_unique<Platform::MemoryPrefs>());
+  Platform::SceneManager::RegisterScene(0, "Late village", [](Platform::Scene& s) { Testing::BuildLateVillage(s); });
+  Platform::SceneManager::LoadScene(0);
+  MeasureFrames(state);
+  Platform::Engine::Reset();
+}
+BENCHMARK(BM_LateVillageFrames)->Arg(600)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The default village of the data files in a late game: the last arena, dragons of every tier
+// up to the paths' capacity, the fire burning (a returning player's village burns from the
+// start), the HUD in play.
+void BM_DefaultVillageLateGame(benchmark::State& state) {
+  std::unique_ptr<Testing::Xvfb> x;
+  if (!EnsureDisplay(state, x)) return;
+  Platform::Engine::Reset();
+  Platform::PrefsStore::Use(std::make_unique<Platform::MemoryPrefs>());
+  Platform::PrefsStore::SetInt("IS_FIRST_PLAY", 1);
+  Platform::PrefsStore::SetInt("ARENA_LEVEL", 3);
+  Platform::PrefsStore::SetInt("CURRENT_CAMERA_POINT_INDEX", 3);
+  for (int tier = 1; tier <= 5; ++tier) {
+    char key[40];
+    std::snprintf(key, sizeof key, "TRUCKS_WITH_LEVEL%d_COUNT", tier);
+    Platform::PrefsStore::SetInt(key, 30);
+  }
+  Platform::PrefsStore::SetString("Currency", "125000000");
+  Content::RegisterScenes(Content::LoadDataSet());
+  Platform::SceneManager::LoadScene(1);
+  Platform::Application::RunFrame();
+  if (Platform::GameObject* menu = Platform::SceneManager::GetActiveScene()->Find("Main Menu")) {
+    for (Platform::Transform* child : menu->transform()->children()) {
+      if (auto* b = child->gameObject()->GetComponent<Platform::Button>()) b->Click();
+    }
+  }
+  MeasureFrames(state);
+  int dragons = 0;
+  for (const auto& o : Platform::SceneManager::GetActiveScene()->objects()) {
+    if (o->activeInHierarchy() && o->GetComponent<Truck::Dragon>()) ++dragons;
+  }
+  state.counters["dragons"] = dragons;
+  Platform::Engine::Reset();
+}
+BENCHMARK(BM_DefaultVillageLateGame)->Arg(600)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace

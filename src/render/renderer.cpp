@@ -1,0 +1,714 @@
+#include "render/renderer.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <stdexcept>
+#include <unordered_map>
+
+#include "platform/engine/camera.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/scene.h"
+#include "platform/fx/mesh_renderer.h"
+#include "platform/fx/particle_emitter.h"
+#include "platform/ui/screen.h"
+#include "platform/ui/sprite_renderer.h"
+#include "platform/ui/ui.h"
+#include "platform/ui/world_text.h"
+#include "render/font.h"
+#include "render/gl.h"
+#include "render/hud_painter.h"
+#include "render/shapes.h"
+#include "render/ui_layout.h"
+
+namespace Pelmora::Render {
+
+using namespace Pelmora::Platform;
+
+namespace {
+
+// Column-major 4x4 matrix, as OpenGL takes it.
+struct Mat4 {
+  std::array<float, 16> m{};
+  float& at(int row, int col) { return m[static_cast<size_t>(col * 4 + row)]; }
+  float at(int row, int col) const { return m[static_cast<size_t>(col * 4 + row)]; }
+  Mat4 operator*(const Mat4& o) const {
+    Mat4 r;
+    for (int c = 0; c < 4; ++c)
+      for (int rr = 0; rr < 4; ++rr) {
+        float s = 0;
+        for (int k = 0; k < 4; ++k) s += at(rr, k) * o.at(k, c);
+        r.at(rr, c) = s;
+      }
+    return r;
+  }
+};
+
+// Camera space keeps the game's axes (x right, y up, z forward into the screen).
+Mat4 View(Vector3 eye, Quaternion rotation) {
+  Vector3 r = rotation * Vector3::right(), u = rotation * Vector3::up(), f = rotation * Vector3::forward();
+  Mat4 v;
+  const Vector3 rows[3] = {r, u, f};
+  for (int i = 0; i < 3; ++i) {
+    v.at(i, 0) = rows[i].x;
+    v.at(i, 1) = rows[i].y;
+    v.at(i, 2) = rows[i].z;
+    v.at(i, 3) = -Vector3::Dot(rows[i], eye);
+  }
+  v.at(3, 3) = 1;
+  return v;
+}
+
+// Perspective for a z-forward camera space: near maps to -1, far to +1.
+Mat4 Perspective(float fovDegrees, float aspect, float nearPlane, float farPlane) {
+  float f = 1.0f / std::tan(fovDegrees * 0.5f * Mathf::Deg2Rad);
+  Mat4 p;
+  p.at(0, 0) = f / aspect;
+  p.at(1, 1) = f;
+  p.at(2, 2) = (farPlane + nearPlane) / (farPlane - nearPlane);
+  p.at(2, 3) = -2.0f * farPlane * nearPlane / (farPlane - nearPlane);
+  p.at(3, 2) = 1;
+  return p;
+}
+
+Mat4 Ortho(float width, float height) {
+  Mat4 o;
+  o.at(0, 0) = 2.0f / width;
+  o.at(1, 1) = 2.0f / height;
+  o.at(2, 2) = -1;
+  o.at(0, 3) = -1;
+  o.at(1, 3) = -1;
+  o.at(3, 3) = 1;
+  return o;
+}
+
+const char* const kVersion = "#version 330 core\n";
+
+// Shapes come already placed in the world (one batch for all of them), with the glow of the
+// fire lights worked out on our side: per vertex on the ground, at the centre of every smaller
+// shape. The shader adds the sun and the sky. The software renderer runs vertex shaders on one
+// thread, so they are kept short.
+const char* const kMeshVertex = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec3 aGlow;
+uniform mat4 uViewProj;
+uniform vec3 uSunDirection;
+uniform vec3 uSunColor;
+uniform vec3 uSkyAmbient;
+uniform vec3 uGroundAmbient;
+uniform vec3 uFogColor;
+uniform vec3 uEye;
+uniform float uFogDistance;
+out vec4 vColor;
+void main() {
+  vec4 world = vec4(aPos, 1.0);
+  vec3 n = aNormal;
+  vec3 light = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
+  light += uSunColor * max(dot(n, -uSunDirection), 0.0);
+  light += aGlow;
+  float fog = clamp(length(world.xyz - uEye) / uFogDistance, 0.0, 1.0);
+  vColor = vec4(mix(aColor.rgb * light, uFogColor, fog * fog * 0.6), aColor.a);
+  gl_Position = uViewProj * world;
+}
+)";
+
+const char* const kMeshFragment = R"(
+precision mediump float;
+in vec4 vColor;
+out vec4 fragColor;
+void main() { fragColor = vColor; }
+)";
+
+const char* const kParticleVertex = R"(
+layout(location = 0) in vec2 aCorner;
+layout(location = 1) in vec4 iCentreSize;
+layout(location = 2) in vec4 iColor;
+uniform mat4 uViewProj;
+uniform vec3 uCameraRight;
+uniform vec3 uCameraUp;
+out vec2 vCorner;
+out vec4 vColor;
+void main() {
+  vec3 p = iCentreSize.xyz + (uCameraRight * aCorner.x + uCameraUp * aCorner.y) * (iCentreSize.w * 0.5);
+  vCorner = aCorner;
+  vColor = iColor;
+  gl_Position = uViewProj * vec4(p, 1.0);
+}
+)";
+
+const char* const kParticleFragment = R"(
+precision mediump float;
+in vec2 vCorner;
+in vec4 vColor;
+out vec4 fragColor;
+void main() {
+  float r = length(vCorner);
+  float a = vColor.a * clamp((1.0 - r) * 2.5, 0.0, 1.0);
+  if (a <= 0.004) discard;
+  fragColor = vec4(vColor.rgb, a);
+}
+)";
+
+// The painter's vertices: flat pieces, rounded rects measured in pixels, and glyphs.
+const char* const kPaintVertex = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec4 aColor;
+layout(location = 2) in vec4 aShape;
+layout(location = 3) in vec2 aMode;
+uniform mat4 uMatrix;
+out vec4 vColor;
+out vec4 vShape;
+out vec2 vMode;
+void main() {
+  vColor = aColor;
+  vShape = aShape;
+  vMode = aMode;
+  gl_Position = uMatrix * vec4(aPos, 1.0);
+}
+)";
+
+const char* const kPaintFragment = R"(
+precision mediump float;
+in vec4 vColor;
+in vec4 vShape;
+in vec2 vMode;
+uniform sampler2D uAtlas;
+out vec4 fragColor;
+void main() {
+  float a = vColor.a;
+  if (vMode.x < 0.5) {
+    vec2 q = abs(vShape.xy) - (vShape.zw - vec2(vMode.y));
+    float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - vMode.y;
+    a *= clamp(0.5 - d, 0.0, 1.0);
+  } else if (vMode.x < 1.5) {
+    a *= texture(uAtlas, vShape.xy).r;
+  } else if (vMode.x > 2.5) {
+    a *= clamp(1.0 - dot(vShape.xy, vShape.xy), 0.0, 1.0);
+  }
+  if (a <= 0.002) discard;
+  fragColor = vec4(vColor.rgb, a);
+}
+)";
+
+GLuint Compile(GLenum kind, const char* body, const char* what) {
+  GLuint s = glCreateShader(kind);
+  const char* parts[2] = {kVersion, body};
+  glShaderSource(s, 2, parts, nullptr);
+  glCompileShader(s);
+  GLint ok = 0;
+  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char log[2048] = {};
+    glGetShaderInfoLog(s, sizeof log, nullptr, log);
+    glDeleteShader(s);
+    throw std::runtime_error(std::string("the ") + what + " shader does not compile: " + log);
+  }
+  return s;
+}
+
+GLuint Program(const char* vertex, const char* fragment, const char* what) {
+  GLuint vs = Compile(GL_VERTEX_SHADER, vertex, what);
+  GLuint fs = Compile(GL_FRAGMENT_SHADER, fragment, what);
+  GLuint p = glCreateProgram();
+  glAttachShader(p, vs);
+  glAttachShader(p, fs);
+  glLinkProgram(p);
+  glDeleteShader(vs);
+  glDeleteShader(fs);
+  GLint ok = 0;
+  glGetProgramiv(p, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    char log[2048] = {};
+    glGetProgramInfoLog(p, sizeof log, nullptr, log);
+    glDeleteProgram(p);
+    throw std::runtime_error(std::string("the ") + what + " shaders do not link: " + log);
+  }
+  return p;
+}
+
+void* Offset(size_t bytes) { return reinterpret_cast<void*>(bytes); }
+
+void FloatAttrib(GLuint index, int count, size_t stride, size_t offset, bool perInstance) {
+  glEnableVertexAttribArray(index);
+  glVertexAttribPointer(index, count, GL_FLOAT, GL_FALSE, static_cast<GLsizei>(stride), Offset(offset));
+  glVertexAttribDivisor(index, perInstance ? 1 : 0);
+}
+
+// One shape to draw this frame.
+struct PlacedShape {
+  const MeshRenderer* renderer;
+  size_t slot;     // which mesh (shape and detail)
+  float distance;  // from the eye, squared
+};
+
+struct BatchVertex {
+  float x, y, z;
+  float nx, ny, nz;
+  float r, g, b, a;
+  float gr, gg, gb;  // glow of the point lights
+};
+
+// A point light as the shapes see it: colour times intensity, fading to nothing at its range.
+struct LightPick {
+  Vector3 position;
+  float range;
+  Color color;
+  float distance;  // from the eye
+};
+
+// Light reaching a point from the lights; `normal` null for a shape lit as a whole.
+Vector3 Glow(const std::vector<LightPick>& lights, Vector3 at, const Vector3* normal) {
+  Vector3 sum;
+  for (const LightPick& l : lights) {
+    Vector3 d = l.position - at;
+    float dist = d.magnitude();
+    if (dist >= l.range) continue;
+    float fall = 1.0f - dist / l.range;
+    float facing = normal ? 0.35f + 0.65f * std::max(0.0f, Vector3::Dot(*normal, d / std::max(dist, 1e-4f))) : 0.7f;
+    float k = fall * fall * facing;
+    sum += Vector3{l.color.r, l.color.g, l.color.b} * k;
+  }
+  return sum;
+}
+
+struct Batch {
+  std::vector<BatchVertex> vertices;
+  std::vector<uint32_t> indices;
+  void Clear() {
+    vertices.clear();
+    indices.clear();
+  }
+};
+
+struct ParticleInstance {
+  float centreSize[4];
+  float color[4];
+};
+
+struct Particle {
+  Vector3 position;
+  Vector3 velocity;
+  float age = 0, life = 1, size = 0.5f;
+  Color color;
+};
+
+struct EmitterState {
+  Ref<ParticleEmitter> emitter;
+  std::vector<Particle> particles;
+  float carry = 0;  // fraction of a particle owed to the next step
+  bool seen = false;
+};
+
+constexpr size_t kMaxParticles = 20000;
+// Buffers per shape: the five shapes, then coarser sphere, cylinder and cone for far ones.
+constexpr size_t kShapeSlots = 8;
+constexpr int kLowSegments = 6;
+// Round shapes smaller than this on screen (radius, pixels) take the coarse mesh.
+constexpr float kLowDetailPixels = 9;
+
+// What the camera sees, for skipping shapes outside it and choosing their detail.
+struct ViewVolume {
+  Vector3 eye, right, up, forward;
+  float tanX = 1, tanY = 1;  // half-angle tangents
+  float nearPlane = 0.3f, farPlane = 1000;
+  float pixelsPerUnit = 1;   // on-screen pixels of one world unit at depth 1
+
+  // -1: outside; otherwise the radius on screen in pixels.
+  float Project(Vector3 centre, float radius) const {
+    Vector3 c = centre - eye;
+    float x = Vector3::Dot(c, right), y = Vector3::Dot(c, up), z = Vector3::Dot(c, forward);
+    if (z + radius < nearPlane || z - radius > farPlane) return -1;
+    if ((std::fabs(x) - tanX * z) / std::sqrt(1 + tanX * tanX) > radius) return -1;
+    if ((std::fabs(y) - tanY * z) / std::sqrt(1 + tanY * tanY) > radius) return -1;
+    return z > 1e-3f ? radius / z * pixelsPerUnit : 1e9f;
+  }
+};
+constexpr size_t kMaxLights = 32;  // the nearest to the eye light the world
+
+// The game's sun: from high above, a little from the camera's left.
+const Vector3 kSunDirection = Vector3{0.35f, -1.0f, 0.45f}.normalized();
+constexpr Color kSky{0.55f, 0.78f, 0.96f, 1};
+
+}  // namespace
+
+struct Renderer::Impl {
+  Font font;
+  GLuint meshProgram = 0, particleProgram = 0, paintProgram = 0;
+  std::array<ShapeMesh, kShapeSlots> meshes;
+  GLuint meshVao = 0, meshVertices = 0, meshIndices = 0;
+  GLuint particleVao = 0, particleCorners = 0, particleInstances = 0;
+  GLuint paintVao = 0, paintBuffer = 0, atlas = 0;
+  std::unordered_map<const ParticleEmitter*, EmitterState> emitters;
+  uint32_t randomState = 0x2545F491u;  // our own generator: the game's draws stay untouched
+  std::vector<PlacedShape> opaqueShapes, transparentShapes;
+  std::vector<LightPick> lights;  // this frame's, nearest the eye first
+  Batch batch;
+  std::vector<ParticleInstance> particleBatch;
+  HudPainter painter;
+
+  explicit Impl(const std::string& fontPath) : font(fontPath), painter(font) {}
+
+  float Random01() {
+    randomState ^= randomState << 13;
+    randomState ^= randomState >> 17;
+    randomState ^= randomState << 5;
+    return static_cast<float>(randomState & 0xFFFFFF) / static_cast<float>(0x1000000);
+  }
+
+  void Init() {
+    meshProgram = Program(kMeshVertex, kMeshFragment, "shape");
+    particleProgram = Program(kParticleVertex, kParticleFragment, "particle");
+    paintProgram = Program(kPaintVertex, kPaintFragment, "HUD");
+    for (size_t slot = 0; slot < kShapeSlots; ++slot) {
+      meshes[slot] = slot < 5 ? BuildShape(static_cast<MeshRenderer::Shape>(slot))
+                              : BuildShape(static_cast<MeshRenderer::Shape>(slot - 4), kLowSegments);
+    }
+    // The plane is seen from both sides: its underside is a second, reversed copy.
+    ShapeMesh& plane = meshes[static_cast<size_t>(MeshRenderer::Shape::Plane)];
+    size_t top = plane.vertices.size(), topIndices = plane.indices.size();
+    for (size_t i = 0; i < top; ++i) plane.vertices.push_back({plane.vertices[i].position, -plane.vertices[i].normal});
+    for (size_t i = 0; i < topIndices; i += 3) {
+      const uint32_t base = static_cast<uint32_t>(top);
+      plane.indices.insert(plane.indices.end(), {plane.indices[i] + base, plane.indices[i + 2] + base, plane.indices[i + 1] + base});
+    }
+    glGenVertexArrays(1, &meshVao);
+    glBindVertexArray(meshVao);
+    glGenBuffers(1, &meshVertices);
+    glBindBuffer(GL_ARRAY_BUFFER, meshVertices);
+    FloatAttrib(0, 3, sizeof(BatchVertex), offsetof(BatchVertex, x), false);
+    FloatAttrib(1, 3, sizeof(BatchVertex), offsetof(BatchVertex, nx), false);
+    FloatAttrib(2, 4, sizeof(BatchVertex), offsetof(BatchVertex, r), false);
+    FloatAttrib(3, 3, sizeof(BatchVertex), offsetof(BatchVertex, gr), false);
+    glGenBuffers(1, &meshIndices);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, meshIndices);
+
+    const float corners[12] = {-1, -1, 1, -1, 1, 1, -1, -1, 1, 1, -1, 1};
+    glGenVertexArrays(1, &particleVao);
+    glBindVertexArray(particleVao);
+    glGenBuffers(1, &particleCorners);
+    glBindBuffer(GL_ARRAY_BUFFER, particleCorners);
+    glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
+    FloatAttrib(0, 2, 8, 0, false);
+    glGenBuffers(1, &particleInstances);
+    glBindBuffer(GL_ARRAY_BUFFER, particleInstances);
+    FloatAttrib(1, 4, sizeof(ParticleInstance), 0, true);
+    FloatAttrib(2, 4, sizeof(ParticleInstance), 16, true);
+
+    glGenVertexArrays(1, &paintVao);
+    glBindVertexArray(paintVao);
+    glGenBuffers(1, &paintBuffer);
+    glBindBuffer(GL_ARRAY_BUFFER, paintBuffer);
+    FloatAttrib(0, 3, sizeof(PaintVertex), offsetof(PaintVertex, x), false);
+    FloatAttrib(1, 4, sizeof(PaintVertex), offsetof(PaintVertex, r), false);
+    FloatAttrib(2, 4, sizeof(PaintVertex), offsetof(PaintVertex, s0), false);
+    FloatAttrib(3, 2, sizeof(PaintVertex), offsetof(PaintVertex, mode), false);
+    glBindVertexArray(0);
+
+    glGenTextures(1, &atlas);
+    glBindTexture(GL_TEXTURE_2D, atlas);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, Font::kAtlasSize, Font::kAtlasSize, 0, GL_RED, GL_UNSIGNED_BYTE,
+                 font.atlas().data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  }
+
+  void Release() {
+    glDeleteBuffers(1, &meshVertices);
+    glDeleteBuffers(1, &meshIndices);
+    glDeleteVertexArrays(1, &meshVao);
+    glDeleteBuffers(1, &particleCorners);
+    glDeleteBuffers(1, &particleInstances);
+    glDeleteVertexArrays(1, &particleVao);
+    glDeleteBuffers(1, &paintBuffer);
+    glDeleteVertexArrays(1, &paintVao);
+    glDeleteTextures(1, &atlas);
+    glDeleteProgram(meshProgram);
+    glDeleteProgram(particleProgram);
+    glDeleteProgram(paintProgram);
+  }
+
+  template <class F>
+  static void ForEachLive(const std::vector<const Scene*>& scenes, F&& f) {
+    for (const Scene* scene : scenes) {
+      if (!scene) continue;
+      for (const auto& object : scene->objects()) {
+        if (!object->activeInHierarchy() || object->destroyPending()) continue;
+        f(*object);
+      }
+    }
+  }
+
+  void Simulate(const std::vector<const Scene*>& scenes, float seconds) {
+    for (auto& [key, state] : emitters) state.seen = false;
+    size_t total = 0;
+    for (auto& [key, state] : emitters) total += state.particles.size();
+    ForEachLive(scenes, [&](const GameObject& object) {
+      for (ParticleEmitter* e : object.GetComponents<ParticleEmitter>()) {
+        EmitterState& st = emitters[e];
+        if (st.emitter.Get() != e) st = EmitterState{e, {}, 0, false};
+        st.seen = true;
+        float dt = std::max(0.0f, seconds * e->simulationSpeed);
+        for (Particle& p : st.particles) {
+          p.age += dt;
+          p.position += p.velocity * dt;
+        }
+        std::erase_if(st.particles, [](const Particle& p) { return p.age >= p.life; });
+        if (!e->isActiveAndEnabled() || !e->isPlaying()) {
+          st.carry = 0;
+          continue;
+        }
+        float owed = st.carry + std::max(0.0f, e->rateOverTime) * dt;
+        int count = static_cast<int>(owed);
+        st.carry = owed - static_cast<float>(count);
+        Vector3 origin = e->transform()->position();
+        for (int i = 0; i < count && total < kMaxParticles; ++i, ++total) {
+          Particle p;
+          float angle = Random01() * 6.2831853f, spread = 0.35f * Random01();
+          p.velocity = Vector3{std::cos(angle) * spread, 1.0f, std::sin(angle) * spread} * e->startSpeed;
+          // Spread the births of this step over the step, so a slow frame gives no clumps.
+          float born = Random01() * dt;
+          p.age = born;
+          p.position = origin + p.velocity * born;
+          p.life = std::max(0.05f, e->startLifetime * (0.75f + 0.5f * Random01()));
+          p.size = e->startSize * (0.7f + 0.6f * Random01());
+          p.color = e->startColor;
+          st.particles.push_back(p);
+        }
+      }
+    });
+    std::erase_if(emitters, [](const auto& kv) { return !kv.second.seen || !kv.second.emitter; });
+  }
+
+  void DrawWorld(const std::vector<const Scene*>& scenes, int width, int height) {
+    float aspect = static_cast<float>(width) / static_cast<float>(height);
+    Camera* cam = Camera::main();
+    Vector3 eye{0, 18, -22};
+    Quaternion rot = Quaternion::LookRotation(Vector3::zero() - eye);
+    float fov = 60, nearPlane = 0.3f, farPlane = 1000;
+    if (cam) {
+      eye = cam->transform()->position();
+      rot = cam->transform()->rotation();
+      fov = std::clamp(cam->fieldOfView, 1.0f, 179.0f);
+      nearPlane = std::max(0.01f, cam->nearClipPlane);
+      farPlane = std::max(nearPlane + 0.01f, cam->farClipPlane);
+    }
+    Mat4 viewProj = Perspective(fov, aspect, nearPlane, farPlane) * View(eye, rot);
+    Vector3 camRight = rot * Vector3::right(), camUp = rot * Vector3::up();
+    ViewVolume view;
+    view.eye = eye;
+    view.right = camRight;
+    view.up = camUp;
+    view.forward = rot * Vector3::forward();
+    view.tanY = std::tan(fov * 0.5f * Mathf::Deg2Rad);
+    view.tanX = view.tanY * aspect;
+    view.nearPlane = nearPlane;
+    view.farPlane = farPlane;
+    view.pixelsPerUnit = static_cast<float>(height) * 0.5f / view.tanY;
+
+    opaqueShapes.clear();
+    transparentShapes.clear();
+    lights.clear();
+    std::vector<const WorldText*> texts;
+    std::vector<const SpriteRenderer*> sprites;
+    ForEachLive(scenes, [&](const GameObject& object) {
+      for (const auto& c : object.components()) {
+        Component* comp = c.get();
+        if (auto* mr = dynamic_cast<MeshRenderer*>(comp)) {
+          if (!mr->enabled() || !mr->shown || mr->color.a <= 0) continue;
+          AddMesh(*mr, view);
+        } else if (auto* light = dynamic_cast<Light*>(comp)) {
+          if (!light->enabled() || light->intensity <= 0 || light->range <= 0) continue;
+          Vector3 p = light->transform()->position();
+          Color lit{light->color.r * light->intensity, light->color.g * light->intensity,
+                    light->color.b * light->intensity, 1};
+          lights.push_back({p, light->range, lit, Vector3::Distance(p, eye)});
+        } else if (auto* wt = dynamic_cast<WorldText*>(comp)) {
+          if (wt->enabled() && !wt->text.empty() && wt->color.a > 0) texts.push_back(wt);
+        } else if (auto* sr = dynamic_cast<SpriteRenderer*>(comp)) {
+          if (sr->enabled() && sr->shown && sr->color.a > 0) sprites.push_back(sr);
+        }
+      }
+    });
+    std::sort(lights.begin(), lights.end(), [](const LightPick& a, const LightPick& b) { return a.distance < b.distance; });
+    if (lights.size() > kMaxLights) lights.resize(kMaxLights);
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CW);  // counter-clockwise from outside in a y-up, z-forward world shows clockwise
+    glDisable(GL_BLEND);
+
+    glUseProgram(meshProgram);
+    glUniformMatrix4fv(glGetUniformLocation(meshProgram, "uViewProj"), 1, GL_FALSE, viewProj.m.data());
+    glUniform3f(glGetUniformLocation(meshProgram, "uSunDirection"), kSunDirection.x, kSunDirection.y, kSunDirection.z);
+    glUniform3f(glGetUniformLocation(meshProgram, "uSunColor"), 0.75f, 0.72f, 0.65f);
+    glUniform3f(glGetUniformLocation(meshProgram, "uSkyAmbient"), 0.45f, 0.5f, 0.58f);
+    glUniform3f(glGetUniformLocation(meshProgram, "uGroundAmbient"), 0.3f, 0.27f, 0.24f);
+    glUniform3f(glGetUniformLocation(meshProgram, "uFogColor"), kSky.r, kSky.g, kSky.b);
+    glUniform3f(glGetUniformLocation(meshProgram, "uEye"), eye.x, eye.y, eye.z);
+    glUniform1f(glGetUniformLocation(meshProgram, "uFogDistance"), std::min(farPlane, 400.0f));
+    // Near shapes first: hidden pixels then fail the depth test before they are shaded. The
+    // see-through ones go after, far first, blended and without writing depth.
+    auto nearFirst = [](const PlacedShape& x, const PlacedShape& y) { return x.distance < y.distance; };
+    std::sort(opaqueShapes.begin(), opaqueShapes.end(), nearFirst);
+    std::sort(transparentShapes.rbegin(), transparentShapes.rend(), nearFirst);
+    DrawShapes(opaqueShapes);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    DrawShapes(transparentShapes);
+
+    // Particles: camera-facing quads, lit by nothing.
+    glDisable(GL_CULL_FACE);
+    particleBatch.clear();
+    for (auto& [key, st] : emitters) {
+      for (const Particle& p : st.particles) {
+        float t = p.age / p.life;
+        float fade = 1.0f - t;
+        ParticleInstance inst{{p.position.x, p.position.y, p.position.z, p.size * (0.6f + 0.8f * t)},
+                              {p.color.r, p.color.g * (0.6f + 0.4f * fade), p.color.b * fade, p.color.a * fade}};
+        particleBatch.push_back(inst);
+      }
+    }
+    if (!particleBatch.empty()) {
+      glUseProgram(particleProgram);
+      glUniformMatrix4fv(glGetUniformLocation(particleProgram, "uViewProj"), 1, GL_FALSE, viewProj.m.data());
+      glUniform3f(glGetUniformLocation(particleProgram, "uCameraRight"), camRight.x, camRight.y, camRight.z);
+      glUniform3f(glGetUniformLocation(particleProgram, "uCameraUp"), camUp.x, camUp.y, camUp.z);
+      glBindVertexArray(particleVao);
+      glBindBuffer(GL_ARRAY_BUFFER, particleInstances);
+      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(particleBatch.size() * sizeof(ParticleInstance)),
+                   particleBatch.data(), GL_STREAM_DRAW);
+      glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(particleBatch.size()));
+    }
+
+    // World text faces the camera; the amounts float over the dragons, so no depth test.
+    painter.Clear();
+    // Sprites face the camera too, at their object's scale (x across, y up).
+    for (const SpriteRenderer* sr : sprites) {
+      Vector3 sc = sr->transform()->lossyScale();
+      painter.WorldSprite(sr->sprite, sr->transform()->position(), camRight, camUp, {sc.x, sc.y}, sr->color);
+    }
+    for (const WorldText* wt : texts) {
+      painter.WorldText(StripTags(wt->text), wt->transform()->position(), camRight, camUp,
+                        std::max(0.01f, wt->fontSize / 4.0f), wt->color);
+    }
+    glDisable(GL_DEPTH_TEST);
+    Paint(viewProj);
+    glDepthMask(GL_TRUE);
+  }
+
+  void AddMesh(const MeshRenderer& mr, const ViewVolume& view) {
+    const Transform* t = mr.transform();
+    Vector3 s = t->lossyScale();
+    if (std::fabs(s.x) < 1e-6f || std::fabs(s.y) < 1e-6f || std::fabs(s.z) < 1e-6f) return;
+    Vector3 p = t->position();
+    // The shapes fit in a unit cube: its half diagonal bounds them.
+    float bound = 0.8661f * std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
+    float onScreen = view.Project(p, bound);
+    if (onScreen < 0) return;
+    size_t slot = std::min<size_t>(4, static_cast<size_t>(std::max(0, static_cast<int>(mr.shape))));
+    bool round = mr.shape == MeshRenderer::Shape::Sphere || mr.shape == MeshRenderer::Shape::Cylinder ||
+                 mr.shape == MeshRenderer::Shape::Cone;
+    if (round && onScreen < kLowDetailPixels) slot += 4;
+    (mr.color.a < 1 ? transparentShapes : opaqueShapes).push_back({&mr, slot, (p - view.eye).sqrMagnitude()});
+  }
+
+  // Places every shape's vertices in the world and draws them all at once.
+  void DrawShapes(const std::vector<PlacedShape>& placed) {
+    if (placed.empty()) return;
+    batch.Clear();
+    for (const PlacedShape& ps : placed) {
+      const Transform* t = ps.renderer->transform();
+      Vector3 s = t->lossyScale(), p = t->position();
+      Quaternion q = t->rotation();
+      Vector3 r = q * Vector3::right(), u = q * Vector3::up(), f = q * Vector3::forward();
+      // Normals go through the inverse transpose: for rotation times scale, rotation over scale.
+      Vector3 nr = r / s.x, nu = u / s.y, nf = f / s.z;
+      Color c = ps.renderer->color;
+      const ShapeMesh& mesh = meshes[ps.slot];
+      uint32_t base = static_cast<uint32_t>(batch.vertices.size());
+      // A plane is as large as a village: it takes the glow vertex by vertex.
+      bool perVertex = ps.slot == static_cast<size_t>(MeshRenderer::Shape::Plane);
+      Vector3 glow = perVertex || lights.empty() ? Vector3{} : Glow(lights, p, nullptr);
+      for (const ShapeVertex& v : mesh.vertices) {
+        Vector3 w = p + r * (v.position.x * s.x) + u * (v.position.y * s.y) + f * (v.position.z * s.z);
+        Vector3 n = (nr * v.normal.x + nu * v.normal.y + nf * v.normal.z).normalized();
+        Vector3 g = perVertex && !lights.empty() ? Glow(lights, w, &n) : glow;
+        batch.vertices.push_back({w.x, w.y, w.z, n.x, n.y, n.z, c.r, c.g, c.b, c.a, g.x, g.y, g.z});
+      }
+      // A mirrored scale turns the triangles inside out: flip them back.
+      bool mirrored = s.x * s.y * s.z < 0;
+      for (size_t i = 0; i < mesh.indices.size(); i += 3) {
+        uint32_t a = mesh.indices[i], b = mesh.indices[i + 1], cc = mesh.indices[i + 2];
+        if (mirrored) std::swap(b, cc);
+        batch.indices.insert(batch.indices.end(), {base + a, base + b, base + cc});
+      }
+    }
+    glBindVertexArray(meshVao);
+    glBindBuffer(GL_ARRAY_BUFFER, meshVertices);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch.vertices.size() * sizeof(BatchVertex)),
+                 batch.vertices.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch.indices.size() * sizeof(uint32_t)),
+                 batch.indices.data(), GL_STREAM_DRAW);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(batch.indices.size()), GL_UNSIGNED_INT, nullptr);
+  }
+
+  void Paint(const Mat4& matrix) {
+    const std::vector<PaintVertex>& v = painter.vertices();
+    if (v.empty()) return;
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_CULL_FACE);
+    glUseProgram(paintProgram);
+    glUniformMatrix4fv(glGetUniformLocation(paintProgram, "uMatrix"), 1, GL_FALSE, matrix.m.data());
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, atlas);
+    glUniform1i(glGetUniformLocation(paintProgram, "uAtlas"), 0);
+    glBindVertexArray(paintVao);
+    glBindBuffer(GL_ARRAY_BUFFER, paintBuffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(PaintVertex)), v.data(), GL_STREAM_DRAW);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(v.size()));
+  }
+
+  void DrawHud(const std::vector<const Scene*>& scenes, int width, int height) {
+    painter.Clear();
+    for (const UiCanvasLayer& layer : BuildUiLayout(scenes)) {
+      for (const UiElement& e : layer.elements) painter.Element(e);
+    }
+    glDisable(GL_DEPTH_TEST);
+    Paint(Ortho(static_cast<float>(width), static_cast<float>(height)));
+  }
+};
+
+Renderer::Renderer(const std::string& fontPath) : _impl(std::make_unique<Impl>(fontPath)) { _impl->Init(); }
+
+Renderer::~Renderer() { _impl->Release(); }
+
+void Renderer::Simulate(const std::vector<const Scene*>& scenes, float seconds) { _impl->Simulate(scenes, seconds); }
+
+void Renderer::Draw(const std::vector<const Scene*>& scenes, int width, int height) {
+  glViewport(0, 0, width, height);
+  glClearColor(kSky.r, kSky.g, kSky.b, 1);
+  glClearDepth(1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  _impl->DrawWorld(scenes, width, height);
+  _impl->DrawHud(scenes, width, height);
+  glBindVertexArray(0);
+}
+
+size_t Renderer::particleCount() const {
+  size_t n = 0;
+  for (const auto& [key, st] : _impl->emitters) n += st.particles.size();
+  return n;
+}
+
+}  // namespace Pelmora::Render

@@ -1,0 +1,38 @@
+#pragma once
+// Draws one frame of the scene into the current OpenGL 3.3 framebuffer: the world through the
+// main camera (shapes, lights, particles, world text) and the HUD on top. It only reads the
+// scene; its own state is the GPU objects and the particles it simulates for each emitter.
+// Needs a current OpenGL 3.3 core context for its whole life.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Pelmora::Platform {
+class Scene;
+}
+
+namespace Pelmora::Render {
+
+class Renderer {
+ public:
+  // Compiles the shaders and bakes the font; throws std::runtime_error saying what failed.
+  explicit Renderer(const std::string& fontPath);
+  ~Renderer();
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  // Advances the particles of every emitter by `seconds` of game time (each emitter's
+  // simulation speed applied), emitting from those that play.
+  void Simulate(const std::vector<const Platform::Scene*>& scenes, float seconds);
+  // Draws the scenes into the bound framebuffer of `width` x `height` pixels.
+  void Draw(const std::vector<const Platform::Scene*>& scenes, int width, int height);
+  // Particles alive; for inspection.
+  size_t particleCount() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> _impl;
+};
+
+}  // namespace Pelmora::Render
