@@ -48,15 +48,6 @@ void RemoveDatabaseFiles(const fs::path& file) {
   fs::remove(file.string() + "-journal", ec);
 }
 
-std::string Stamp() {
-  std::time_t now = std::time(nullptr);
-  std::tm tm{};
-  gmtime_r(&now, &tm);
-  char buf[32];
-  std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &tm);
-  return buf;
-}
-
 bool IsBackupName(const std::string& name) {
   // prefs-YYYYMMDD-HHMMSS-NNN.db
   if (name.size() != 28 || name.compare(0, 6, "prefs-") != 0 || name.compare(25, 3, ".db") != 0) return false;
@@ -169,7 +160,7 @@ fs::path SaveFolder::BackupWithoutPruning() {
   std::error_code ec;
   fs::create_directories(backupsDir(), ec);
   if (ec) throw RunError("cannot make the backup folder " + backupsDir().string() + ": " + ec.message());
-  std::string stamp = Stamp();
+  std::string stamp = Platform::SaveFileStamp();
   // After the newest of this second (never into a gap that pruning left, which would sort
   // the new backup among the old ones).
   int n = 1;

@@ -32,15 +32,6 @@ constexpr const char* kCreateTable =
 // The page size of a new store, in bytes; it only takes effect before the first table exists.
 constexpr const char* kPageSize = "PRAGMA page_size=1024";
 
-std::string Stamp() {
-  std::time_t now = std::time(nullptr);
-  std::tm tm{};
-  gmtime_r(&now, &tm);
-  char buf[32];
-  std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &tm);
-  return buf;
-}
-
 // SQLite's message for the last failure of `db`, with the system's cause when there is one.
 std::string Cause(sqlite3* db, int rc) {
   std::string out = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
@@ -63,6 +54,15 @@ uint32_t BigEndian(const unsigned char* p, int bytes) {
 }
 
 }  // namespace
+
+std::string SaveFileStamp() {
+  std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  gmtime_r(&now, &tm);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &tm);
+  return buf;
+}
 
 fs::path SqlitePrefs::DefaultFile() {
   if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return fs::path(xdg) / "pelmora" / "prefs.db";
@@ -285,7 +285,7 @@ SqlitePrefs::Failure SqlitePrefs::Load() {
 }
 
 fs::path SqlitePrefs::MoveAside(const std::string& reason) {
-  std::string base = _file.string() + ".unreadable-" + Stamp();
+  std::string base = _file.string() + ".unreadable-" + SaveFileStamp();
   fs::path target = base;
   for (int n = 1; fs::exists(target); ++n) target = base + "-" + std::to_string(n);
   std::error_code ec;

@@ -31,6 +31,10 @@ struct sqlite3_stmt;
 
 namespace Pelmora::Platform {
 
+// The time stamp in the names of files beside the save (a save moved aside, a backup): UTC,
+// "YYYYMMDD-HHMMSS".
+std::string SaveFileStamp();
+
 class SqlitePrefs : public PrefsBackend {
  public:
   // WAL size in pages (1 KiB in a store made now, 4 KiB in older files) past which the background
