@@ -50,6 +50,8 @@ struct EventCase {
   AnalyticsParams app;
   AttributionParams attribution;
 };
+// Cases print as their names.
+void PrintTo(const EventCase& c, std::ostream* os) { *os << c.name; }
 
 class AnalyticsEventTest : public AnalyticsTest, public ::testing::WithParamInterface<EventCase> {};
 

@@ -19,6 +19,8 @@ struct BadLine {
   const char* line;
   const char* message;
 };
+// Cases print as their names.
+void PrintTo(const BadLine& c, std::ostream* os) { *os << c.name; }
 
 class BadCommandLine : public ::testing::TestWithParam<BadLine> {};
 

@@ -80,6 +80,8 @@ struct BrokenImport {
   const char* text;
   const char* message;  // after "FILE: "
 };
+// Cases print as their names.
+void PrintTo(const BrokenImport& c, std::ostream* os) { *os << c.name; }
 
 class ImportOfABrokenFile : public SaveFolderTest, public ::testing::WithParamInterface<BrokenImport> {};
 

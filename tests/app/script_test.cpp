@@ -16,6 +16,8 @@ struct GoodLine {
   double amount;
   HudButton button;
 };
+// Cases print as their names.
+void PrintTo(const GoodLine& c, std::ostream* os) { *os << c.name; }
 
 class ScriptLine : public ::testing::TestWithParam<GoodLine> {};
 
@@ -66,6 +68,8 @@ struct BadLine {
   const char* line;
   const char* message;
 };
+// Cases print as their names.
+void PrintTo(const BadLine& c, std::ostream* os) { *os << c.name; }
 
 class BadScriptLine : public ::testing::TestWithParam<BadLine> {};
 

@@ -132,6 +132,8 @@ struct PriceCase {
   const char* text;
   std::optional<double> amount;
 };
+// Cases print as their names.
+void PrintTo(const PriceCase& c, std::ostream* os) { *os << c.name; }
 
 class BotPrice : public ::testing::TestWithParam<PriceCase> {};
 

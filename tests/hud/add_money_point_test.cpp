@@ -81,6 +81,8 @@ struct FollowerCase {
   bool follows;  // the dragon is on the point's path
   double paid;
 };
+// Cases print as their names.
+void PrintTo(const FollowerCase& c, std::ostream* os) { *os << c.name; }
 
 class FollowerTest : public MoneyPointTest, public ::testing::WithParamInterface<FollowerCase> {};
 

@@ -30,6 +30,8 @@ struct LoadCase {
   bool enableSave;
   double expected;           // with a start money of 7
 };
+// Cases print as their names.
+void PrintTo(const LoadCase& c, std::ostream* os) { *os << c.name; }
 
 class MoneyLoadTest : public GameTest, public ::testing::WithParamInterface<LoadCase> {};
 
@@ -140,6 +142,8 @@ struct StateCase {
   double money;
   bool add, income, arena;  // interactable
 };
+// Cases print as their names.
+void PrintTo(const StateCase& c, std::ostream* os) { *os << c.name; }
 
 class ButtonStateTest : public GameTest, public ::testing::WithParamInterface<StateCase> {};
 
@@ -192,6 +196,8 @@ struct MaxedCase {
   int32_t level;
   bool income;  // else the arena button
 };
+// Cases print as their names.
+void PrintTo(const MaxedCase& c, std::ostream* os) { *os << c.name; }
 
 class MaxedTest : public GameTest, public ::testing::WithParamInterface<MaxedCase> {};
 

@@ -57,6 +57,8 @@ struct SpeedCase {
   double delayFrames;    // 1300 ms of speed-modified time at 60 frames per second
   double visibleFrames;  // 1 s of animation time at the capped factor
 };
+// Cases print as their names.
+void PrintTo(const SpeedCase& c, std::ostream* os) { *os << c.name; }
 
 class AnnouncerSpeedTest : public AnnouncerTest, public ::testing::WithParamInterface<SpeedCase> {};
 

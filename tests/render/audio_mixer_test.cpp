@@ -96,6 +96,8 @@ struct SwitchCase {
   std::vector<std::string> args;
   std::vector<float> expected;  // effect (blip at 1) + music (tune at 1)
 };
+// Cases print as their names.
+void PrintTo(const SwitchCase& c, std::ostream* os) { *os << c.name; }
 
 class AudioSwitchTest : public AudioMixerTest, public ::testing::WithParamInterface<SwitchCase> {};
 

@@ -69,6 +69,8 @@ struct LayoutCase {
   PixelRect corner;     // 100x50 at the bottom-right corner, 20 units in
   PixelRect centre;     // 200x100 at the centre, moved 50 units up
 };
+// Cases print as their names.
+void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
 
 class UiLayoutSizeTest : public UiLayoutTest, public ::testing::WithParamInterface<LayoutCase> {};
 

@@ -52,6 +52,8 @@ struct BadCase {
   std::vector<std::string> args;
   const char* message;  // the error says exactly this
 };
+// Cases print as their names.
+void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
 
 class WindowOptionsErrorTest : public ::testing::TestWithParam<BadCase> {};
 

@@ -27,6 +27,8 @@ struct ViewportCase {
   Vector3 world;
   Vector3 expected;
 };
+// Cases print as their names.
+void PrintTo(const ViewportCase& c, std::ostream* os) { *os << c.name; }
 
 class ViewportTest : public EngineTest, public ::testing::WithParamInterface<ViewportCase> {};
 
