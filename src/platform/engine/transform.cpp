@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/engine/game_object.h"
+#include "platform/physics/collider_internal.h"
 
 namespace Pelmora::Platform {
 
@@ -19,12 +20,23 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   Vector3 worldPos = position();
   Quaternion worldRot = rotation();
   Vector3 worldScale = lossyScale();
+  // What the trigger pass watches here moves with the subtree to the new ancestors.
+  const uint32_t bodies = _bodiesBelow + (_bodySlot ? 1 : 0), volumes = _volumesBelow;
+  const bool carried = bodies || volumes;
+  for (Transform* a = _parent; carried && a; a = a->_parent) {
+    a->_bodiesBelow -= bodies;
+    a->_volumesBelow -= volumes;
+  }
   if (_parent) {
     auto& siblings = _parent->_children;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
   }
   _parent = parent;
   if (_parent) _parent->_children.push_back(this);
+  for (Transform* a = _parent; carried && a; a = a->_parent) {
+    a->_bodiesBelow += bodies;
+    a->_volumesBelow += volumes;
+  }
   if (worldPositionStays) {
     setPosition(worldPos);
     setRotation(worldRot);
@@ -32,8 +44,12 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     _localScale = {ps.x != 0 ? worldScale.x / ps.x : 0, ps.y != 0 ? worldScale.y / ps.y : 0,
                    ps.z != 0 ? worldScale.z / ps.z : 0};
   }
+  // Under a new parent the world pose may differ even when the local one stays.
+  if (carried) PoseChanged();
   if (GameObject* go = gameObject()) go->OnParentChanged();
 }
+
+void Transform::PoseChanged() { PhysicsInternal::PoseChanged(*this); }
 
 Vector3 Transform::WorldPositionFromParent() const { return _parent->TransformPoint(_localPosition); }
 

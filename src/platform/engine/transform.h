@@ -1,6 +1,7 @@
 #pragma once
 // Position, rotation and scale of a GameObject, relative to its parent.
 
+#include <cstdint>
 #include <vector>
 
 #include "platform/engine/component.h"
@@ -24,15 +25,27 @@ class Transform : public Component {
 
   // Relative to the parent.
   Vector3 localPosition() const { return _localPosition; }
-  void setLocalPosition(Vector3 p) { _localPosition = p; }
+  void setLocalPosition(Vector3 p) {
+    _localPosition = p;
+    if (_bodySlot | _bodiesBelow | _volumesBelow) PoseChanged();
+  }
   Quaternion localRotation() const { return _localRotation; }
-  void setLocalRotation(Quaternion q) { _localRotation = q; }
+  void setLocalRotation(Quaternion q) {
+    _localRotation = q;
+    if (_bodiesBelow | _volumesBelow) PoseChanged();
+  }
   Vector3 localScale() const { return _localScale; }
-  void setLocalScale(Vector3 s) { _localScale = s; }
+  void setLocalScale(Vector3 s) {
+    _localScale = s;
+    if (_bodySlot | _bodiesBelow | _volumesBelow) PoseChanged();
+  }
 
   // In world space.
   Vector3 position() const { return _parent ? WorldPositionFromParent() : _localPosition; }
-  void setPosition(Vector3 p) { _localPosition = _parent ? _parent->InverseTransformPoint(p) : p; }
+  void setPosition(Vector3 p) {
+    _localPosition = _parent ? _parent->InverseTransformPoint(p) : p;
+    if (_bodySlot | _bodiesBelow | _volumesBelow) PoseChanged();
+  }
   // A parent of no rotation (the usual container of units) costs no quaternion product.
   Quaternion rotation() const {
     if (!_parent) return _localRotation;
@@ -42,10 +55,13 @@ class Transform : public Component {
   void setRotation(Quaternion q) {
     if (!_parent) {
       _localRotation = q;
-      return;
+    } else {
+      Quaternion p = _parent->rotation();
+      _localRotation = p == Quaternion::identity() ? q : Quaternion::Inverse(p) * q;
     }
-    Quaternion p = _parent->rotation();
-    _localRotation = p == Quaternion::identity() ? q : Quaternion::Inverse(p) * q;
+    // A sphere's centre does not turn with its own object: only what hangs below (or a volume
+    // here) is told.
+    if (_bodiesBelow | _volumesBelow) PoseChanged();
   }
   // Product of the scales up the hierarchy (exact without rotated non-uniform parents).
   Vector3 lossyScale() const;
@@ -68,12 +84,22 @@ class Transform : public Component {
 
  private:
   friend class EngineCore;
+  friend class PhysicsInternal;
   Vector3 WorldPositionFromParent() const;
+  // Tells the trigger pass that this pose changed (it keeps a copy of what it reads; see below).
+  void PoseChanged();
   // The pose first: what every frame reads of a unit fits one cache line with the parent.
   Vector3 _localPosition;
   Quaternion _localRotation;
   Vector3 _localScale = Vector3::one();
   Transform* _parent = nullptr;
+  // The trigger pass's watch on this pose, so that it reads a unit's place from one compact array
+  // of its own instead of from every unit's transform, and measures volumes only after a move.
+  // Kept by the pass (trigger_pass.cpp); every pose setter and SetParent tell it of a change.
+  // 1 + index of the body slot that mirrors this object's world position and scale; 0 none.
+  uint32_t _bodySlot = 0;
+  // Mirrored bodies strictly below this object, and registered volumes on it or below it; 0.
+  uint32_t _bodiesBelow = 0, _volumesBelow = 0;
   std::vector<Transform*> _children;
 };
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "platform/engine/transform.h"
 #include "platform/physics/collider.h"
 
 namespace Pelmora::Platform {
@@ -17,6 +18,13 @@ class PhysicsInternal {
   static uint64_t RegistrationId(const Collider& c) { return c._registrationId; }
   // Whether the collider takes part in the trigger pass now.
   static bool Registered(const Collider& c) { return c._registered; }
+  // Called by Transform when a pose the pass watches changed (see Transform::_bodySlot): the
+  // mirrored bodies at or below `t` take their new place, volumes there are measured again.
+  static void PoseChanged(Transform& t);
+  // The pass's watch fields of a transform.
+  static uint32_t& MirrorSlot(Transform& t) { return t._bodySlot; }
+  static uint32_t& BodiesBelow(Transform& t) { return t._bodiesBelow; }
+  static uint32_t& VolumesBelow(Transform& t) { return t._volumesBelow; }
 };
 
 }  // namespace Pelmora::Platform

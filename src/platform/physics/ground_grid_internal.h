@@ -3,8 +3,9 @@
 // cells their bounds cover. A dense grid over the rectangle the volumes span; each cell is a run
 // of volume indices. Cells are as large as the largest volume, so a volume covers a few cells and
 // a body looks in a few; larger when the volumes spread so far that the grid would pass 64k cells.
-// Beside it an occupancy map of finer squares, one bit each, tells a point far from every volume
-// with a single look-up.
+// Beside it a map of one byte per cell, the number of cells to the nearest filed one, tells how
+// far a point is from every volume: the pass lets a body far away skip its test until it has
+// travelled that far.
 
 #include <algorithm>
 #include <cstdint>
@@ -35,18 +36,17 @@ class GroundGrid {
     return {std::max<int64_t>(CellOf(b.min.x) - _x0, 0), std::min<int64_t>(CellOf(b.max.x) - _x0, _width - 1),
             std::max<int64_t>(CellOf(b.min.z) - _z0, 0), std::min<int64_t>(CellOf(b.max.z) - _z0, _depth - 1)};
   }
-  // How far from every volume the occupancy map can tell a point clear: five sixteenths of the
-  // cell size, or more when the volumes spread very far; 0 while empty.
-  float clearance() const { return _clearance; }
-  // True when (x, z) is farther than `clearance()` from every volume on the ground, so that no
-  // box around it reaching at most that far can touch one: one look-up.
-  bool NothingNear(float x, float z) const {
-    int64_t bx = FloorOf(x * _mapInv) - _mapX0, bz = FloorOf(z * _mapInv) - _mapZ0;
-    // One unsigned comparison each rejects both sides (an empty map has no bit at all).
-    if (static_cast<uint64_t>(bx) >= _mapWidth || static_cast<uint64_t>(bz) >= _mapDepth) return true;
-    auto bit = static_cast<uint64_t>(bz) * _mapWidth + static_cast<uint64_t>(bx);
-    return (_near[bit / 64] >> (bit % 64) & 1) == 0;
-  }
+  // What lies around a point on the ground plane: the two volumes filed nearest it (by index;
+  // kNone when fewer are near) and a distance within which no other volume's bounds come.
+  // Distances go along x or z, whichever is larger; heights are not looked at.
+  static constexpr uint32_t kNone = UINT32_MAX;
+  struct Surroundings {
+    uint32_t nearest[2] = {kNone, kNone};
+    double clear = 0;  // world units; never more than the true distance to any other volume
+  };
+  // One byte of the distance map far from every volume; the volumes filed in the 3 x 3 cells
+  // around the point near them. Nothing clear while the grid is empty.
+  Surroundings Around(float x, float z) const;
   const Cell& cell(int64_t x, int64_t z) const { return _cells[static_cast<size_t>(z * _width + x)]; }
   // The volume index filed at position `k` of a cell's run.
   uint32_t volumeAt(uint32_t k) const { return _entries[k]; }
@@ -59,19 +59,18 @@ class GroundGrid {
   }
   // floor(v / cell size).
   int64_t CellOf(float v) const { return FloorOf(v * _inv); }
-  void BuildOccupancy(const std::vector<Bounds>& volumes, const Bounds& all);
+  void BuildDistances();
 
   float _inv = 1;   // 1 / cell size
 
   int64_t _x0 = 0, _z0 = 0, _width = 0, _depth = 0;
   std::vector<Cell> _cells;
   std::vector<uint32_t> _entries;
-  // The occupancy map: squares of an eighth of a cell (larger when the volumes spread very far),
-  // one bit each, set when the square comes within three squares of a volume's bounds.
-  std::vector<uint64_t> _near;
-  float _clearance = 0, _mapInv = 1;    // world units; 1 / square size
-  int64_t _mapX0 = 0, _mapZ0 = 0;       // square of the map's first bit
-  uint64_t _mapWidth = 0, _mapDepth = 0;  // squares across and deep; 0 empty
+  // Per cell: how many cells (chessboard steps) to the nearest cell with a volume, at most 255.
+  std::vector<uint8_t> _steps;
+  float _size = 1;                     // cell size, world units
+  Bounds _all{};                       // the bounds of every volume together
+  std::vector<Bounds> _volumes;        // each volume's bounds, by index
   std::vector<std::pair<uint32_t, uint32_t>> _filing;  // scratch: (cell, volume)
 };
 

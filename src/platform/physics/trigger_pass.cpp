@@ -2,15 +2,21 @@
 
 // The trigger pass, once per frame before Update.
 //
-// How overlaps are found: volumes rarely move, so their bounds are measured again only when a
-// root volume's pose or shape changed, and they are filed in a ground grid
-// (ground_grid_internal.h) that is rebuilt only when a volume moved, came or went. Bodies move,
-// so each body is measured every frame. A unit's sphere far from every volume (most of them) is
-// told so by one bit of the grid's occupancy map, looked up from its centre; any other body
-// tests the volumes filed under the grid cells its bounds cover, each volume once: first the
-// bounds, then the exact shape test (a sphere against an unrotated box straight from their
-// bounds). Each overlap found is a (volume, body) pair. A collider whose isTrigger was switched
-// since it was filed is noticed by the same loops; it changes lists and the search starts over.
+// How overlaps are found: volumes rarely move, so their bounds are measured again only after a
+// pose below or at a volume changed (Transform tells the pass, see PoseChanged) or its shape
+// fields changed, and they are filed in a ground grid (ground_grid_internal.h) that is rebuilt
+// only when a volume moved, came or went. Bodies move: each body's world position and scale sit
+// in a compact array of body slots, written by Transform's setters as the unit moves, so the
+// pass reads one slot and the collider's own fields per body instead of walking to its
+// transform. A sphere body (the units) also keeps an anchor: the place where it was last tested,
+// the two volumes nearest it and how far it may travel from there before it could reach any
+// other; until it has travelled that far (or its radius changed, or the grid was rebuilt) it
+// tests those two alone, and most bodies, far from every volume, none. Any other body, or one
+// that went past its reach, tests the volumes filed under the grid cells its bounds cover, each
+// volume once: first the bounds, then the exact shape test (a sphere against
+// an unrotated box straight from their bounds). Each overlap found is a (volume, body) pair. A
+// collider whose isTrigger was switched since it was filed is noticed by the same loops (every
+// collider's own fields are read each frame); it changes lists and the search starts over.
 //
 // In which order events go out: this frame's pairs, sorted by (volume, body) registration order,
 // are compared with last frame's. Every ended pair gives an exit, all exits first, then every new
@@ -32,24 +38,30 @@ namespace Pelmora::Platform {
 
 namespace {
 
-struct Entry {
+// A body: what the pass reads of it every frame, in one compact array.
+struct BodySlot {
   Collider* collider;
-  const Transform* transform;  // the collider's own, kept here so a body needs no walk to find it
-  Bounds bounds;
-  bool axisAlignedBox;  // a box volume whose world rotation is the identity: its bounds are the box
+  // A sphere on an object that carries no other mirrored body: `position` and `scale` are kept
+  // equal to the object's world position and the largest axis of its world scale by Transform.
+  bool mirrored = false;
+  float scale = 1;
+  Vector3 position;
+  // Within `reach` of (anchorX, anchorZ) along x and along z, a sphere of `anchoredRadius`
+  // touches no volume's bounds but those of `nearest` (volume indices, or GroundGrid::kNone); a
+  // negative reach when unknown.
+  float anchorX = 0, anchorZ = 0, reach = -1, anchoredRadius = 0;
+  uint32_t nearest[2] = {GroundGrid::kNone, GroundGrid::kNone};
+  Transform* transform;  // the collider's own
 };
 
-// A volume's entry also keeps the root pose and shape it was last measured at (kept here, not
-// on the collider, so that a body's collider is small enough to read in one cache line).
-struct VolumeEntry : Entry {
-  struct Measured {
-    Vector3 position, scale, center, size;
-    Quaternion rotation;
-    Bounds bounds;
-    bool valid = false;
-  } measured;
-  VolumeEntry() = default;
-  explicit VolumeEntry(const Entry& e) : Entry(e) {}
+struct VolumeEntry {
+  Collider* collider;
+  const Transform* transform;
+  Bounds bounds;
+  bool axisAlignedBox = false;  // a box whose world rotation is the identity: its bounds are the box
+  // The shape fields the bounds were measured with; measured false until the first measure.
+  bool measured = false;
+  Vector3 center, size;
 };
 
 struct Pair {
@@ -67,7 +79,7 @@ struct TriggerEvent {
 
 struct World {
   std::vector<VolumeEntry> volumes;
-  std::vector<Entry> bodies;
+  std::vector<BodySlot> bodies;
   std::vector<Pair> overlaps;  // sorted
   std::vector<Pair> current;   // scratch
   std::vector<TriggerEvent> events;
@@ -76,6 +88,7 @@ struct World {
   std::vector<uint32_t> seen;  // per volume: the stamp of the body test that last saw it
   uint32_t stamp = 0;
   bool gridDirty = true;
+  bool volumesMoved = true;  // a pose at or above a volume changed since the last pass
   uint64_t nextId = 1;
   bool installed = false;
 };
@@ -98,11 +111,12 @@ World& W() {
 
 void BuildGrid(World& w) {
   w.volumeBounds.clear();
-  for (const Entry& v : w.volumes) w.volumeBounds.push_back(v.bounds);
+  for (const VolumeEntry& v : w.volumes) w.volumeBounds.push_back(v.bounds);
   w.grid.Build(w.volumeBounds);
   w.seen.assign(w.volumes.size(), 0);
   w.stamp = 0;
   w.gridDirty = false;
+  for (BodySlot& b : w.bodies) b.reach = -1;  // measured against the old volumes
 }
 
 // A sphere (its bounds a cube around it) against an unrotated box (its bounds): the distance
@@ -115,32 +129,125 @@ bool SphereInBounds(const Bounds& sphere, const Bounds& box) {
   return (c - nearest).sqrMagnitude() <= r * r;
 }
 
-void Test(Entry& volume, Entry& body, std::vector<Pair>& out) {
-  if (!volume.bounds.Intersects(body.bounds)) return;
-  bool overlap = volume.axisAlignedBox && body.collider->shape() == Collider::Shape::Sphere
-                     ? SphereInBounds(body.bounds, volume.bounds)
-                     : volume.collider->Overlaps(*body.collider);
+void Test(const VolumeEntry& volume, Collider& body, const Bounds& bounds, std::vector<Pair>& out) {
+  if (!volume.bounds.Intersects(bounds)) return;
+  bool overlap = volume.axisAlignedBox && body.shape() == Collider::Shape::Sphere
+                     ? SphereInBounds(bounds, volume.bounds)
+                     : volume.collider->Overlaps(body);
   if (!overlap) return;
-  out.push_back({PhysicsInternal::RegistrationId(*volume.collider), PhysicsInternal::RegistrationId(*body.collider),
-                 volume.collider, body.collider});
+  out.push_back({PhysicsInternal::RegistrationId(*volume.collider), PhysicsInternal::RegistrationId(body),
+                 volume.collider, &body});
+}
+
+// The pass's watch fields of a transform (see Transform::_bodySlot).
+uint32_t& SlotOf(Transform& t) { return PhysicsInternal::MirrorSlot(t); }
+uint32_t& BodiesBelow(Transform& t) { return PhysicsInternal::BodiesBelow(t); }
+uint32_t& VolumesBelow(Transform& t) { return PhysicsInternal::VolumesBelow(t); }
+
+// The largest axis of a scale, as SphereCollider::ScaledRadius takes it.
+float LargestAxis(Vector3 s) { return std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)}); }
+
+// The size fields of a shape (a sphere's radius in x).
+Vector3 SizeOf(const Collider& c) {
+  if (c.shape() == Collider::Shape::Sphere) {
+    float r = static_cast<const SphereCollider&>(c).radius;
+    return {r, r, r};
+  }
+  return static_cast<const BoxCollider&>(c).size;
 }
 
 }  // namespace
 
-// Volumes rarely move: the bounds of a root collider are measured again only when its pose or
-// shape changed.
-static Bounds MeasureVolume(VolumeEntry& e) {
-  const Collider& c = *e.collider;
-  const Transform* t = e.transform;
-  if (t->parent()) return c.worldBounds();
-  VolumeEntry::Measured& m = e.measured;
-  Vector3 p = t->localPosition(), s = t->localScale(), size = c.shapeSize();
-  Quaternion q = t->localRotation();
-  if (m.valid && p == m.position && q == m.rotation && s == m.scale && c.center == m.center && size == m.size) {
-    return m.bounds;
+// What the pass watches in a transform, added or taken away on it and every ancestor.
+static void WatchBodyBelow(Transform* from, int delta) {
+  for (Transform* t = from; t; t = t->parent()) BodiesBelow(*t) += static_cast<uint32_t>(delta);
+}
+static void WatchVolumeAt(Transform* from, int delta) {
+  for (Transform* t = from; t; t = t->parent()) VolumesBelow(*t) += static_cast<uint32_t>(delta);
+}
+
+static void AddBody(World& w, Collider& c) {
+  BodySlot b;
+  b.collider = &c;
+  b.transform = c.transform();
+  Transform* t = b.transform;
+  if (c.shape() == Collider::Shape::Sphere && SlotOf(*t) == 0) {
+    b.mirrored = true;
+    b.position = t->position();
+    b.scale = LargestAxis(t->lossyScale());
+    SlotOf(*t) = static_cast<uint32_t>(w.bodies.size() + 1);
+    WatchBodyBelow(t->parent(), 1);
   }
-  m = {p, s, c.center, size, q, c.worldBounds(), true};
-  return m.bounds;
+  w.bodies.push_back(b);
+}
+
+// Takes the body at `i` out; the last one takes its slot.
+static void RemoveBody(World& w, size_t i) {
+  BodySlot& b = w.bodies[i];
+  if (b.mirrored) {
+    SlotOf(*b.transform) = 0;
+    WatchBodyBelow(b.transform->parent(), -1);
+  }
+  if (i + 1 != w.bodies.size()) {
+    b = w.bodies.back();
+    if (b.mirrored) SlotOf(*b.transform) = static_cast<uint32_t>(i + 1);
+  }
+  w.bodies.pop_back();
+}
+
+static void AddVolume(World& w, Collider& c) {
+  VolumeEntry e;
+  e.collider = &c;
+  e.transform = c.transform();
+  e.bounds = c.worldBounds();
+  w.volumes.push_back(e);
+  WatchVolumeAt(c.transform(), 1);
+  w.gridDirty = true;
+}
+
+static void RemoveVolume(World& w, size_t i) {
+  WatchVolumeAt(w.volumes[i].collider->transform(), -1);
+  w.volumes.erase(w.volumes.begin() + static_cast<std::ptrdiff_t>(i));
+  w.gridDirty = true;
+}
+
+// A mirrored body on `t` takes its new place; what hangs below follows.
+static void Follow(World& w, Transform& t) {
+  if (SlotOf(t)) {
+    size_t i = SlotOf(t) - 1;
+    if (i < w.bodies.size() && w.bodies[i].transform == &t && w.bodies[i].mirrored) {
+      BodySlot& b = w.bodies[i];
+      b.position = t.position();
+      b.scale = LargestAxis(t.lossyScale());
+    } else {
+      SlotOf(t) = 0;  // left over from a world that was dropped
+    }
+  }
+  if (VolumesBelow(t)) w.volumesMoved = true;
+  if (BodiesBelow(t)) {
+    for (Transform* child : t.children()) {
+      if (SlotOf(*child) | BodiesBelow(*child)) Follow(w, *child);
+    }
+  }
+}
+
+void PhysicsInternal::PoseChanged(Transform& t) {
+  auto& slot = Context().triggers;
+  if (!slot) {
+    SlotOf(t) = 0;  // left over from a world that was dropped
+    return;
+  }
+  Follow(slot->world, t);
+}
+
+// A volume's bounds, measured again when a pose at or above it changed or its shape fields did.
+static void MeasureVolume(VolumeEntry& e) {
+  const Collider& c = *e.collider;
+  e.bounds = c.worldBounds();
+  e.axisAlignedBox = c.shape() == Collider::Shape::Box && e.transform->rotation() == Quaternion::identity();
+  e.center = c.center;
+  e.size = SizeOf(c);
+  e.measured = true;
 }
 
 void Physics::Register(Collider& c) {
@@ -152,45 +259,54 @@ void Physics::Register(Collider& c) {
   if (c._registered) return;
   c._registered = true;
   c._registrationId = w.nextId++;
-  Entry e{&c, c.transform(), c.worldBounds(), false};
   if (c.isTrigger) {
-    w.volumes.emplace_back(e);
+    AddVolume(w, c);
   } else {
-    w.bodies.push_back(e);
+    AddBody(w, c);
   }
-  w.gridDirty = true;
 }
 
 void Physics::Unregister(Collider& c) {
   if (!c._registered) return;
   World& w = W();
   c._registered = false;
-  auto drop = [&](auto& list) {
-    list.erase(std::remove_if(list.begin(), list.end(), [&](const Entry& e) { return e.collider == &c; }), list.end());
-  };
-  drop(w.volumes);
-  drop(w.bodies);
-  w.gridDirty = true;
+  for (size_t i = 0; i < w.volumes.size(); ++i) {
+    if (w.volumes[i].collider == &c) RemoveVolume(w, i--);
+  }
+  Transform* t = c.transform();
+  size_t at = SlotOf(*t) - 1;  // the mirrored slot of its object, when it is that one
+  if (SlotOf(*t) && at < w.bodies.size() && w.bodies[at].collider == &c) {
+    RemoveBody(w, at);
+  } else {
+    for (size_t i = 0; i < w.bodies.size(); ++i) {
+      if (w.bodies[i].collider == &c) RemoveBody(w, i--);
+    }
+  }
   // Its overlaps end without an exit.
   w.overlaps.erase(std::remove_if(w.overlaps.begin(), w.overlaps.end(),
                                   [&](const Pair& p) { return p.volume == &c || p.body == &c; }),
                    w.overlaps.end());
 }
 
-// A collider whose isTrigger was switched after it was enabled changes lists.
-// (A volume's measured pose stays behind: a body made a volume is measured afresh.)
-template <class From, class To>
-static bool MoveSwitched(std::vector<From>& from, std::vector<To>& to, bool wantTrigger) {
+// Colliders whose isTrigger was switched after they were enabled change lists; true when one
+// did. (A body made a volume is measured afresh.)
+static bool MoveSwitched(World& w) {
   bool moved = false;
-  for (size_t i = 0; i < from.size();) {
-    if (from[i].collider->isTrigger == wantTrigger) {
-      to.emplace_back(static_cast<const Entry&>(from[i]));
-      from.erase(from.begin() + static_cast<std::ptrdiff_t>(i));
-      moved = true;
-    } else {
-      ++i;
-    }
+  for (size_t i = 0; i < w.bodies.size(); ++i) {
+    if (!w.bodies[i].collider->isTrigger) continue;
+    Collider& c = *w.bodies[i].collider;
+    RemoveBody(w, i--);
+    AddVolume(w, c);
+    moved = true;
   }
+  for (size_t i = 0; i < w.volumes.size(); ++i) {
+    if (w.volumes[i].collider->isTrigger) continue;
+    Collider& c = *w.volumes[i].collider;
+    RemoveVolume(w, i--);
+    AddBody(w, c);
+    moved = true;
+  }
+  if (moved) w.gridDirty = true;
   return moved;
 }
 
@@ -198,55 +314,75 @@ static bool MoveSwitched(std::vector<From>& from, std::vector<To>& to, bool want
 // have been switched to or from a trigger since it was filed (the caller moves it and asks again).
 static bool FindOverlaps(World& w) {
   for (VolumeEntry& e : w.volumes) {
-    if (!e.collider->isTrigger) return false;
+    const Collider& c = *e.collider;
+    if (!c.isTrigger) return false;
+    if (!w.volumesMoved && e.measured && c.center == e.center && SizeOf(c) == e.size) continue;
     Bounds before = e.bounds;
-    e.bounds = MeasureVolume(e);
-    e.axisAlignedBox = e.collider->shape() == Collider::Shape::Box && e.transform->rotation() == Quaternion::identity();
+    MeasureVolume(e);
     if (!(e.bounds.min == before.min && e.bounds.max == before.max)) w.gridDirty = true;
   }
+  w.volumesMoved = false;
   if (w.gridDirty) BuildGrid(w);
 
   // Each body tests the volumes filed under the cells its bounds cover, each volume once; most
-  // bodies are nowhere near a volume, which one look-up in the grid's occupancy tells.
+  // bodies are far from every volume, which their anchor tells without a look-up.
   w.current.clear();
   const GroundGrid& g = w.grid;
   const size_t n = w.bodies.size();
   for (size_t bi = 0; bi < n; ++bi) {
-    Entry& body = w.bodies[bi];
-    if (bi + 8 < n) {
-      __builtin_prefetch(w.bodies[bi + 8].collider);
-      __builtin_prefetch(w.bodies[bi + 8].transform);
-    }
-    // Bodies move: measured every frame. A unit's sphere on a root object is the common case:
-    // no virtual call, no scale walk, and rejected from its centre alone when far from volumes.
-    const Collider& c = *body.collider;
+    BodySlot& body = w.bodies[bi];
+    if (bi + 16 < n) __builtin_prefetch(w.bodies[bi + 16].collider);
+    Collider& c = *body.collider;
     if (c.isTrigger) return false;
-    const Transform* t = body.transform;
-    if (c.shape() == Collider::Shape::Sphere && !t->parent() && c.center == Vector3::zero()) {
-      Vector3 p = t->localPosition(), s = t->localScale();
-      float r = static_cast<const SphereCollider&>(c).radius *
-                std::max(std::max(std::fabs(s.x), std::fabs(s.y)), std::fabs(s.z));
-      if (r <= g.clearance() && g.NothingNear(p.x, p.z)) continue;
-      body.bounds = {p - Vector3{r, r, r}, p + Vector3{r, r, r}};
+    // A unit's sphere is the common case: its place is in the slot, no virtual call, and while it
+    // stays within reach of its anchor only the volumes nearest that anchor can be touched.
+    const bool sphere = body.mirrored && c.center == Vector3::zero();
+    Bounds bounds;
+    float r = 0;
+    if (sphere) {
+      r = static_cast<const SphereCollider&>(c).radius * body.scale;
+      const Vector3 p = body.position;
+      bounds = {p - Vector3{r, r, r}, p + Vector3{r, r, r}};
+      if (r == body.anchoredRadius && std::max(std::fabs(p.x - body.anchorX), std::fabs(p.z - body.anchorZ)) < body.reach) {
+        for (uint32_t v : body.nearest) {
+          if (v != GroundGrid::kNone) Test(w.volumes[v], c, bounds, w.current);
+        }
+        continue;
+      }
     } else {
-      body.bounds = c.worldBounds();
+      bounds = c.worldBounds();
     }
-    GroundGrid::Span span = g.CellsOf(body.bounds);
-    if (span.empty()) continue;  // off the volumes' ground
-    if (++w.stamp == 0) {        // wrapped: no stale stamp may match
-      std::fill(w.seen.begin(), w.seen.end(), 0);
-      w.stamp = 1;
-    }
-    for (int64_t z = span.za; z <= span.zb; ++z) {
-      for (int64_t x = span.xa; x <= span.xb; ++x) {
-        const GroundGrid::Cell& cell = g.cell(x, z);
-        for (uint32_t k = cell.begin; k < cell.begin + cell.count; ++k) {
-          uint32_t v = g.volumeAt(k);
-          if (w.seen[v] == w.stamp) continue;
-          w.seen[v] = w.stamp;
-          Test(w.volumes[v], body, w.current);
+    GroundGrid::Span span = g.CellsOf(bounds);
+    if (!span.empty()) {  // on the volumes' ground
+      if (++w.stamp == 0) {  // wrapped: no stale stamp may match
+        std::fill(w.seen.begin(), w.seen.end(), 0);
+        w.stamp = 1;
+      }
+      for (int64_t z = span.za; z <= span.zb; ++z) {
+        for (int64_t x = span.xa; x <= span.xb; ++x) {
+          const GroundGrid::Cell& cell = g.cell(x, z);
+          for (uint32_t k = cell.begin; k < cell.begin + cell.count; ++k) {
+            uint32_t v = g.volumeAt(k);
+            if (w.seen[v] == w.stamp) continue;
+            w.seen[v] = w.stamp;
+            Test(w.volumes[v], c, bounds, w.current);
+          }
         }
       }
+    }
+    if (sphere) {
+      // How far it may go from here and touch no other volume than the nearest two: the clear
+      // distance less its radius, less a margin that covers the rounding of the bounds and of
+      // this test (relative 1e-5, where floats round at 6e-8).
+      const Vector3 p = body.position;
+      GroundGrid::Surroundings around = g.Around(p.x, p.z);
+      double margin = 1e-5 * (1.0 + std::fabs(p.x) + std::fabs(p.z) + std::fabs(r) + around.clear);
+      body.anchorX = p.x;
+      body.anchorZ = p.z;
+      body.anchoredRadius = r;
+      body.reach = static_cast<float>(around.clear - static_cast<double>(r) - margin);
+      body.nearest[0] = around.nearest[0];
+      body.nearest[1] = around.nearest[1];
     }
   }
   return true;
@@ -256,14 +392,9 @@ void PhysicsInternal::RunTriggerPass() {
   World& w = W();
   if (w.volumes.empty() && w.overlaps.empty()) {
     // Nothing to test, unless a body became a volume.
-    if (!MoveSwitched(w.bodies, w.volumes, true)) return;
-    w.gridDirty = true;
+    if (!MoveSwitched(w)) return;
   }
-  while (!FindOverlaps(w)) {
-    MoveSwitched(w.bodies, w.volumes, true);
-    MoveSwitched(w.volumes, w.bodies, false);
-    w.gridDirty = true;
-  }
+  while (!FindOverlaps(w)) MoveSwitched(w);
   std::sort(w.current.begin(), w.current.end());
 
   // Diff with the last frame: exits first, then enters, each in registration order.
