@@ -81,6 +81,8 @@ Vector3 Transform::InverseTransformPoint(Vector3 world) const {
 }
 
 void Transform::DeclareFields(FieldVisitor& fields) {
+  // The visitor may write the pose through the references it gets, past the setters.
+  if (_bodySlot | _bodiesBelow | _volumesBelow) PhysicsInternal::PoseFieldsDeclared();
   fields("localPosition", _localPosition);
   fields("localRotation", _localRotation);
   fields("localScale", _localScale);

@@ -27,7 +27,8 @@ class Transform : public Component {
   Vector3 localPosition() const { return _localPosition; }
   void setLocalPosition(Vector3 p) {
     _localPosition = p;
-    if (_bodySlot | _bodiesBelow | _volumesBelow) PoseChanged();
+    if (_mirror) *_mirror = _parent ? WorldPositionFromParent() : p;
+    if (_bodiesBelow | _volumesBelow) PoseChanged();
   }
   Quaternion localRotation() const { return _localRotation; }
   void setLocalRotation(Quaternion q) {
@@ -44,7 +45,8 @@ class Transform : public Component {
   Vector3 position() const { return _parent ? WorldPositionFromParent() : _localPosition; }
   void setPosition(Vector3 p) {
     _localPosition = _parent ? _parent->InverseTransformPoint(p) : p;
-    if (_bodySlot | _bodiesBelow | _volumesBelow) PoseChanged();
+    if (_mirror) *_mirror = _parent ? WorldPositionFromParent() : p;
+    if (_bodiesBelow | _volumesBelow) PoseChanged();
   }
   // A parent of no rotation (the usual container of units) costs no quaternion product.
   Quaternion rotation() const {
@@ -96,7 +98,9 @@ class Transform : public Component {
   // The trigger pass's watch on this pose, so that it reads a unit's place from one compact array
   // of its own instead of from every unit's transform, and measures volumes only after a move.
   // Kept by the pass (trigger_pass.cpp); every pose setter and SetParent tell it of a change.
-  // 1 + index of the body slot that mirrors this object's world position and scale; 0 none.
+  // Where the body slot that mirrors this object's world position keeps it (the position
+  // setters write it there at once), and 1 + the slot's index; null and 0 when none.
+  Vector3* _mirror = nullptr;
   uint32_t _bodySlot = 0;
   // Mirrored bodies strictly below this object, and registered volumes on it or below it; 0.
   uint32_t _bodiesBelow = 0, _volumesBelow = 0;

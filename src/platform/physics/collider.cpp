@@ -83,12 +83,15 @@ void Collider::OnEnable() { Physics::Register(*this); }
 void Collider::OnDisable() { Physics::Unregister(*this); }
 
 void Collider::DeclareFields(FieldVisitor& fields) {
+  // The visitor may write them through the references it gets.
+  Detail::ColliderFieldWritten();
   fields("isTrigger", isTrigger);
   fields("center", center);
 }
 
 Vector3 SphereCollider::worldCenter() const {
-  return center == Vector3::zero() ? transform()->position() : transform()->TransformPoint(center);
+  const Vector3 offset = center;
+  return offset == Vector3::zero() ? transform()->position() : transform()->TransformPoint(offset);
 }
 float SphereCollider::worldRadius() const { return ScaledRadius(transform()->lossyScale()); }
 float SphereCollider::ScaledRadius(Vector3 scale) const { return radius * MaxAbs(scale); }
@@ -102,10 +105,11 @@ void SphereCollider::DeclareFields(FieldVisitor& fields) {
   fields("radius", radius);
 }
 
-Vector3 BoxCollider::worldCenter() const { return transform()->TransformPoint(center); }
+Vector3 BoxCollider::worldCenter() const { return transform()->TransformPoint(Vector3(center)); }
 Vector3 BoxCollider::worldHalfExtents() const {
   Vector3 s = transform()->lossyScale();
-  return {std::fabs(size.x * s.x) / 2, std::fabs(size.y * s.y) / 2, std::fabs(size.z * s.z) / 2};
+  const Vector3 sz = size;
+  return {std::fabs(sz.x * s.x) / 2, std::fabs(sz.y * s.y) / 2, std::fabs(sz.z * s.z) / 2};
 }
 Quaternion BoxCollider::worldRotation() const { return transform()->rotation(); }
 Bounds BoxCollider::worldBounds() const {

@@ -23,12 +23,45 @@ struct Bounds {
   }
 };
 
+namespace Detail {
+// Tells the trigger pass that a collider's field was written (trigger_pass.cpp).
+void ColliderFieldWritten();
+}  // namespace Detail
+
+// A collider field that reads and writes like a plain T. The trigger pass keeps a copy of the
+// fields of every collider (so that a frame reads no collider it need not), and every write here
+// tells it to look at them all again before its next test. A write through the declared fields
+// (the content loader, Instantiate) is told by Collider::DeclareFields.
+template <class T>
+class ColliderField {
+ public:
+  ColliderField(T value = T()) : _value(value) {}
+  ColliderField(const ColliderField&) = default;
+  operator T() const { return _value; }
+  ColliderField& operator=(T value) {
+    _value = value;
+    Detail::ColliderFieldWritten();
+    return *this;
+  }
+  ColliderField& operator=(const ColliderField& other) { return *this = other._value; }
+
+ private:
+  friend struct FieldTraits<ColliderField<T>>;
+  T _value;
+};
+
+// Declared like the plain T it holds.
+template <class T>
+struct FieldTraits<ColliderField<T>> {
+  static FieldRef Make(ColliderField<T>& v) { return FieldTraits<T>::Make(v._value); }
+};
+
 class Collider : public Component {
  public:
   // A trigger volume when true; a body that enters volumes when false. false.
-  bool isTrigger = false;
+  ColliderField<bool> isTrigger = false;
   // Offset of the shape from the object, in its local space; (0, 0, 0).
-  Vector3 center;
+  ColliderField<Vector3> center;
 
   // The shape's world bounds now.
   virtual Bounds worldBounds() const = 0;
@@ -58,7 +91,7 @@ class Collider : public Component {
 class SphereCollider : public Collider {
  public:
   SphereCollider() : Collider(Shape::Sphere) {}
-  float radius = 0.5f;  // local units, scaled by the largest axis of the object's scale; 0.5
+  ColliderField<float> radius = 0.5f;  // local units, scaled by the largest axis of the object's scale; 0.5
 
   Vector3 worldCenter() const;
   float worldRadius() const;
@@ -72,7 +105,7 @@ class SphereCollider : public Collider {
 class BoxCollider : public Collider {
  public:
   BoxCollider() : Collider(Shape::Box) {}
-  Vector3 size = Vector3::one();  // local units; (1, 1, 1)
+  ColliderField<Vector3> size = Vector3::one();  // local units; (1, 1, 1)
 
   Vector3 worldCenter() const;
   Vector3 worldHalfExtents() const;

@@ -21,8 +21,12 @@ class PhysicsInternal {
   // Called by Transform when a pose the pass watches changed (see Transform::_bodySlot): the
   // mirrored bodies at or below `t` take their new place, volumes there are measured again.
   static void PoseChanged(Transform& t);
+  // Called by Transform when it hands out references to a watched pose: every mirrored body and
+  // volume is measured again at the next pass.
+  static void PoseFieldsDeclared();
   // The pass's watch fields of a transform.
   static uint32_t& MirrorSlot(Transform& t) { return t._bodySlot; }
+  static Vector3*& Mirror(Transform& t) { return t._mirror; }
   static uint32_t& BodiesBelow(Transform& t) { return t._bodiesBelow; }
   static uint32_t& VolumesBelow(Transform& t) { return t._volumesBelow; }
 };

@@ -2,21 +2,21 @@
 
 // The trigger pass, once per frame before Update.
 //
-// How overlaps are found: volumes rarely move, so their bounds are measured again only after a
-// pose below or at a volume changed (Transform tells the pass, see PoseChanged) or its shape
-// fields changed, and they are filed in a ground grid (ground_grid_internal.h) that is rebuilt
-// only when a volume moved, came or went. Bodies move: each body's world position and scale sit
-// in a compact array of body slots, written by Transform's setters as the unit moves, so the
-// pass reads one slot and the collider's own fields per body instead of walking to its
-// transform. A sphere body (the units) also keeps an anchor: the place where it was last tested,
-// the two volumes nearest it and how far it may travel from there before it could reach any
-// other; until it has travelled that far (or its radius changed, or the grid was rebuilt) it
-// tests those two alone, and most bodies, far from every volume, none. Any other body, or one
+// How overlaps are found: the pass keeps its own copy of what it reads, told of every change as
+// it happens, so that a frame reads little beyond one compact array. Bodies move: each body's
+// world position and scale sit in its slot, written by Transform's setters as the unit moves
+// (see PoseChanged); the collider's own fields (isTrigger, centre, radius, size) are read again
+// only after one of them was written (see ColliderField), and a switch of isTrigger is found
+// then: the collider changes lists. Volumes rarely move: their bounds are measured again only
+// after a pose at or above one changed or a shape field did, and they are filed in a ground grid
+// (ground_grid_internal.h) that is rebuilt only when a volume moved, came or went.
+// A sphere body (the units) keeps an anchor: the place where it was last tested against the
+// grid, the two volumes nearest it and how far it may travel from there before it could reach
+// any other; until it has travelled that far (or its radius changed, or the grid was rebuilt)
+// it tests those two alone, and most bodies, far from every volume, none. Any other body, or one
 // that went past its reach, tests the volumes filed under the grid cells its bounds cover, each
-// volume once: first the bounds, then the exact shape test (a sphere against
-// an unrotated box straight from their bounds). Each overlap found is a (volume, body) pair. A
-// collider whose isTrigger was switched since it was filed is noticed by the same loops (every
-// collider's own fields are read each frame); it changes lists and the search starts over.
+// volume once: first the bounds, then the exact shape test (a sphere against an unrotated box
+// straight from their bounds). Each overlap found is a (volume, body) pair.
 //
 // In which order events go out: this frame's pairs, sorted by (volume, body) registration order,
 // are compared with last frame's. Every ended pair gives an exit, all exits first, then every new
@@ -38,24 +38,30 @@ namespace Pelmora::Platform {
 
 namespace {
 
-// A body: what the pass reads of it every frame, in one compact array.
+// A body: what the pass reads of it every frame, in one compact array (one cache line each).
 struct BodySlot {
   Collider* collider;
+  Transform* transform;  // the collider's own
+  uint64_t id;           // the collider's registration id
   // A sphere on an object that carries no other mirrored body: `position` and `scale` are kept
   // equal to the object's world position and the largest axis of its world scale by Transform.
   bool mirrored = false;
+  // The collider's own fields as last read (after any write to them, see ColliderField): a
+  // sphere's `radius`, and whether its `center` is the object's origin.
+  bool centred = false;
+  float radius = 0;
   float scale = 1;
   Vector3 position;
-  // Within `reach` of (anchorX, anchorZ) along x and along z, a sphere of `anchoredRadius`
-  // touches no volume's bounds but those of `nearest` (volume indices, or GroundGrid::kNone); a
-  // negative reach when unknown.
-  float anchorX = 0, anchorZ = 0, reach = -1, anchoredRadius = 0;
+  // Within `reach` of (anchorX, anchorZ) along x and along z, the sphere touches no volume's
+  // bounds but those of `nearest` (volume indices, or GroundGrid::kNone); negative when unknown,
+  // and made so when the radius or the scale changes.
+  float anchorX = 0, anchorZ = 0, reach = -1;
   uint32_t nearest[2] = {GroundGrid::kNone, GroundGrid::kNone};
-  Transform* transform;  // the collider's own
 };
 
 struct VolumeEntry {
   Collider* collider;
+  uint64_t id;  // the collider's registration id
   const Transform* transform;
   Bounds bounds;
   bool axisAlignedBox = false;  // a box whose world rotation is the identity: its bounds are the box
@@ -88,7 +94,10 @@ struct World {
   std::vector<uint32_t> seen;  // per volume: the stamp of the body test that last saw it
   uint32_t stamp = 0;
   bool gridDirty = true;
-  bool volumesMoved = true;  // a pose at or above a volume changed since the last pass
+  bool volumesMoved = true;       // a pose at or above a volume changed since the last pass
+  bool volumesUnmeasured = true;  // a volume waits for its first measure, or its shape changed
+  bool fieldsWritten = true;      // a collider's field may have been written since the last pass
+  bool posesWritten = false;      // a watched pose may have been written past its setters
   uint64_t nextId = 1;
   bool installed = false;
 };
@@ -99,7 +108,15 @@ struct World {
 struct TriggerWorld {
   World world;
 };
-void TriggerWorldDeleter::operator()(TriggerWorld* world) const { delete world; }
+void TriggerWorldDeleter::operator()(TriggerWorld* world) const {
+  // Colliders still registered (normally none: scenes unload first) stop being watched.
+  for (BodySlot& b : world->world.bodies) {
+    if (!b.mirrored) continue;
+    PhysicsInternal::MirrorSlot(*b.transform) = 0;
+    PhysicsInternal::Mirror(*b.transform) = nullptr;
+  }
+  delete world;
+}
 
 namespace {
 
@@ -129,18 +146,17 @@ bool SphereInBounds(const Bounds& sphere, const Bounds& box) {
   return (c - nearest).sqrMagnitude() <= r * r;
 }
 
-void Test(const VolumeEntry& volume, Collider& body, const Bounds& bounds, std::vector<Pair>& out) {
+void Test(const VolumeEntry& volume, const BodySlot& body, bool sphere, const Bounds& bounds, std::vector<Pair>& out) {
   if (!volume.bounds.Intersects(bounds)) return;
-  bool overlap = volume.axisAlignedBox && body.shape() == Collider::Shape::Sphere
-                     ? SphereInBounds(bounds, volume.bounds)
-                     : volume.collider->Overlaps(body);
+  bool overlap = volume.axisAlignedBox && sphere ? SphereInBounds(bounds, volume.bounds)
+                                                 : volume.collider->Overlaps(*body.collider);
   if (!overlap) return;
-  out.push_back({PhysicsInternal::RegistrationId(*volume.collider), PhysicsInternal::RegistrationId(body),
-                 volume.collider, &body});
+  out.push_back({volume.id, body.id, volume.collider, body.collider});
 }
 
 // The pass's watch fields of a transform (see Transform::_bodySlot).
 uint32_t& SlotOf(Transform& t) { return PhysicsInternal::MirrorSlot(t); }
+Vector3*& MirrorOf(Transform& t) { return PhysicsInternal::Mirror(t); }
 uint32_t& BodiesBelow(Transform& t) { return PhysicsInternal::BodiesBelow(t); }
 uint32_t& VolumesBelow(Transform& t) { return PhysicsInternal::VolumesBelow(t); }
 
@@ -166,10 +182,27 @@ static void WatchVolumeAt(Transform* from, int delta) {
   for (Transform* t = from; t; t = t->parent()) VolumesBelow(*t) += static_cast<uint32_t>(delta);
 }
 
+// A mirrored body's scale; a new one forgets the anchor (its reach was for the old radius).
+static void SetScale(BodySlot& b, float scale) {
+  if (!(scale == b.scale)) b.reach = -1;
+  b.scale = scale;
+}
+
+// A body's own fields, into its slot; a new radius forgets the anchor.
+static void ReadFields(BodySlot& b) {
+  const Collider& c = *b.collider;
+  b.centred = Vector3(c.center) == Vector3::zero();
+  float radius = c.shape() == Collider::Shape::Sphere ? static_cast<float>(static_cast<const SphereCollider&>(c).radius) : 0;
+  if (!(radius == b.radius)) b.reach = -1;
+  b.radius = radius;
+}
+
 static void AddBody(World& w, Collider& c) {
   BodySlot b;
   b.collider = &c;
+  b.id = PhysicsInternal::RegistrationId(c);
   b.transform = c.transform();
+  ReadFields(b);
   Transform* t = b.transform;
   if (c.shape() == Collider::Shape::Sphere && SlotOf(*t) == 0) {
     b.mirrored = true;
@@ -178,7 +211,15 @@ static void AddBody(World& w, Collider& c) {
     SlotOf(*t) = static_cast<uint32_t>(w.bodies.size() + 1);
     WatchBodyBelow(t->parent(), 1);
   }
+  const BodySlot* before = w.bodies.data();
   w.bodies.push_back(b);
+  if (w.bodies.data() != before) {
+    for (BodySlot& s : w.bodies) {  // moved: every mirror follows
+      if (s.mirrored) MirrorOf(*s.transform) = &s.position;
+    }
+  } else if (b.mirrored) {
+    MirrorOf(*t) = &w.bodies.back().position;
+  }
 }
 
 // Takes the body at `i` out; the last one takes its slot.
@@ -186,11 +227,15 @@ static void RemoveBody(World& w, size_t i) {
   BodySlot& b = w.bodies[i];
   if (b.mirrored) {
     SlotOf(*b.transform) = 0;
+    MirrorOf(*b.transform) = nullptr;
     WatchBodyBelow(b.transform->parent(), -1);
   }
   if (i + 1 != w.bodies.size()) {
     b = w.bodies.back();
-    if (b.mirrored) SlotOf(*b.transform) = static_cast<uint32_t>(i + 1);
+    if (b.mirrored) {
+      SlotOf(*b.transform) = static_cast<uint32_t>(i + 1);
+      MirrorOf(*b.transform) = &b.position;
+    }
   }
   w.bodies.pop_back();
 }
@@ -198,9 +243,11 @@ static void RemoveBody(World& w, size_t i) {
 static void AddVolume(World& w, Collider& c) {
   VolumeEntry e;
   e.collider = &c;
+  e.id = PhysicsInternal::RegistrationId(c);
   e.transform = c.transform();
   e.bounds = c.worldBounds();
   w.volumes.push_back(e);
+  w.volumesUnmeasured = true;
   WatchVolumeAt(c.transform(), 1);
   w.gridDirty = true;
 }
@@ -218,9 +265,10 @@ static void Follow(World& w, Transform& t) {
     if (i < w.bodies.size() && w.bodies[i].transform == &t && w.bodies[i].mirrored) {
       BodySlot& b = w.bodies[i];
       b.position = t.position();
-      b.scale = LargestAxis(t.lossyScale());
+      SetScale(b, LargestAxis(t.lossyScale()));
     } else {
       SlotOf(t) = 0;  // left over from a world that was dropped
+      MirrorOf(t) = nullptr;
     }
   }
   if (VolumesBelow(t)) w.volumesMoved = true;
@@ -235,9 +283,18 @@ void PhysicsInternal::PoseChanged(Transform& t) {
   auto& slot = Context().triggers;
   if (!slot) {
     SlotOf(t) = 0;  // left over from a world that was dropped
+    MirrorOf(t) = nullptr;
     return;
   }
   Follow(slot->world, t);
+}
+
+void PhysicsInternal::PoseFieldsDeclared() {
+  if (auto& slot = Context().triggers) slot->world.posesWritten = true;
+}
+
+void Detail::ColliderFieldWritten() {
+  if (auto& slot = Context().triggers) slot->world.fieldsWritten = true;
 }
 
 // A volume's bounds, measured again when a pose at or above it changed or its shape fields did.
@@ -288,40 +345,60 @@ void Physics::Unregister(Collider& c) {
                    w.overlaps.end());
 }
 
-// Colliders whose isTrigger was switched after they were enabled change lists; true when one
-// did. (A body made a volume is measured afresh.)
-static bool MoveSwitched(World& w) {
-  bool moved = false;
+// After a collider's field was written: every collider's fields are read again. One whose
+// isTrigger was switched after it was enabled changes lists (a body made a volume is measured
+// afresh); a body's slot takes its radius and centre; a volume whose shape changed is measured
+// again.
+static void ReadAllFields(World& w) {
   for (size_t i = 0; i < w.bodies.size(); ++i) {
-    if (!w.bodies[i].collider->isTrigger) continue;
-    Collider& c = *w.bodies[i].collider;
-    RemoveBody(w, i--);
-    AddVolume(w, c);
-    moved = true;
+    BodySlot& b = w.bodies[i];
+    if (b.collider->isTrigger) {
+      Collider& c = *b.collider;
+      RemoveBody(w, i--);
+      AddVolume(w, c);
+      continue;
+    }
+    ReadFields(b);
   }
   for (size_t i = 0; i < w.volumes.size(); ++i) {
-    if (w.volumes[i].collider->isTrigger) continue;
-    Collider& c = *w.volumes[i].collider;
-    RemoveVolume(w, i--);
-    AddBody(w, c);
-    moved = true;
+    VolumeEntry& e = w.volumes[i];
+    Collider& c = *e.collider;
+    if (!c.isTrigger) {
+      RemoveVolume(w, i--);
+      AddBody(w, c);
+      continue;
+    }
+    if (!(Vector3(c.center) == e.center && SizeOf(c) == e.size)) {
+      e.measured = false;
+      w.volumesUnmeasured = true;
+    }
   }
-  if (moved) w.gridDirty = true;
-  return moved;
+  w.fieldsWritten = false;
 }
 
-// This frame's overlaps into w.current; false, with nothing found, when a collider turned out to
-// have been switched to or from a trigger since it was filed (the caller moves it and asks again).
-static bool FindOverlaps(World& w) {
-  for (VolumeEntry& e : w.volumes) {
-    const Collider& c = *e.collider;
-    if (!c.isTrigger) return false;
-    if (!w.volumesMoved && e.measured && c.center == e.center && SizeOf(c) == e.size) continue;
-    Bounds before = e.bounds;
-    MeasureVolume(e);
-    if (!(e.bounds.min == before.min && e.bounds.max == before.max)) w.gridDirty = true;
+// After a watched pose was written past its setters: every mirrored body takes its place again
+// and every volume is measured again.
+static void ReadAllPoses(World& w) {
+  for (BodySlot& b : w.bodies) {
+    if (!b.mirrored) continue;
+    b.position = b.transform->position();
+    SetScale(b, LargestAxis(b.transform->lossyScale()));
   }
-  w.volumesMoved = false;
+  w.volumesMoved = true;
+  w.posesWritten = false;
+}
+
+// This frame's overlaps into w.current.
+static void FindOverlaps(World& w) {
+  if (w.volumesMoved || w.volumesUnmeasured) {
+    for (VolumeEntry& e : w.volumes) {
+      if (!w.volumesMoved && e.measured) continue;
+      Bounds before = e.bounds;
+      MeasureVolume(e);
+      if (!(e.bounds.min == before.min && e.bounds.max == before.max)) w.gridDirty = true;
+    }
+    w.volumesMoved = w.volumesUnmeasured = false;
+  }
   if (w.gridDirty) BuildGrid(w);
 
   // Each body tests the volumes filed under the cells its bounds cover, each volume once; most
@@ -331,21 +408,19 @@ static bool FindOverlaps(World& w) {
   const size_t n = w.bodies.size();
   for (size_t bi = 0; bi < n; ++bi) {
     BodySlot& body = w.bodies[bi];
-    if (bi + 16 < n) __builtin_prefetch(w.bodies[bi + 16].collider);
     Collider& c = *body.collider;
-    if (c.isTrigger) return false;
-    // A unit's sphere is the common case: its place is in the slot, no virtual call, and while it
-    // stays within reach of its anchor only the volumes nearest that anchor can be touched.
-    const bool sphere = body.mirrored && c.center == Vector3::zero();
+    // A unit's sphere is the common case: all it takes is in the slot, and while it stays within
+    // reach of its anchor only the volumes nearest that anchor can be touched.
+    const bool sphere = body.mirrored && body.centred;
     Bounds bounds;
     float r = 0;
     if (sphere) {
-      r = static_cast<const SphereCollider&>(c).radius * body.scale;
+      r = body.radius * body.scale;
       const Vector3 p = body.position;
       bounds = {p - Vector3{r, r, r}, p + Vector3{r, r, r}};
-      if (r == body.anchoredRadius && std::max(std::fabs(p.x - body.anchorX), std::fabs(p.z - body.anchorZ)) < body.reach) {
+      if (std::max(std::fabs(p.x - body.anchorX), std::fabs(p.z - body.anchorZ)) < body.reach) {
         for (uint32_t v : body.nearest) {
-          if (v != GroundGrid::kNone) Test(w.volumes[v], c, bounds, w.current);
+          if (v != GroundGrid::kNone) Test(w.volumes[v], body, true, bounds, w.current);
         }
         continue;
       }
@@ -365,7 +440,7 @@ static bool FindOverlaps(World& w) {
             uint32_t v = g.volumeAt(k);
             if (w.seen[v] == w.stamp) continue;
             w.seen[v] = w.stamp;
-            Test(w.volumes[v], c, bounds, w.current);
+            Test(w.volumes[v], body, sphere || c.shape() == Collider::Shape::Sphere, bounds, w.current);
           }
         }
       }
@@ -379,22 +454,19 @@ static bool FindOverlaps(World& w) {
       double margin = 1e-5 * (1.0 + std::fabs(p.x) + std::fabs(p.z) + std::fabs(r) + around.clear);
       body.anchorX = p.x;
       body.anchorZ = p.z;
-      body.anchoredRadius = r;
       body.reach = static_cast<float>(around.clear - static_cast<double>(r) - margin);
       body.nearest[0] = around.nearest[0];
       body.nearest[1] = around.nearest[1];
     }
   }
-  return true;
 }
 
 void PhysicsInternal::RunTriggerPass() {
   World& w = W();
-  if (w.volumes.empty() && w.overlaps.empty()) {
-    // Nothing to test, unless a body became a volume.
-    if (!MoveSwitched(w)) return;
-  }
-  while (!FindOverlaps(w)) MoveSwitched(w);
+  if (w.fieldsWritten) ReadAllFields(w);
+  if (w.posesWritten) ReadAllPoses(w);
+  if (w.volumes.empty() && w.overlaps.empty()) return;  // nothing to test
+  FindOverlaps(w);
   std::sort(w.current.begin(), w.current.end());
 
   // Diff with the last frame: exits first, then enters, each in registration order.
