@@ -4,7 +4,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
+#include <string>
 #include <utility>
 
 #include "platform/physics/collider.h"
@@ -209,6 +211,243 @@ TEST_F(TriggerTest, ReportedOverlapsAreThoseOfEveryPairTestedDirectly) {
     ASSERT_EQ(held, want) << "frame " << frame;
   }
   EXPECT_GT(held.size(), 3u);  // the case has overlaps to find
+}
+
+// The pass reads a unit's place from its own copy, kept by Transform: whichever way the place
+// is written, the unit is seen there at the next pass, on a root object or below a container.
+struct MoveCase {
+  const char* name;
+  bool underContainer;  // the body's object is a child of a container at (-20, 0, 0)
+  // Puts the body (on `body`, under `container` when there is one) into the box at the origin.
+  std::function<void(Transform& body, Transform* container)> moveIn;
+  friend void PrintTo(const MoveCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class TriggerMoveTest : public TriggerTest, public ::testing::WithParamInterface<MoveCase> {};
+
+TEST_P(TriggerMoveTest, ABodyIsSeenWhereverItsPlaceWasWritten) {
+  const MoveCase& c = GetParam();
+  Transform* container = nullptr;
+  GameObject* b = nullptr;
+  if (c.underContainer) {
+    container = Make("Units")->transform();
+    container->setPosition({-20, 0, 0});
+    b = scene().CreateGameObject("Dragon", container);
+    b->transform()->setLocalPosition({-5, 0, 0});
+    b->AddComponent<SphereCollider>()->radius = 0.5f;
+  } else {
+    b = Body("Dragon", {-25, 0, 0});
+  }
+  Step(2);
+  ASSERT_TRUE(calls.empty());
+  c.moveIn(*b->transform(), container);
+  Step(1);
+  EXPECT_THAT(calls, ElementsAre("enter Dragon"));
+  // And out again the plain way.
+  b->transform()->setPosition({-25, 0, 0});
+  Step(1);
+  EXPECT_THAT(calls, ElementsAre("enter Dragon", "exit Dragon"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Setters, TriggerMoveTest,
+    ::testing::Values(
+        MoveCase{"SetPosition", false, [](Transform& unit, Transform*) { unit.setPosition({0.5f, 0, 0}); }},
+        MoveCase{"SetLocalPosition", false, [](Transform& unit, Transform*) { unit.setLocalPosition({0, 0, 0.5f}); }},
+        MoveCase{"SetPositionAndRotation", false,
+                 [](Transform& unit, Transform*) { unit.SetPositionAndRotation({0, 0.5f, 0}, Quaternion::AngleAxis(30, Vector3::up())); }},
+        MoveCase{"ChildSetPosition", true, [](Transform& unit, Transform*) { unit.setPosition({0.5f, 0, 0}); }},
+        MoveCase{"ChildSetLocalPosition", true, [](Transform& unit, Transform*) { unit.setLocalPosition({20, 0, 0}); }},
+        MoveCase{"ContainerMoved", true, [](Transform&, Transform* parent) { parent->setPosition({5, 0, 0}); }},
+        MoveCase{"ContainerTurned", true,
+                 [](Transform&, Transform* parent) {  // the unit, 5 to the container's left, swings onto the box
+                   parent->setPosition({0, 0, -5});
+                   parent->setRotation(Quaternion::AngleAxis(90, Vector3::up()));
+                 }},
+        MoveCase{"ContainerScaled", true,
+                 [](Transform&, Transform* parent) {  // the unit, 5 to the container's left, comes to 0.5
+                   parent->setPosition({1, 0, 0});
+                   parent->setLocalScale({0.1f, 0.1f, 0.1f});  // and its sphere shrinks to 0.05
+                 }},
+        MoveCase{"MovedUnderAnotherParent", true,
+                 [](Transform& unit, Transform*) {
+                   Transform* other = unit.gameObject()->scene()->CreateGameObject("Other")->transform();
+                   unit.SetParent(other, false);  // keeps (-5, 0, 0) under a parent at the origin
+                   other->setPosition({5, 0, 0});
+                 }},
+        MoveCase{"MadeARoot", true,
+                 [](Transform& unit, Transform* parent) {
+                   unit.SetParent(nullptr, true);
+                   parent->setPosition({100, 0, 0});  // no longer carries it
+                   unit.setPosition({0, 0, -0.5f});
+                 }}),
+    [](const ::testing::TestParamInfo<MoveCase>& p) { return std::string(p.param.name); });
+
+TEST_F(TriggerTest, AContainerMovedAfterItsUnitLeftNoLongerMovesIt) {
+  Transform* container = Make("Units")->transform();
+  GameObject* b = scene().CreateGameObject("Dragon", container);
+  b->transform()->setLocalPosition({-25, 0, 0});
+  b->AddComponent<SphereCollider>()->radius = 0.5f;
+  Step(1);
+  b->transform()->SetParent(nullptr, true);
+  container->setPosition({25, 0, 0});  // would carry it onto the box, were it still a child
+  Step(1);
+  EXPECT_TRUE(calls.empty());
+  EXPECT_EQ(b->transform()->position(), (Vector3{-25, 0, 0}));
+}
+
+// Within one frame only where a unit ends counts, however far it went in between.
+TEST_F(TriggerTest, ABodyMovedFarAndBackInOneFrameKeepsItsOverlaps) {
+  GameObject* inside = Body("Inside", {0, 0, 0});
+  GameObject* outside = Body("Outside", {-5, 0, 0});
+  Step(1);
+  inside->transform()->setPosition({500, 0, 500});
+  inside->transform()->setPosition({0.2f, 0, 0});
+  outside->transform()->setPosition({0, 0, 0});
+  outside->transform()->setPosition({-5, 0, 0});
+  Step(1);
+  EXPECT_THAT(calls, ElementsAre("enter Inside"));
+  // Far off in one frame, onto the box again in the next: an exit and a new enter.
+  inside->transform()->setPosition({500, 0, 500});
+  Step(1);
+  inside->transform()->setPosition({0, 0, 0.3f});
+  Step(1);
+  EXPECT_THAT(calls, ElementsAre("enter Inside", "exit Inside", "enter Inside"));
+}
+
+// A collider's fields written after it was enabled take effect at the next pass, whether written
+// directly or through its declared fields (as the content loader and Instantiate do).
+class FieldWriter : public FieldVisitor {
+ public:
+  FieldWriter(std::string name, std::function<void(FieldRef)> write) : _name(std::move(name)), _write(std::move(write)) {}
+  void Visit(const char* name, FieldRef field) override {
+    if (_name == name) _write(field);
+  }
+
+ private:
+  std::string _name;
+  std::function<void(FieldRef)> _write;
+};
+
+struct FieldCase {
+  const char* name;
+  std::function<void(SphereCollider&)> write;
+  const char* expected;  // the event the write leads to, "" for none
+  friend void PrintTo(const FieldCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class TriggerFieldTest : public TriggerTest, public ::testing::WithParamInterface<FieldCase> {};
+
+TEST_P(TriggerFieldTest, AWrittenFieldTakesEffectAtTheNextPass) {
+  GameObject* b = Body("Dragon", {3, 0, 0});  // 2 from the box: a unit sphere would reach it
+  b->AddComponent<Watcher>()->calls = &calls;
+  Step(3);
+  ASSERT_TRUE(calls.empty());
+  GetParam().write(*b->GetComponent<SphereCollider>());
+  Step(1);
+  if (*GetParam().expected) {
+    EXPECT_THAT(calls, ElementsAre(GetParam().expected));
+  } else {
+    EXPECT_TRUE(calls.empty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, TriggerFieldTest,
+    ::testing::Values(
+        FieldCase{"Radius", [](SphereCollider& sphere) { sphere.radius = 2.5f; }, "enter Dragon"},
+        FieldCase{"Center", [](SphereCollider& sphere) { sphere.center = {-2.2f, 0, 0}; }, "enter Dragon"},
+        FieldCase{"RadiusThroughDeclaredFields",
+                  [](SphereCollider& sphere) {
+                    FieldWriter writer("radius", [](FieldRef field) { *static_cast<float*>(field.ptr) = 2.5f; });
+                    sphere.DeclareFields(writer);
+                  },
+                  "enter Dragon"},
+        FieldCase{"IsTriggerThroughDeclaredFields",  // it becomes a volume that the box, a body now, does not reach
+                  [](SphereCollider& sphere) {
+                    FieldWriter writer("isTrigger", [](FieldRef field) { *static_cast<bool*>(field.ptr) = true; });
+                    sphere.DeclareFields(writer);
+                    sphere.radius = 2.5f;  // and now it does
+                  },
+                  ""},
+        FieldCase{"ScaleOfItsObject", [](SphereCollider& sphere) { sphere.transform()->setLocalScale({5, 1, 1}); }, "enter Dragon"}),
+    [](const ::testing::TestParamInfo<FieldCase>& p) { return std::string(p.param.name); });
+
+TEST_F(TriggerTest, AColliderSwitchedToATriggerThroughItsFieldsBecomesAVolume) {
+  GameObject* b = Body("Dragon", {3, 0, 0});
+  b->AddComponent<Watcher>()->calls = &calls;
+  Step(1);
+  FieldWriter w("isTrigger", [](FieldRef f) { *static_cast<bool*>(f.ptr) = true; });
+  b->GetComponent<SphereCollider>()->DeclareFields(w);
+  Step(1);
+  EXPECT_EQ(Physics::volumeCount(), 2u);
+  EXPECT_EQ(Physics::bodyCount(), 0u);
+  Body("Farmer", {3, 0, 0.2f});
+  Step(1);
+  EXPECT_THAT(calls, ElementsAre("enter Farmer"));
+}
+
+TEST_F(TriggerTest, APoseWrittenThroughItsDeclaredFieldsIsSeen) {
+  GameObject* b = Body("Dragon", {-5, 0, 0});
+  Step(1);
+  FieldWriter w("localPosition", [](FieldRef f) { *static_cast<Vector3*>(f.ptr) = {0.5f, 0, 0}; });
+  b->transform()->DeclareFields(w);
+  Step(1);
+  EXPECT_THAT(calls, ElementsAre("enter Dragon"));
+}
+
+// Units walking slowly (each keeps its anchor and nearest volumes for many frames) among volumes
+// that are moved, reshaped and switched now and then: the overlaps reported are after every frame
+// exactly those of every pair tested directly.
+TEST_F(TriggerTest, SlowWalkersSeeEveryOverlapOfEveryPairTestedDirectly) {
+  Random::InitState(11);
+  std::set<std::pair<const Collider*, const Collider*>> held;
+  std::vector<Collider*> volumes;
+  std::vector<SphereCollider*> walkers;
+  std::vector<Vector3> heading;
+  auto somewhere = [] { return Vector3{Random::Range(0.0f, 40.0f), 0, Random::Range(0.0f, 40.0f)}; };
+  for (int i = 0; i < 30; ++i) {
+    GameObject* v = Make(std::to_string(i) + " volume");
+    v->transform()->setPosition(somewhere());
+    auto* box = v->AddComponent<BoxCollider>();
+    box->isTrigger = true;
+    box->size = {Random::Range(0.5f, 3.0f), 2, Random::Range(0.5f, 3.0f)};
+    auto* w = v->AddComponent<CountingWatcher>();
+    w->held = &held;
+    w->self = box;
+    volumes.push_back(box);
+  }
+  Transform* container = Make("Units")->transform();
+  for (int i = 0; i < 150; ++i) {
+    GameObject* b = i % 2 ? Make(std::to_string(i) + " walker")
+                          : scene().CreateGameObject(std::to_string(i) + " walker", container);
+    b->transform()->setPosition(somewhere());
+    auto* sphere = b->AddComponent<SphereCollider>();
+    sphere->radius = Random::Range(0.1f, 0.6f);
+    walkers.push_back(sphere);
+    float angle = Random::Range(0.0f, 360.0f);
+    heading.push_back(Quaternion::AngleAxis(angle, Vector3::up()) * Vector3{0.04f, 0, 0});
+  }
+  for (int frame = 0; frame < 400; ++frame) {
+    for (size_t i = 0; i < walkers.size(); ++i) {
+      Transform* t = walkers[i]->transform();
+      t->setPosition(t->position() + heading[i]);
+    }
+    if (frame == 100) container->setPosition({1.5f, 0, -1});  // half the walkers jump
+    if (frame == 150) volumes[3]->transform()->setPosition(walkers[0]->transform()->position());
+    if (frame == 200) static_cast<BoxCollider*>(volumes[5])->size = {6, 2, 6};
+    if (frame == 250) walkers[7]->radius = 3.0f;
+    if (frame == 300) walkers[9]->center = {0, 0, 1};
+    Step(1);
+    std::set<std::pair<const Collider*, const Collider*>> want;
+    for (Collider* v : volumes) {
+      for (Collider* b : walkers) {
+        if (v->Overlaps(*b)) want.insert({v, b});
+      }
+    }
+    ASSERT_EQ(held, want) << "frame " << frame;
+  }
+  EXPECT_GT(held.size() + 0u, 0u);
 }
 
 class ColliderShapeTest : public EngineTest {};
