@@ -38,25 +38,33 @@ namespace Pelmora::Platform {
 
 namespace {
 
-// A body: what the pass reads of it every frame, in one compact array (one cache line each).
+// Where a body is and how far it may go: all the pass reads of most bodies in a frame, in one
+// compact array beside the body slots (the same index).
+struct BodyPlace {
+  Vector3 position;  // a mirrored body's world position, written by Transform
+  float r = 0;       // a mirrored sphere's world radius: radius * scale
+  // Within `reach` of (anchorX, anchorZ) along x and along z, the sphere touches no volume's
+  // bounds but those of `nearest` (volume indices, or GroundGrid::kNone). Negative when unknown
+  // and for any body but a mirrored sphere on its object's origin; made so when its radius, its
+  // scale or its centre changes, or the grid is built again.
+  float anchorX = 0, anchorZ = 0, reach = -1;
+  uint32_t nearest[2] = {GroundGrid::kNone, GroundGrid::kNone};
+};
+
+// The rest of a body, read when it is near a volume.
 struct BodySlot {
   Collider* collider;
   Transform* transform;  // the collider's own
   uint64_t id;           // the collider's registration id
-  // A sphere on an object that carries no other mirrored body: `position` and `scale` are kept
-  // equal to the object's world position and the largest axis of its world scale by Transform.
+  // A sphere on an object that carries no other mirrored body: its place's `position` and its
+  // `scale` are kept equal to the object's world position and the largest axis of its world
+  // scale by Transform.
   bool mirrored = false;
   // The collider's own fields as last read (after any write to them, see ColliderField): a
   // sphere's `radius`, and whether its `center` is the object's origin.
   bool centred = false;
   float radius = 0;
   float scale = 1;
-  Vector3 position;
-  // Within `reach` of (anchorX, anchorZ) along x and along z, the sphere touches no volume's
-  // bounds but those of `nearest` (volume indices, or GroundGrid::kNone); negative when unknown,
-  // and made so when the radius or the scale changes.
-  float anchorX = 0, anchorZ = 0, reach = -1;
-  uint32_t nearest[2] = {GroundGrid::kNone, GroundGrid::kNone};
 };
 
 struct VolumeEntry {
@@ -86,6 +94,7 @@ struct TriggerEvent {
 struct World {
   std::vector<VolumeEntry> volumes;
   std::vector<BodySlot> bodies;
+  std::vector<BodyPlace> places;  // by body index
   std::vector<Pair> overlaps;  // sorted
   std::vector<Pair> current;   // scratch
   std::vector<TriggerEvent> events;
@@ -133,7 +142,7 @@ void BuildGrid(World& w) {
   w.seen.assign(w.volumes.size(), 0);
   w.stamp = 0;
   w.gridDirty = false;
-  for (BodySlot& b : w.bodies) b.reach = -1;  // measured against the old volumes
+  for (BodyPlace& p : w.places) p.reach = -1;  // measured against the old volumes
 }
 
 // A sphere (its bounds a cube around it) against an unrotated box (its bounds): the distance
@@ -182,43 +191,54 @@ static void WatchVolumeAt(Transform* from, int delta) {
   for (Transform* t = from; t; t = t->parent()) VolumesBelow(*t) += static_cast<uint32_t>(delta);
 }
 
-// A mirrored body's scale; a new one forgets the anchor (its reach was for the old radius).
-static void SetScale(BodySlot& b, float scale) {
-  if (!(scale == b.scale)) b.reach = -1;
-  b.scale = scale;
+// A body's world radius, after its radius or its scale changed; a new one forgets the anchor.
+static void SetRadius(BodySlot& b, BodyPlace& p) {
+  float r = b.radius * b.scale;
+  if (!(r == p.r)) p.reach = -1;
+  p.r = r;
 }
 
-// A body's own fields, into its slot; a new radius forgets the anchor.
-static void ReadFields(BodySlot& b) {
+// A mirrored body's scale.
+static void SetScale(BodySlot& b, BodyPlace& p, float scale) {
+  b.scale = scale;
+  SetRadius(b, p);
+}
+
+// A body's own fields, into its slot.
+static void ReadFields(BodySlot& b, BodyPlace& p) {
   const Collider& c = *b.collider;
-  b.centred = Vector3(c.center) == Vector3::zero();
-  float radius = c.shape() == Collider::Shape::Sphere ? static_cast<float>(static_cast<const SphereCollider&>(c).radius) : 0;
-  if (!(radius == b.radius)) b.reach = -1;
-  b.radius = radius;
+  bool centred = Vector3(c.center) == Vector3::zero();
+  if (!centred) p.reach = -1;
+  b.centred = centred;
+  b.radius = c.shape() == Collider::Shape::Sphere ? static_cast<float>(static_cast<const SphereCollider&>(c).radius) : 0;
+  SetRadius(b, p);
 }
 
 static void AddBody(World& w, Collider& c) {
   BodySlot b;
+  BodyPlace p;
   b.collider = &c;
   b.id = PhysicsInternal::RegistrationId(c);
   b.transform = c.transform();
-  ReadFields(b);
   Transform* t = b.transform;
   if (c.shape() == Collider::Shape::Sphere && SlotOf(*t) == 0) {
     b.mirrored = true;
-    b.position = t->position();
+    p.position = t->position();
     b.scale = LargestAxis(t->lossyScale());
     SlotOf(*t) = static_cast<uint32_t>(w.bodies.size() + 1);
     WatchBodyBelow(t->parent(), 1);
   }
-  const BodySlot* before = w.bodies.data();
+  ReadFields(b, p);
+  p.reach = -1;
   w.bodies.push_back(b);
-  if (w.bodies.data() != before) {
-    for (BodySlot& s : w.bodies) {  // moved: every mirror follows
-      if (s.mirrored) MirrorOf(*s.transform) = &s.position;
+  const BodyPlace* before = w.places.data();
+  w.places.push_back(p);
+  if (w.places.data() != before) {
+    for (size_t i = 0; i < w.bodies.size(); ++i) {  // moved: every mirror follows
+      if (w.bodies[i].mirrored) MirrorOf(*w.bodies[i].transform) = &w.places[i].position;
     }
   } else if (b.mirrored) {
-    MirrorOf(*t) = &w.bodies.back().position;
+    MirrorOf(*t) = &w.places.back().position;
   }
 }
 
@@ -232,12 +252,14 @@ static void RemoveBody(World& w, size_t i) {
   }
   if (i + 1 != w.bodies.size()) {
     b = w.bodies.back();
+    w.places[i] = w.places.back();
     if (b.mirrored) {
       SlotOf(*b.transform) = static_cast<uint32_t>(i + 1);
-      MirrorOf(*b.transform) = &b.position;
+      MirrorOf(*b.transform) = &w.places[i].position;
     }
   }
   w.bodies.pop_back();
+  w.places.pop_back();
 }
 
 static void AddVolume(World& w, Collider& c) {
@@ -263,9 +285,8 @@ static void Follow(World& w, Transform& t) {
   if (SlotOf(t)) {
     size_t i = SlotOf(t) - 1;
     if (i < w.bodies.size() && w.bodies[i].transform == &t && w.bodies[i].mirrored) {
-      BodySlot& b = w.bodies[i];
-      b.position = t.position();
-      SetScale(b, LargestAxis(t.lossyScale()));
+      w.places[i].position = t.position();
+      SetScale(w.bodies[i], w.places[i], LargestAxis(t.lossyScale()));
     } else {
       SlotOf(t) = 0;  // left over from a world that was dropped
       MirrorOf(t) = nullptr;
@@ -358,7 +379,7 @@ static void ReadAllFields(World& w) {
       AddVolume(w, c);
       continue;
     }
-    ReadFields(b);
+    ReadFields(b, w.places[i]);
   }
   for (size_t i = 0; i < w.volumes.size(); ++i) {
     VolumeEntry& e = w.volumes[i];
@@ -379,10 +400,11 @@ static void ReadAllFields(World& w) {
 // After a watched pose was written past its setters: every mirrored body takes its place again
 // and every volume is measured again.
 static void ReadAllPoses(World& w) {
-  for (BodySlot& b : w.bodies) {
+  for (size_t i = 0; i < w.bodies.size(); ++i) {
+    BodySlot& b = w.bodies[i];
     if (!b.mirrored) continue;
-    b.position = b.transform->position();
-    SetScale(b, LargestAxis(b.transform->lossyScale()));
+    w.places[i].position = b.transform->position();
+    SetScale(b, w.places[i], LargestAxis(b.transform->lossyScale()));
   }
   w.volumesMoved = true;
   w.posesWritten = false;
@@ -407,23 +429,27 @@ static void FindOverlaps(World& w) {
   const GroundGrid& g = w.grid;
   const size_t n = w.bodies.size();
   for (size_t bi = 0; bi < n; ++bi) {
+    // A unit's sphere is the common case: while it stays within reach of its anchor, its place
+    // tells all, and only the volumes nearest that anchor can be touched.
+    BodyPlace& place = w.places[bi];
+    const Vector3 p = place.position;
+    if (std::max(std::fabs(p.x - place.anchorX), std::fabs(p.z - place.anchorZ)) < place.reach) {
+      if (place.nearest[0] != GroundGrid::kNone) {
+        const float r = place.r;
+        const Bounds bounds{p - Vector3{r, r, r}, p + Vector3{r, r, r}};
+        for (uint32_t v : place.nearest) {
+          if (v != GroundGrid::kNone) Test(w.volumes[v], w.bodies[bi], true, bounds, w.current);
+        }
+      }
+      continue;
+    }
     BodySlot& body = w.bodies[bi];
     Collider& c = *body.collider;
-    // A unit's sphere is the common case: all it takes is in the slot, and while it stays within
-    // reach of its anchor only the volumes nearest that anchor can be touched.
     const bool sphere = body.mirrored && body.centred;
     Bounds bounds;
-    float r = 0;
     if (sphere) {
-      r = body.radius * body.scale;
-      const Vector3 p = body.position;
+      const float r = place.r;
       bounds = {p - Vector3{r, r, r}, p + Vector3{r, r, r}};
-      if (std::max(std::fabs(p.x - body.anchorX), std::fabs(p.z - body.anchorZ)) < body.reach) {
-        for (uint32_t v : body.nearest) {
-          if (v != GroundGrid::kNone) Test(w.volumes[v], body, true, bounds, w.current);
-        }
-        continue;
-      }
     } else {
       bounds = c.worldBounds();
     }
@@ -449,14 +475,14 @@ static void FindOverlaps(World& w) {
       // How far it may go from here and touch no other volume than the nearest two: the clear
       // distance less its radius, less a margin that covers the rounding of the bounds and of
       // this test (relative 1e-5, where floats round at 6e-8).
-      const Vector3 p = body.position;
+      const float r = place.r;
       GroundGrid::Surroundings around = g.Around(p.x, p.z);
       double margin = 1e-5 * (1.0 + std::fabs(p.x) + std::fabs(p.z) + std::fabs(r) + around.clear);
-      body.anchorX = p.x;
-      body.anchorZ = p.z;
-      body.reach = static_cast<float>(around.clear - static_cast<double>(r) - margin);
-      body.nearest[0] = around.nearest[0];
-      body.nearest[1] = around.nearest[1];
+      place.anchorX = p.x;
+      place.anchorZ = p.z;
+      place.reach = static_cast<float>(around.clear - static_cast<double>(r) - margin);
+      place.nearest[0] = around.nearest[0];
+      place.nearest[1] = around.nearest[1];
     }
   }
 }
