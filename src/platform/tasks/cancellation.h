@@ -74,6 +74,7 @@ class CancellationToken {
  private:
   friend class CancellationSource;
   friend class TaskScheduler;
+  friend class Wait;
   explicit CancellationToken(Detail::CancelHandle state) : _state(std::move(state)) {}
   Detail::CancelHandle _state;
 };
