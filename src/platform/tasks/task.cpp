@@ -18,6 +18,18 @@ constexpr double kTimeSlack = 1e-6;
 
 std::vector<Waiter>& Waiters() { return Context().waiters; }
 
+// Every wait was last looked at for cancellation when Detail::cancellations read `seenCancellations`;
+// since then `addedCancelled` tells whether a wait was added already cancelled. Neither changed:
+// no wait can have been cancelled unseen.
+unsigned long long seenCancellations = 0;
+bool addedCancelled = false;
+
+bool MayHaveUnseenCancelled() { return Detail::cancellations != seenCancellations || addedCancelled; }
+void AllSeen() {
+  seenCancellations = Detail::cancellations;
+  addedCancelled = false;
+}
+
 bool Ready(const Waiter& w, const FrameClock& clock) {
   long frame = clock.frameCount;
   if (frame <= w.registeredFrame) return false;
@@ -51,6 +63,7 @@ void Add(std::vector<Waiter>& ws, const FrameClock& clock, std::coroutine_handle
     case WaitKind::ScaledTime: target = clock.time + amount; break;
     case WaitKind::UnscaledTime: target = clock.unscaledTime + amount; break;
   }
+  if (cancel && cancel->IsCancelled()) addedCancelled = true;
   ws.push_back({h, target, clock.frameCount, cancel, kind, false});
 }
 
@@ -83,6 +96,8 @@ void TaskScheduler::RunContinuations() {
   // moved down as the loop goes (a slot left behind is marked done, so that a count taken
   // meanwhile sees each wait once); those added meanwhile follow them at the end.
   const size_t n = ws.size();
+  // Every wait now queued is looked at below; a cancellation made meanwhile moves the count again.
+  AllSeen();
   size_t out = 0;
   for (size_t i = 0; i < n; ++i) {
     Waiter& w = ws[i];
@@ -112,6 +127,8 @@ void TaskScheduler::RunContinuations() {
 }
 
 void TaskScheduler::SweepCancelled() {
+  if (!MayHaveUnseenCancelled()) return;
+  AllSeen();
   auto& ws = Waiters();
   bool any = false;
   for (size_t i = 0; i < ws.size(); ++i) {
@@ -126,6 +143,7 @@ void TaskScheduler::SweepCancelled() {
 }
 
 void TaskScheduler::Clear() {
+  AllSeen();
   auto& ws = Waiters();
   // Destroying a coroutine may start another task (from a destructor): repeat until empty.
   while (!ws.empty()) {

@@ -142,6 +142,21 @@ TEST_F(TaskTest, CancelledBeforeTheWaitEndsItToo) {
   EXPECT_THAT(events, ElementsAre("t waits"));
 }
 
+TEST_F(TaskTest, AWaitBegunAtTheTaskMomentWithATokenCancelledLongAgoEndsWithTheFrame) {
+  CancellationSource source;
+  source.Cancel();
+  Step(2);  // no cancellation since
+  bool released = false;
+  auto starter = [](CancellationToken token, std::vector<std::string>& ev, bool* rel) -> Task {
+    co_await NextFrame();
+    WaitThen(NextFrame(std::move(token)), ev, "t", rel);
+  };
+  starter(source.Token(), events, &released);
+  Step(1);  // the starter resumes at the task moment and begins the wait
+  EXPECT_TRUE(released) << "swept at the end of that frame";
+  EXPECT_THAT(events, ElementsAre("t waits"));
+}
+
 TEST_F(TaskTest, CancelledByAnEarlierContinuationOfTheSameFrame) {
   CancellationSource source;
   auto canceller = [](CancellationSource& s, std::vector<std::string>& ev) -> Task {
