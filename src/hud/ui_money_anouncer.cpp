@@ -55,6 +55,9 @@ void UIMoneyAnouncer::FaceCamera(const Camera& camera, Transform& container) {
   _turnedContainer.Record(&container);
   _turnedFrom.Record(from);
   _turnedTo.Record(to);
+  // A container above this announcer or the camera moves what the turn reads: the next turn
+  // would differ although nothing else changed, so it is never skipped.
+  if ((from != &container && _turnedFrom.Holds(&container)) || _turnedTo.Holds(&container)) _turnedContainer.Clear();
 }
 
 Task UIMoneyAnouncer::PlayAnimationTask(double amount, Color color, Ref<Transform> point, Vector3 paidAt) {

@@ -67,7 +67,8 @@ class UIMoneyAnouncer : public Platform::Component {
   // with the camera's up), unless nothing that turn reads has changed since the last one: the
   // local poses and parents of the container, this announcer and the camera and all their
   // ancestors, the container's rotation included, bit for bit as they were right after it. The
-  // turn would then write that same rotation again.
+  // turn would then write that same rotation again. A container that is an ancestor of this
+  // announcer or of the camera is turned every time.
   void FaceCamera(const Platform::Camera& camera, Platform::Transform& container);
 
   Platform::Ref<Platform::Transform> _moneyTextTransform;

@@ -172,6 +172,20 @@ INSTANTIATE_TEST_SUITE_P(
                    }}),
     [](const auto& p) { return std::string(p.param.name); });
 
+// A camera carried by the container turns with it: every turn differs from the last, and none is
+// skipped.
+TEST_F(AnnouncerTest, ACameraOnTheContainerKeepsItTurning) {
+  UIMoneyAnouncer* a = Play(3, Color::white());
+  ASSERT_GT(FramesUntil([&] { return !Hidden(a); }), 0);
+  Transform* cameraTransform = game->camera->transform();
+  cameraTransform->SetParent(a->textContainer.Get(), false);
+  cameraTransform->setLocalRotation(Quaternion::Euler(0, 30, 0));
+  Step(1);
+  const Quaternion before = a->textContainer->localRotation();
+  Step(1);
+  EXPECT_GT(Quaternion::Angle(before, a->textContainer->localRotation()), 29.0f);
+}
+
 TEST_F(AnnouncerTest, EndIsRaisedOncePerPlayAndNeverInTheFrameOfTheCall) {
   TestGameOptions options;
   options.announcerDelay = 0;
