@@ -103,9 +103,11 @@ T* ComponentAs(Component* c) {
       const std::type_info* type = nullptr;
       bool isT = false;
     };
-    static Known known[8];
+    static Known known[16];
     const std::type_info* type = &typeid(*c);
-    Known& slot = known[(reinterpret_cast<std::uintptr_t>(type) >> 4) % 8];
+    // The address spread over the slots (the top 4 bits of its product with 2^64 / golden ratio).
+    const uint64_t spread = static_cast<uint64_t>(reinterpret_cast<std::uintptr_t>(type)) * 0x9E3779B97F4A7C15ull;
+    Known& slot = known[spread >> 60];
     if (slot.type == type) return slot.isT ? static_cast<T*>(c) : nullptr;
     T* t = dynamic_cast<T*>(c);
     slot = {type, t != nullptr};
