@@ -42,10 +42,21 @@ void BaseCoreButton::Update() {
       _animForvard = true;
     }
   }
-  if (RectTransform* rect = RectOf(upgradeArrow.Get())) {
+  if (RectTransform* rect = ArrowRect()) {
     float t = Mathf::Clamp01(_currentSize);
     rect->anchoredPosition = _minPosition + (_maxPosition - _minPosition) * t;
   }
+}
+
+RectTransform* BaseCoreButton::ArrowRect() {
+  Image* arrow = upgradeArrow.Get();
+  if (!arrow) return nullptr;
+  RectTransform* rect = _arrowRect.Get();
+  if (!rect || rect->gameObject() != arrow->gameObject()) {
+    rect = RectOf(arrow);
+    _arrowRect = rect;
+  }
+  return rect;
 }
 
 Subscription BaseCoreButton::SubscribeOnClick(std::function<void()> callback, const Object* engineOwner) {

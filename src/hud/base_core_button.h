@@ -62,10 +62,16 @@ class BaseCoreButton : public Pelmora::Platform::Component {
   static void Show(std::initializer_list<Pelmora::Platform::Component*> elements, bool shown);
 
  private:
+  // The first RectTransform on the upgrade arrow's object, looked up again only when the arrow is
+  // on another object or the one found is gone (components are only ever appended, so none can
+  // come before it); null when there is none.
+  Pelmora::Platform::RectTransform* ArrowRect();
+
   Pelmora::Platform::Subscription _clickAnimation;  // AnimateUpgrade on the button's clicks
   Pelmora::Platform::RestartableWait _flyUp;        // the latest fly-up; ended by the next click
   Pelmora::Platform::Vector2 _maxPosition{0, 20};   // relative until created, then absolute
   Pelmora::Platform::Vector2 _minPosition{0, -16};
   float _currentSize = 0;  // bob phase, used clamped to 0..1
   bool _animForvard = true;
+  Ref<Pelmora::Platform::RectTransform> _arrowRect;  // found by ArrowRect; absent before
 };

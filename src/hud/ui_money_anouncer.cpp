@@ -43,21 +43,39 @@ void UIMoneyAnouncer::Initialize(double amount, Color color, Vector3 position) {
   _timeSpent = 0;
 }
 
+void UIMoneyAnouncer::FaceCamera(const Camera& camera, Transform& container) {
+  const Transform* from = transform();
+  const Transform* to = camera.transform();
+  // The container is usually this announcer's child: its chain then holds this announcer's.
+  if (_turnedContainer.Matches(&container) && (_turnedContainer.Holds(from) || _turnedFrom.Matches(from)) &&
+      _turnedTo.Matches(to)) {
+    return;
+  }
+  container.LookAt(from->position() + camera.forward(), camera.up());
+  _turnedContainer.Record(&container);
+  _turnedFrom.Record(from);
+  _turnedTo.Record(to);
+  // A container above this announcer or the camera moves what the turn reads: the next turn
+  // would differ although nothing else changed, so it is never skipped.
+  if ((from != &container && _turnedFrom.Holds(&container)) || _turnedTo.Holds(&container)) _turnedContainer.Clear();
+}
+
 Task UIMoneyAnouncer::PlayAnimationTask(double amount, Color color, Ref<Transform> point, Vector3 paidAt) {
   if (textContainer) textContainer->setLocalScale(Vector3::zero());
   // Every wait ends with the announcer: destroyed with its scene, the task stops there.
+  const CancellationToken alive = destroyCancellationToken();
   float waited = 0;
   while (waited < static_cast<float>(delay)) {
     waited += GlobalSpeedController::ModifiedDeltaTime() * 1000.0f;
-    co_await NextFrame(destroyCancellationToken());
+    co_await NextFrame(alive);
   }
   Initialize(amount, color, point ? point->position() : paidAt);
   while (_timeSpent <= animationTime) {
     float modifier = GlobalSpeedController::SpeedModifier();
     float k = modifier < 1.0f ? 1.0f : std::min(modifier, maxSpeed);
-    if (Camera* camera = _lookAtCamera.Get(); camera && textContainer) {
-      textContainer->LookAt(transform()->position() + camera->forward(), camera->up());
-    }
+    // Nothing is torn down before the frame ends: what is present now stays so for this pass.
+    Transform* container = textContainer.Get();
+    if (Camera* camera = _lookAtCamera.Get(); camera && container) FaceCamera(*camera, *container);
     _timeSpent += k * Time::deltaTime();
     Transform* text = _moneyTextTransform.Get();
     if (_timeSpent <= _halfAnimationTime) {
@@ -69,13 +87,13 @@ Task UIMoneyAnouncer::PlayAnimationTask(double amount, Color color, Ref<Transfor
     } else {
       float t = Mathf::Clamp01(_halfAnimationTime > 0 ? (_timeSpent - _halfAnimationTime) / _halfAnimationTime : 1.0f);
       if (text) text->setLocalScale(maxScale + (disapearScale - maxScale) * t);
-      if (moneyIcon) moneyIcon->color = {1 - t, 1 - t, 1 - t, 1 - t};
-      if (moneyText) {
-        moneyText->color = {_color.r + (_targetColor.r - _color.r) * t, _color.g + (_targetColor.g - _color.g) * t,
-                            _color.b + (_targetColor.b - _color.b) * t, _color.a + (_targetColor.a - _color.a) * t};
+      if (Image* icon = moneyIcon.Get()) icon->color = {1 - t, 1 - t, 1 - t, 1 - t};
+      if (Text* amountText = moneyText.Get()) {
+        amountText->color = {_color.r + (_targetColor.r - _color.r) * t, _color.g + (_targetColor.g - _color.g) * t,
+                             _color.b + (_targetColor.b - _color.b) * t, _color.a + (_targetColor.a - _color.a) * t};
       }
     }
-    co_await NextFrame(destroyCancellationToken());
+    co_await NextFrame(alive);
   }
   if (!OnAnimationEnd.Empty()) OnAnimationEnd.Raise(this);
 }

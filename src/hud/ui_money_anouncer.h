@@ -3,6 +3,7 @@
 // paying dragon is, rising and growing for half the animation, shrinking and fading for the other
 // half, always turned to the camera; then it reports its end so it can go back to the pool.
 
+#include "core/pose_chain.h"
 #include "platform/engine/camera.h"
 #include "platform/engine/component.h"
 #include "platform/engine/event.h"
@@ -62,6 +63,14 @@ class UIMoneyAnouncer : public Platform::Component {
   void Awake() override;
 
  private:
+  // Turns `container` to the camera (look at this announcer's position plus the camera's forward,
+  // with the camera's up), unless nothing that turn reads has changed since the last one: the
+  // local poses and parents of the container, this announcer and the camera and all their
+  // ancestors, the container's rotation included, bit for bit as they were right after it. The
+  // turn would then write that same rotation again. A container that is an ancestor of this
+  // announcer or of the camera is turned every time.
+  void FaceCamera(const Platform::Camera& camera, Platform::Transform& container);
+
   Platform::Ref<Platform::Transform> _moneyTextTransform;
   Platform::Ref<Platform::Camera> _lookAtCamera;
   Color _color;
@@ -69,6 +78,9 @@ class UIMoneyAnouncer : public Platform::Component {
   Vector3 _targetTextPosition;
   float _timeSpent = 0;
   float _halfAnimationTime = 0;
+  // What the last turn to the camera read, recorded right after it: the container's chain, this
+  // announcer's and the camera's.
+  HCPelmoraCore::PoseChain _turnedContainer, _turnedFrom, _turnedTo;
 };
 
 }  // namespace Pelmora::Animation

@@ -173,6 +173,29 @@ TEST_F(ButtonsTest, ArrowBobsWhileInteractableAndFreezesWhileNot) {
   EXPECT_LT(Y(rig.arrow), 120);
 }
 
+TEST_F(ButtonsTest, ArrowBobsTheRectOfTheArrowItHasNow) {
+  auto rig = Load<AddTrackButton>();
+  rig.b->ActivateButton();
+  Step(5);
+  const float left = Y(rig.arrow);
+  // Another arrow, on an object of its own.
+  Image* other = ButtonRig<AddTrackButton>::Child<Image>(scene(), rig.b->gameObject(), "OtherArrow");
+  other->gameObject()->AddComponent<RectTransform>()->anchoredPosition = {0, -500};
+  rig.b->upgradeArrow = other;
+  Step(1);
+  EXPECT_EQ(Y(rig.arrow), left) << "the old arrow is left where it was";
+  EXPECT_GE(Y(other), 84);
+  EXPECT_LE(Y(other), 120);
+  // Its rect replaced by a new one: the new one bobs from the frame after the old is gone.
+  Destroy(other->GetComponent<RectTransform>());
+  Step(1);
+  auto* fresh = other->gameObject()->AddComponent<RectTransform>();
+  fresh->anchoredPosition = {0, -500};
+  Step(1);
+  EXPECT_GE(fresh->anchoredPosition.y, 84);
+  EXPECT_LE(fresh->anchoredPosition.y, 120);
+}
+
 TEST_F(ButtonsTest, FlyUpStepsAndFadesPerFrame) {
   auto rig = Load<AddTrackButton>();
   rig.button->Click();

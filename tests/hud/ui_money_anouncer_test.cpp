@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
+
 #include "effects/global_speed_controller.h"
 #include "platform/engine/game_object.h"
 #include "support/game_fixture.h"
@@ -105,6 +108,82 @@ TEST_F(AnnouncerTest, RisesAndGrowsForHalfTheTimeThenShrinksAndFades) {
   Vector3 forward = a->textContainer->forward();
   Vector3 expected = game->camera->forward();
   EXPECT_NEAR(Vector3::Distance(forward, expected), 0, 1e-4);
+}
+
+// The turn to the camera is skipped while nothing it reads has changed; after any change it is
+// made again at the next pass, exactly as a fresh turn would make it.
+struct FacingCase {
+  const char* name;
+  std::function<void(TestGame&, UIMoneyAnouncer&)> change;
+  bool containerUnderAnnouncer = true;  // it then looks along the camera's forward
+};
+// Cases print as their names.
+void PrintTo(const FacingCase& c, std::ostream* os) { *os << c.name; }
+
+class AnnouncerFacingTest : public AnnouncerTest, public ::testing::WithParamInterface<FacingCase> {};
+
+TEST_P(AnnouncerFacingTest, FacesTheCameraAgainAtOnceAfterAChange) {
+  UIMoneyAnouncer* a = Play(3, Color::white());
+  ASSERT_GT(FramesUntil([&] { return !Hidden(a); }), 0);
+  Step(3);  // turned, then left as it is
+  GetParam().change(*game, *a);
+  Step(1);
+  Transform* container = a->textContainer.Get();
+  Camera* camera = game->camera;
+  if (GetParam().containerUnderAnnouncer) {
+    EXPECT_NEAR(Vector3::Distance(container->forward(), camera->forward()), 0, 1e-4);
+    EXPECT_NEAR(Vector3::Distance(container->up(), camera->up()), 0, 1e-4);
+  }
+  const Quaternion turned = container->localRotation();
+  container->LookAt(a->transform()->position() + camera->forward(), camera->up());
+  const Quaternion fresh = container->localRotation();
+  EXPECT_EQ(std::memcmp(&turned, &fresh, sizeof turned), 0) << "bit for bit the rotation a fresh turn writes";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, AnnouncerFacingTest,
+    ::testing::Values(
+        FacingCase{"CameraTurned",
+                   [](TestGame& g, UIMoneyAnouncer&) {
+                     g.camera->transform()->setRotation(Quaternion::Euler(20, 45, 0));
+                   }},
+        FacingCase{"CameraPutOnATurnedRig",
+                   [](TestGame& g, UIMoneyAnouncer&) {
+                     Transform* rig = g.camera->gameObject()->scene()->CreateGameObject("Rig")->transform();
+                     rig->setRotation(Quaternion::Euler(0, -60, 0));
+                     g.camera->transform()->SetParent(rig, false);
+                   }},
+        FacingCase{"AnnouncerMoved",
+                   [](TestGame&, UIMoneyAnouncer& a) {
+                     a.transform()->setPosition(a.transform()->position() + Vector3{0.37f, -1.1f, 5.3f});
+                   }},
+        FacingCase{"AnnouncerMovedAwayFromItsContainer",
+                   [](TestGame& g, UIMoneyAnouncer& a) {
+                     a.textContainer->SetParent(g.anouncerContainer);
+                     Application::RunFrame();  // turned from there
+                     a.transform()->setPosition(a.transform()->position() + Vector3{0.37f, -1.1f, 5.3f});
+                   },
+                   false},
+        FacingCase{"ContainerTurnedByHand",
+                   [](TestGame&, UIMoneyAnouncer& a) { a.textContainer->setLocalRotation(Quaternion::Euler(0, 0, 90)); }},
+        FacingCase{"AnnouncersParentTurned",
+                   [](TestGame& g, UIMoneyAnouncer&) {
+                     g.anouncerContainer->setRotation(Quaternion::Euler(0, 30, 10));
+                   }}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+// A camera carried by the container turns with it: every turn differs from the last, and none is
+// skipped.
+TEST_F(AnnouncerTest, ACameraOnTheContainerKeepsItTurning) {
+  UIMoneyAnouncer* a = Play(3, Color::white());
+  ASSERT_GT(FramesUntil([&] { return !Hidden(a); }), 0);
+  Transform* cameraTransform = game->camera->transform();
+  cameraTransform->SetParent(a->textContainer.Get(), false);
+  cameraTransform->setLocalRotation(Quaternion::Euler(0, 30, 0));
+  Step(1);
+  const Quaternion before = a->textContainer->localRotation();
+  Step(1);
+  EXPECT_GT(Quaternion::Angle(before, a->textContainer->localRotation()), 29.0f);
 }
 
 TEST_F(AnnouncerTest, EndIsRaisedOncePerPlayAndNeverInTheFrameOfTheCall) {

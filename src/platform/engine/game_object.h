@@ -1,8 +1,11 @@
 #pragma once
 // GameObject: a named scene object with a Transform and a list of components.
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/engine/component.h"
@@ -89,13 +92,39 @@ class GameObject : public Object {
 void Destroy(GameObject* object);
 void Destroy(Component* component);
 
+namespace Detail {
+// `c` as a T, or null. Whether a class of component is a T is learnt at its first cast and kept,
+// in a few slots per T chosen by the address of the class's type_info: a dynamic_cast that fails
+// compares class names all along the hierarchy, and most casts in a lookup fail.
+template <class T>
+T* ComponentAs(Component* c) {
+  if constexpr (std::is_base_of_v<Component, T>) {
+    struct Known {
+      const std::type_info* type = nullptr;
+      bool isT = false;
+    };
+    static Known known[16];
+    const std::type_info* type = &typeid(*c);
+    // The address spread over the slots (the top 4 bits of its product with 2^64 / golden ratio).
+    const uint64_t spread = static_cast<uint64_t>(reinterpret_cast<std::uintptr_t>(type)) * 0x9E3779B97F4A7C15ull;
+    Known& slot = known[spread >> 60];
+    if (slot.type == type) return slot.isT ? static_cast<T*>(c) : nullptr;
+    T* t = dynamic_cast<T*>(c);
+    slot = {type, t != nullptr};
+    return t;
+  } else {
+    return dynamic_cast<T*>(c);
+  }
+}
+}  // namespace Detail
+
 template <class T>
 T* GameObject::GetComponent() const {
   if constexpr (std::is_base_of_v<T, Transform>) {
     return const_cast<Transform*>(&_transform);
   } else {
     for (const auto& c : _components) {
-      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+      if (auto* t = Detail::ComponentAs<T>(c.get())) return t;
     }
     return nullptr;
   }
@@ -115,7 +144,7 @@ template <class T>
 std::vector<T*> GameObject::GetComponents() const {
   std::vector<T*> out;
   for (const auto& c : _components) {
-    if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    if (auto* t = Detail::ComponentAs<T>(c.get())) out.push_back(t);
   }
   return out;
 }

@@ -21,6 +21,10 @@
 namespace Pelmora::Platform {
 
 namespace Detail {
+// Cancellations made since the program started: the task queue looks for cancelled waits only
+// when this has moved (or a wait was added already cancelled).
+inline unsigned long long cancellations = 0;
+
 struct CancelState {
   bool cancelled = false;
   int refs = 1;
@@ -74,6 +78,7 @@ class CancellationToken {
  private:
   friend class CancellationSource;
   friend class TaskScheduler;
+  friend class Wait;
   explicit CancellationToken(Detail::CancelHandle state) : _state(std::move(state)) {}
   Detail::CancelHandle _state;
 };
@@ -84,7 +89,10 @@ class CancellationSource {
   // A source that also counts as cancelled once `parent` is.
   explicit CancellationSource(const CancellationToken& parent);
   // Cancels every wait holding one of this source's tokens; later waits with them end at once.
-  void Cancel() { _state.get()->cancelled = true; }
+  void Cancel() {
+    _state.get()->cancelled = true;
+    ++Detail::cancellations;
+  }
   bool IsCancellationRequested() const { return _state.get()->IsCancelled(); }
   CancellationToken Token() const { return CancellationToken(_state); }
 

@@ -18,6 +18,18 @@ constexpr double kTimeSlack = 1e-6;
 
 std::vector<Waiter>& Waiters() { return Context().waiters; }
 
+// Every wait was last looked at for cancellation when Detail::cancellations read `seenCancellations`;
+// since then `addedCancelled` tells whether a wait was added already cancelled. Neither changed:
+// no wait can have been cancelled unseen.
+unsigned long long seenCancellations = 0;
+bool addedCancelled = false;
+
+bool MayHaveUnseenCancelled() { return Detail::cancellations != seenCancellations || addedCancelled; }
+void AllSeen() {
+  seenCancellations = Detail::cancellations;
+  addedCancelled = false;
+}
+
 bool Ready(const Waiter& w, const FrameClock& clock) {
   long frame = clock.frameCount;
   if (frame <= w.registeredFrame) return false;
@@ -42,6 +54,19 @@ void Compact(std::vector<Waiter>& ws) {
   ws.resize(out);
 }
 
+// Adds a wait at the end of the queue; it adopts the token's reference.
+void Add(std::vector<Waiter>& ws, const FrameClock& clock, std::coroutine_handle<> h, WaitKind kind, double amount,
+         Detail::CancelState* cancel) {
+  double target = 0;
+  switch (kind) {
+    case WaitKind::Frames: target = static_cast<double>(clock.frameCount) + amount; break;
+    case WaitKind::ScaledTime: target = clock.time + amount; break;
+    case WaitKind::UnscaledTime: target = clock.unscaledTime + amount; break;
+  }
+  if (cancel && cancel->IsCancelled()) addedCancelled = true;
+  ws.push_back({h, target, clock.frameCount, cancel, kind, false});
+}
+
 }  // namespace
 
 void Task::promise_type::unhandled_exception() noexcept {
@@ -54,39 +79,56 @@ void Task::promise_type::unhandled_exception() noexcept {
   }
 }
 
-void Wait::await_suspend(std::coroutine_handle<> h) { TaskScheduler::Register(h, _kind, _amount, std::move(_token)); }
+void Wait::await_suspend(std::coroutine_handle<> h) {
+  EngineContext& context = Context();
+  Add(context.waiters, context.clock, h, _kind, _amount, _token._state.release());
+}
 
 void TaskScheduler::Register(std::coroutine_handle<> h, WaitKind kind, double amount, CancellationToken token) {
-  const FrameClock& clock = Context().clock;
-  double target = 0;
-  switch (kind) {
-    case WaitKind::Frames: target = static_cast<double>(clock.frameCount) + amount; break;
-    case WaitKind::ScaledTime: target = clock.time + amount; break;
-    case WaitKind::UnscaledTime: target = clock.unscaledTime + amount; break;
-  }
-  Context().waiters.push_back({h, target, clock.frameCount, token._state.release(), kind, false});
+  EngineContext& context = Context();
+  Add(context.waiters, context.clock, h, kind, amount, token._state.release());
 }
 
 void TaskScheduler::RunContinuations() {
   auto& ws = Waiters();
   const FrameClock& clock = Context().clock;
-  // Waits added while this runs go to the end and belong to a later frame.
-  size_t n = ws.size();
+  // Waits added while this runs go to the end and belong to a later frame. The waits kept are
+  // moved down as the loop goes (a slot left behind is marked done, so that a count taken
+  // meanwhile sees each wait once); those added meanwhile follow them at the end.
+  const size_t n = ws.size();
+  // Every wait now queued is looked at below; a cancellation made meanwhile moves the count again.
+  AllSeen();
+  size_t out = 0;
   for (size_t i = 0; i < n; ++i) {
-    if (ws[i].done) continue;
-    std::coroutine_handle<> h = ws[i].handle;
-    if (ws[i].Cancelled()) {
-      ws[i].done = true;
+    Waiter& w = ws[i];
+    if (w.done) {
+      Detail::CancelState::Release(w.cancel);
+      continue;
+    }
+    std::coroutine_handle<> h = w.handle;
+    if (w.Cancelled()) {
+      w.done = true;
       h.destroy();
-    } else if (Ready(ws[i], clock)) {
-      ws[i].done = true;
-      h.resume();
+      Detail::CancelState::Release(ws[i].cancel);
+    } else if (Ready(w, clock)) {
+      w.done = true;
+      h.resume();  // may add waits, moving the queue
+      Detail::CancelState::Release(ws[i].cancel);
+    } else if (out != i) {
+      ws[out++] = w;
+      w.done = true;
+    } else {
+      ++out;
     }
   }
-  Compact(ws);
+  if (out != n) {
+    ws.erase(ws.begin() + static_cast<std::ptrdiff_t>(out), ws.begin() + static_cast<std::ptrdiff_t>(n));
+  }
 }
 
 void TaskScheduler::SweepCancelled() {
+  if (!MayHaveUnseenCancelled()) return;
+  AllSeen();
   auto& ws = Waiters();
   bool any = false;
   for (size_t i = 0; i < ws.size(); ++i) {
@@ -101,6 +143,7 @@ void TaskScheduler::SweepCancelled() {
 }
 
 void TaskScheduler::Clear() {
+  AllSeen();
   auto& ws = Waiters();
   // Destroying a coroutine may start another task (from a destructor): repeat until empty.
   while (!ws.empty()) {

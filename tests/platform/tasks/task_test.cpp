@@ -83,6 +83,29 @@ TEST_F(TaskTest, WaitsResumeInTheOrderTheyBegan) {
   EXPECT_THAT(events, ElementsAre("a waits", "b waits", "b resumed at 1", "c waits", "a resumed at 2", "c resumed at 2"));
 }
 
+// Resumes `times` frames in a row, noting the frame and how many waits it then sees.
+Task EveryFrame(std::vector<std::string>& events, std::string name, int times, std::vector<size_t>& seen) {
+  for (int i = 0; i < times; ++i) {
+    co_await NextFrame();
+    events.push_back(name + std::to_string(Time::frameCount()));
+    seen.push_back(TaskScheduler::WaitingCount());
+  }
+}
+
+TEST_F(TaskTest, WaitsLeftWaitingAmongResumingOnesKeepTheirOrderAndAreCountedOnce) {
+  std::vector<size_t> seen;
+  WaitThen(Frames(3), events, "a");
+  EveryFrame(events, "b", 4, seen);
+  WaitThen(Frames(2), events, "c");
+  EveryFrame(events, "d", 4, seen);
+  Step(5);
+  EXPECT_THAT(events, ElementsAre("a waits", "c waits", "b1", "d1", "c resumed at 2", "b2", "d2", "a resumed at 3", "b3",
+                                  "d3", "b4", "d4"));
+  // b sees the waits not yet resumed and those begun before it in the frame; d also sees b's.
+  EXPECT_THAT(seen, ElementsAre(3, 3, 2, 2, 1, 1, 1, 0));
+  EXPECT_EQ(TaskScheduler::WaitingCount(), 0u);
+}
+
 TEST_F(TaskTest, WaitBegunDuringUpdateResumesNextFrame) {
   struct Starter : Component {
     std::vector<std::string>* events;
@@ -116,6 +139,21 @@ TEST_F(TaskTest, CancelledBeforeTheWaitEndsItToo) {
   WaitThen(NextFrame(source.Token()), events, "t", &released);
   Step(3);
   EXPECT_TRUE(released);
+  EXPECT_THAT(events, ElementsAre("t waits"));
+}
+
+TEST_F(TaskTest, AWaitBegunAtTheTaskMomentWithATokenCancelledLongAgoEndsWithTheFrame) {
+  CancellationSource source;
+  source.Cancel();
+  Step(2);  // no cancellation since
+  bool released = false;
+  auto starter = [](CancellationToken token, std::vector<std::string>& ev, bool* rel) -> Task {
+    co_await NextFrame();
+    WaitThen(NextFrame(std::move(token)), ev, "t", rel);
+  };
+  starter(source.Token(), events, &released);
+  Step(1);  // the starter resumes at the task moment and begins the wait
+  EXPECT_TRUE(released) << "swept at the end of that frame";
   EXPECT_THAT(events, ElementsAre("t waits"));
 }
 
