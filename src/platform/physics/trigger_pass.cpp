@@ -98,6 +98,7 @@ struct World {
   std::vector<Pair> overlaps;  // sorted
   std::vector<Pair> current;   // scratch
   std::vector<TriggerEvent> events;
+  std::vector<size_t> enters;  // scratch: indices of this frame's new pairs
   GroundGrid grid;
   std::vector<Bounds> volumeBounds;  // scratch for building the grid
   std::vector<uint32_t> seen;  // per volume: the stamp of the body test that last saw it
@@ -495,33 +496,27 @@ void PhysicsInternal::RunTriggerPass() {
   FindOverlaps(w);
   std::sort(w.current.begin(), w.current.end());
 
-  // Diff with the last frame: exits first, then enters, each in registration order.
+  // Diff with the last frame: exits first, then enters, each in registration order; one merge
+  // of the two sorted lists, the enters held back until every exit is out.
   w.events.clear();
-  std::vector<Pair>& before = w.overlaps;
+  w.enters.clear();
+  const std::vector<Pair>& before = w.overlaps;
+  const std::vector<Pair>& now = w.current;
   size_t a = 0, b = 0;
-  while (a < before.size() || b < w.current.size()) {
-    if (b == w.current.size() || (a < before.size() && before[a] < w.current[b])) {
+  while (a < before.size() && b < now.size()) {
+    if (before[a] < now[b]) {
       w.events.push_back({before[a].volume, before[a].body, false});
       ++a;
-    } else if (a == before.size() || w.current[b] < before[a]) {
-      ++b;
+    } else if (now[b] < before[a]) {
+      w.enters.push_back(b++);
     } else {
       ++a;
       ++b;
     }
   }
-  a = b = 0;
-  while (b < w.current.size()) {
-    if (a < before.size() && before[a] < w.current[b]) {
-      ++a;
-    } else if (a < before.size() && before[a] == w.current[b]) {
-      ++a;
-      ++b;
-    } else {
-      w.events.push_back({w.current[b].volume, w.current[b].body, true});
-      ++b;
-    }
-  }
+  for (; a < before.size(); ++a) w.events.push_back({before[a].volume, before[a].body, false});
+  for (; b < now.size(); ++b) w.enters.push_back(b);
+  for (size_t k : w.enters) w.events.push_back({now[k].volume, now[k].body, true});
   std::swap(w.overlaps, w.current);
 
   // A moment may switch colliders off: an event of a collider that is gone is dropped.
