@@ -17,14 +17,18 @@ void Dragon::OnStart() {
   _speedChanged = GlobalSpeedController::OnSpeedChanged().Add<&Dragon::OnSpeedChanged>(this);
 }
 
-void Dragon::SetNextStep() {
+void Dragon::SetNextStep() { Step(FrameStep::Now()); }
+
+void Dragon::Step(const FrameStep& frame) {
   if (!pathSpline || _isChanginPathSpline) {
     MoveToPathSpline(_startPosition);
     return;
   }
   PlaceOnPath();
-  distanceTravelled += speed * GlobalSpeedController::SpeedModifier() * Time::deltaTime();
+  distanceTravelled += speed * frame.speedModifier * frame.deltaTime;
 }
+
+template void Truck::UpdateBatched<Dragon>(UpdateBatch& batch);
 
 void Dragon::SetNewPathSpline(PathSpline* path, bool changePathSplineImidiately) {
   distanceTravelled = Random::Range(0.0f, 1000.0f);

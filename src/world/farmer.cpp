@@ -12,11 +12,16 @@ void Farmer::SetNewPathSpline(PathSpline* path, bool changePathSplineImidiately)
   pathSpline = path;
 }
 
-void Farmer::SetNextStep() {
+void Farmer::SetNextStep() { Step(FrameStep::Now()); }
+
+void Farmer::Step(const FrameStep& frame) {
   if (!pathSpline) return;
   PlaceOnPath();
-  if (_isRun) distanceTravelled += speed * GlobalSpeedController::ModifiedDeltaTime();
+  // speed x ModifiedDeltaTime, the factor times the frame time first.
+  if (_isRun) distanceTravelled += speed * (frame.speedModifier * frame.deltaTime);
 }
+
+template void Truck::UpdateBatched<Farmer>(UpdateBatch& batch);
 
 void Farmer::ChangeStateToRun() {
   _isRun = true;

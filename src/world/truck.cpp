@@ -1,11 +1,15 @@
 #include "world/truck.h"
 
+#include "effects/global_speed_controller.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/instantiate.h"
+#include "platform/time/time.h"
 
 namespace Pelmora::Truck {
 
 using namespace Platform;
+
+FrameStep FrameStep::Now() { return {GlobalSpeedController::SpeedModifier(), Time::deltaTime()}; }
 
 void Truck::Start() {
   if (pathSpline) _pathChanged = pathSpline->pathChanged.Add<&Truck::OnPathChanged>(this);
@@ -20,8 +24,16 @@ void Truck::Update() {
 void Truck::PlaceOnPath() {
   Vector3 point;
   Quaternion rotation;
-  pathSpline->GetPointAndRotationAtDistance(distanceTravelled, endOfPathMode, point, rotation);
+  pathSpline->GetPointAndRotationAtDistance(distanceTravelled, endOfPathMode, point, rotation, _cursor);
   transform()->SetPositionAndRotation(point, rotation);
+}
+
+void Truck::PrefetchStep() const {
+  // A transform's own fields, the pose first, follow its Component base.
+  const char* pose = reinterpret_cast<const char*>(transform()) + sizeof(Component);
+  __builtin_prefetch(pose);
+  __builtin_prefetch(pose + sizeof(Vector3) + sizeof(Quaternion) - 1);
+  if (const PathSpline* path = pathSpline.Get()) path->Prefetch(_cursor);
 }
 
 void Truck::OnPathChanged() {

@@ -2,6 +2,8 @@
 // Units: anything that travels along a path. Truck holds a unit's identity, tier, path, speed
 // and travelled distance and drives it once per frame; Dragon and Farmer derive from it.
 
+#include <type_traits>
+
 #include "effects/main_truck_effect.h"
 #include "effects/unit_animators.h"
 #include "platform/engine/component.h"
@@ -10,6 +12,14 @@
 #include "platform/spline/path_spline.h"
 
 namespace Pelmora::Truck {
+
+// What a unit's step reads of the frame: the global speed factor and the frame's delta time.
+struct FrameStep {
+  float speedModifier = 1;  // GlobalSpeedController::SpeedModifier; 1
+  float deltaTime = 0;      // seconds of scaled frame time; 0
+  // The current frame's.
+  static FrameStep Now();
+};
 
 class Truck : public Platform::Component {
  public:
@@ -52,15 +62,49 @@ class Truck : public Platform::Component {
 
   void DeclareFields(Platform::FieldVisitor& fields) override;
 
+  // Engine side: the frame moves the units of one type a run at a time through this instead of
+  // calling Update on each (see Platform::ComponentType): SetNextStep then OnUpdate of each, as
+  // Update does, asking the memory ahead for what the next units will read. For a final type T
+  // the step is T::Step with the frame's speed read once for the run, called directly.
+  template <class T>
+  static void UpdateBatched(Platform::UpdateBatch& batch);
+
  protected:
   void Start() override;
   void Update() override;
 
   // Position and rotation from the path at distanceTravelled.
   void PlaceOnPath();
+  // Asks the memory for this unit's pose and the part of its path that its next step reads.
+  void PrefetchStep() const;
 
  private:
   Platform::Subscription _pathChanged;  // OnPathChanged on the path held at Start
+  Platform::PathCursor _cursor;         // the last look-up on pathSpline
 };
+
+template <class T>
+void Truck::UpdateBatched(Platform::UpdateBatch& batch) {
+  const FrameStep frame = FrameStep::Now();
+  // Each unit's pose and path vertex lie apart in memory: ask for them a few units ahead.
+  constexpr size_t kAhead = 4;
+  for (size_t k = batch.done; k < batch.count && k < batch.done + kAhead; ++k) {
+    static_cast<const Truck*>(static_cast<T*>(batch.items[k]))->PrefetchStep();
+  }
+  for (; batch.done < batch.count; ++batch.done) {
+    if (batch.done + kAhead < batch.count) {
+      static_cast<const Truck*>(static_cast<T*>(batch.items[batch.done + kAhead]))->PrefetchStep();
+    }
+    T* unit = static_cast<T*>(batch.items[batch.done]);
+    if constexpr (std::is_final_v<T>) {
+      unit->T::Step(frame);
+      unit->T::OnUpdate();
+    } else {
+      // A type that may be derived from again: its own overrides decide.
+      unit->SetNextStep();
+      unit->OnUpdate();
+    }
+  }
+}
 
 }  // namespace Pelmora::Truck

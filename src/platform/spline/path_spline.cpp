@@ -44,6 +44,31 @@ Vector3 Bezier(Vector3 p0, Vector3 p1, Vector3 p2, Vector3 p3, float t) {
   return f < period ? f : 0.0f;
 }
 
+// Wrap, keeping in `turns` the whole periods taken off, for the next distance close by. While
+// the distance stays in the period that `turns` names, d - period * turns is already its
+// remainder, and exactly: a d of at least one period lies on the float grid of the period, and
+// below 2^24 periods the product and the difference need fewer than 53 bits. Wrap gives that
+// same exact remainder, so both return the same float.
+[[gnu::always_inline]] inline float WrapNear(float d, float period, double invPeriod, double& turns) {
+  if (d >= period && turns < 16777216.0) {
+    double r = static_cast<double>(d) - static_cast<double>(period) * turns;
+    if (r >= 0 && r < period) return static_cast<float>(r);
+  }
+  double k = std::floor(static_cast<double>(d) * invPeriod);
+  double r = static_cast<double>(d) - static_cast<double>(period) * k;
+  if (r < 0) {
+    r += period;
+    k -= 1;
+  }
+  if (r >= period) {
+    r -= period;
+    k += 1;
+  }
+  turns = k;
+  auto f = static_cast<float>(r);
+  return f < period ? f : 0.0f;
+}
+
 // A point in double precision, for sums over many short chords.
 struct Vector3D {
   double x = 0, y = 0, z = 0;
@@ -200,16 +225,16 @@ void PathSpline::BuildChunks() {
   }
 }
 
-inline PathSpline::Sample PathSpline::Map(float distance, EndOfPathInstruction mode) const {
+inline PathSpline::Sample PathSpline::Map(float distance, EndOfPathInstruction mode, double* turns) const {
   float d = distance;
   bool backwards = false;
   switch (mode) {
     case EndOfPathInstruction::Loop:
-      if (d < 0 || d >= _length) d = Wrap(d, _length, _invLength);
+      if (d < 0 || d >= _length) d = turns ? WrapNear(d, _length, _invLength, *turns) : Wrap(d, _length, _invLength);
       break;
     case EndOfPathInstruction::Reverse: {
       float period = 2 * _length;
-      d = Wrap(d, period, _invLength * 0.5);
+      d = turns ? WrapNear(d, period, _invLength * 0.5, *turns) : Wrap(d, period, _invLength * 0.5);
       if (d > _length) {
         d = period - d;
         backwards = true;
@@ -261,23 +286,16 @@ Quaternion PathSpline::WorldRotation(const Sample& s) const {
 
 Vector3 PathSpline::GetPointAtDistance(float distance, EndOfPathInstruction mode) const {
   if (_vertices.empty()) return transform()->position();
-  return transform()->TransformPoint(LocalPoint(Map(distance, mode)));
+  return transform()->TransformPoint(LocalPoint(Map(distance, mode, nullptr)));
 }
 
 Quaternion PathSpline::GetRotationAtDistance(float distance, EndOfPathInstruction mode) const {
   if (_vertices.empty()) return transform()->rotation();
-  return WorldRotation(Map(distance, mode));
+  return WorldRotation(Map(distance, mode, nullptr));
 }
 
-void PathSpline::GetPointAndRotationAtDistance(float distance, EndOfPathInstruction mode, Vector3& point,
-                                               Quaternion& rotation) const {
+inline void PathSpline::PoseAt(const Sample& s, Vector3& point, Quaternion& rotation) const {
   const Transform* t = transform();
-  if (_vertices.empty()) {
-    point = t->position();
-    rotation = t->rotation();
-    return;
-  }
-  Sample s = Map(distance, mode);
   Vector3 local = LocalPoint(s);
   Quaternion q = LocalRotation(s);
   // Every unit of the path asks this each frame, and a path's object is most often a root that
@@ -290,6 +308,28 @@ void PathSpline::GetPointAndRotationAtDistance(float distance, EndOfPathInstruct
   point = t->TransformPoint(local);
   Quaternion world = t->rotation();
   rotation = world == Quaternion::identity() ? q : world * q;
+}
+
+void PathSpline::GetPointAndRotationAtDistance(float distance, EndOfPathInstruction mode, Vector3& point,
+                                               Quaternion& rotation) const {
+  if (_vertices.empty()) {
+    point = transform()->position();
+    rotation = transform()->rotation();
+    return;
+  }
+  PoseAt(Map(distance, mode, nullptr), point, rotation);
+}
+
+void PathSpline::GetPointAndRotationAtDistance(float distance, EndOfPathInstruction mode, Vector3& point,
+                                               Quaternion& rotation, PathCursor& cursor) const {
+  if (_vertices.empty()) {
+    point = transform()->position();
+    rotation = transform()->rotation();
+    return;
+  }
+  Sample s = Map(distance, mode, &cursor.turns);
+  cursor.vertex = static_cast<uint32_t>(s.i);
+  PoseAt(s, point, rotation);
 }
 
 size_t PathSpline::ClosestSegment(Vector3 local, float& bestT) const {

@@ -13,6 +13,7 @@
 // Anchor positions and handles are in the path object's local space; every query answers in
 // world space, with rotations facing along the path under the world up.
 
+#include <cstdint>
 #include <vector>
 
 #include "platform/engine/component.h"
@@ -24,6 +25,13 @@ namespace Pelmora::Platform {
 
 // How a distance past the end of the path is mapped onto it.
 enum class EndOfPathInstruction { Loop, Reverse, Stop };
+
+// What a unit following a path keeps of its last look-up, so that the next one, close by, is
+// cheaper. Any value is safe: a stale or foreign one only costs the full look-up.
+struct PathCursor {
+  double turns = 0;     // whole periods of the path in the distance of the last look-up; 0
+  uint32_t vertex = 0;  // the vertex before the place of the last look-up; 0
+};
 
 class PathSpline : public Component {
  public:
@@ -57,6 +65,17 @@ class PathSpline : public Component {
   // Both of the above at once (one mapping of the distance).
   void GetPointAndRotationAtDistance(float distance, EndOfPathInstruction mode, Vector3& point,
                                      Quaternion& rotation) const;
+  // The same, bit for bit, for a unit that looks up its distance every frame: `cursor` spares
+  // it the mapping of an unbounded distance onto the path while it stays in the same period.
+  void GetPointAndRotationAtDistance(float distance, EndOfPathInstruction mode, Vector3& point,
+                                     Quaternion& rotation, PathCursor& cursor) const;
+  // Asks the memory for what the next look-up with `cursor` most likely reads.
+  void Prefetch(const PathCursor& cursor) const {
+    // (Written so that the compiler keeps it: a clamped index made it drop the prefetch.)
+    size_t i = cursor.vertex, n = _spans.size();
+    if (i < n) __builtin_prefetch(_spans.data() + i);
+    if (i + 1 < n) __builtin_prefetch(_spans.data() + i + 1);
+  }
   // The point of the path nearest to `worldPoint`.
   Vector3 GetClosestPointOnPath(Vector3 worldPoint) const;
   // The distance from the start of the path to the point nearest to `worldPoint`.
@@ -79,10 +98,11 @@ class PathSpline : public Component {
     bool backwards;  // reversing along the path
   };
   // Each unit of a path asks for all three every frame: inlined where they are used.
-  [[gnu::always_inline]] inline Sample Map(float distance, EndOfPathInstruction mode) const;
+  [[gnu::always_inline]] inline Sample Map(float distance, EndOfPathInstruction mode, double* turns) const;
   [[gnu::always_inline]] inline Vector3 LocalPoint(const Sample& s) const;
   [[gnu::always_inline]] inline Quaternion LocalRotation(const Sample& s) const;
   Quaternion WorldRotation(const Sample& s) const;
+  [[gnu::always_inline]] inline void PoseAt(const Sample& s, Vector3& point, Quaternion& rotation) const;
   void Rebuild();
   void BuildSpans();
   void BuildChunks();
