@@ -37,6 +37,13 @@ class Dragon final : public Truck {
   void OnStart() override;
 
  private:
+  friend class Truck;  // UpdateBatched
+  // Truck's, and the flight flag that each step tests.
+  void PrefetchFields() const {
+    Truck::PrefetchFields();
+    __builtin_prefetch(&_isChanginPathSpline);
+  }
+
   Platform::Subscription _speedChanged;  // OnSpeedChanged on the global speed event
   bool _isChanginPathSpline = false;  // flying to a new path
   Platform::Vector3 _startPosition;   // target of the flight

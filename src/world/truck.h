@@ -22,6 +22,9 @@ struct FrameStep {
 };
 
 class Truck : public Platform::Component {
+  // First, beside the fields that every frame's step reads (pathSpline .. distanceTravelled).
+  Platform::PathCursor _cursor;  // the last look-up on pathSpline
+
  public:
   // Number within its tier, given by the spawner; farmers keep 0.
   int32_t ID = 0;
@@ -75,26 +78,32 @@ class Truck : public Platform::Component {
 
   // Position and rotation from the path at distanceTravelled.
   void PlaceOnPath();
-  // Asks the memory for this unit's pose and the part of its path that its next step reads.
+  // Asks the memory for the fields of this unit that its step reads (a unit type with more of
+  // them hides this with its own, which calls this one).
+  void PrefetchFields() const {
+    __builtin_prefetch(&_cursor);
+    __builtin_prefetch(&distanceTravelled);
+  }
+  // Asks the memory for this unit's pose and the part of its path that its next step reads;
+  // reads the fields above.
   void PrefetchStep() const;
 
  private:
   Platform::Subscription _pathChanged;  // OnPathChanged on the path held at Start
-  Platform::PathCursor _cursor;         // the last look-up on pathSpline
 };
 
 template <class T>
 void Truck::UpdateBatched(Platform::UpdateBatch& batch) {
   const FrameStep frame = FrameStep::Now();
-  // Each unit's pose and path vertex lie apart in memory: ask for them a few units ahead.
+  // A unit's fields, then its pose and path vertex, which the fields lead to, lie apart in
+  // memory: ask for the fields 2 x kAhead units ahead, for the rest kAhead ahead.
   constexpr size_t kAhead = 4;
-  for (size_t k = batch.done; k < batch.count && k < batch.done + kAhead; ++k) {
-    static_cast<const Truck*>(static_cast<T*>(batch.items[k]))->PrefetchStep();
-  }
+  auto unitAt = [&batch](size_t k) { return static_cast<const T*>(batch.items[k]); };
+  for (size_t k = batch.done; k < batch.count && k < batch.done + 2 * kAhead; ++k) unitAt(k)->PrefetchFields();
+  for (size_t k = batch.done; k < batch.count && k < batch.done + kAhead; ++k) unitAt(k)->PrefetchStep();
   for (; batch.done < batch.count; ++batch.done) {
-    if (batch.done + kAhead < batch.count) {
-      static_cast<const Truck*>(static_cast<T*>(batch.items[batch.done + kAhead]))->PrefetchStep();
-    }
+    if (batch.done + 2 * kAhead < batch.count) unitAt(batch.done + 2 * kAhead)->PrefetchFields();
+    if (batch.done + kAhead < batch.count) unitAt(batch.done + kAhead)->PrefetchStep();
     T* unit = static_cast<T*>(batch.items[batch.done]);
     if constexpr (std::is_final_v<T>) {
       unit->T::Step(frame);

@@ -49,9 +49,9 @@ Vector3 Bezier(Vector3 p0, Vector3 p1, Vector3 p2, Vector3 p3, float t) {
 // remainder, and exactly: a d of at least one period lies on the float grid of the period, and
 // below 2^24 periods the product and the difference need fewer than 53 bits. Wrap gives that
 // same exact remainder, so both return the same float.
-[[gnu::always_inline]] inline float WrapNear(float d, float period, double invPeriod, double& turns) {
-  if (d >= period && turns < 16777216.0) {
-    double r = static_cast<double>(d) - static_cast<double>(period) * turns;
+[[gnu::always_inline]] inline float WrapNear(float d, float period, double invPeriod, float& turns) {
+  if (d >= period && turns < 16777216.0f) {
+    double r = static_cast<double>(d) - static_cast<double>(period) * static_cast<double>(turns);
     if (r >= 0 && r < period) return static_cast<float>(r);
   }
   double k = std::floor(static_cast<double>(d) * invPeriod);
@@ -64,7 +64,7 @@ Vector3 Bezier(Vector3 p0, Vector3 p1, Vector3 p2, Vector3 p3, float t) {
     r -= period;
     k += 1;
   }
-  turns = k;
+  turns = static_cast<float>(k);  // exact below 2^24, and not used above
   auto f = static_cast<float>(r);
   return f < period ? f : 0.0f;
 }
@@ -225,7 +225,7 @@ void PathSpline::BuildChunks() {
   }
 }
 
-inline PathSpline::Sample PathSpline::Map(float distance, EndOfPathInstruction mode, double* turns) const {
+inline PathSpline::Sample PathSpline::Map(float distance, EndOfPathInstruction mode, float* turns) const {
   float d = distance;
   bool backwards = false;
   switch (mode) {

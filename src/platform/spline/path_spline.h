@@ -29,7 +29,7 @@ enum class EndOfPathInstruction { Loop, Reverse, Stop };
 // What a unit following a path keeps of its last look-up, so that the next one, close by, is
 // cheaper. Any value is safe: a stale or foreign one only costs the full look-up.
 struct PathCursor {
-  double turns = 0;     // whole periods of the path in the distance of the last look-up; 0
+  float turns = 0;      // whole periods of the path in the distance of the last look-up; 0
   uint32_t vertex = 0;  // the vertex before the place of the last look-up; 0
 };
 
@@ -98,7 +98,7 @@ class PathSpline : public Component {
     bool backwards;  // reversing along the path
   };
   // Each unit of a path asks for all three every frame: inlined where they are used.
-  [[gnu::always_inline]] inline Sample Map(float distance, EndOfPathInstruction mode, double* turns) const;
+  [[gnu::always_inline]] inline Sample Map(float distance, EndOfPathInstruction mode, float* turns) const;
   [[gnu::always_inline]] inline Vector3 LocalPoint(const Sample& s) const;
   [[gnu::always_inline]] inline Quaternion LocalRotation(const Sample& s) const;
   Quaternion WorldRotation(const Sample& s) const;
