@@ -17,14 +17,18 @@ void Dragon::OnStart() {
   _speedChanged = GlobalSpeedController::OnSpeedChanged().Add<&Dragon::OnSpeedChanged>(this);
 }
 
-void Dragon::SetNextStep() { Step(FrameStep::Now()); }
+void Dragon::SetNextStep() {
+  FrameStep frame = FrameStep::Now();
+  Step(frame);
+}
 
-void Dragon::Step(const FrameStep& frame) {
-  if (!pathSpline || _isChanginPathSpline) {
+inline void Dragon::Step(FrameStep& frame) {
+  const PathSpline* path = pathSpline.Get();
+  if (!path || _isChanginPathSpline) {
     MoveToPathSpline(_startPosition);
     return;
   }
-  PlaceOnPath();
+  PlaceOnPath(*path, frame);
   distanceTravelled += speed * frame.speedModifier * frame.deltaTime;
 }
 

@@ -19,8 +19,8 @@ class Dragon final : public Truck {
 
   void SetNewPathSpline(Platform::PathSpline* path, bool changePathSplineImidiately) override;
   void SetNextStep() override;
-  // SetNextStep with the frame's speed as given.
-  void Step(const FrameStep& frame);
+  // SetNextStep with the frame's speed as given (and the pose of the path it remembers).
+  [[gnu::always_inline]] inline void Step(FrameStep& frame);
   // Breathes fire, unless flying to another path.
   void CastSpell();
   // One step of the flight toward `pathPoint`.

@@ -12,11 +12,15 @@ void Farmer::SetNewPathSpline(PathSpline* path, bool changePathSplineImidiately)
   pathSpline = path;
 }
 
-void Farmer::SetNextStep() { Step(FrameStep::Now()); }
+void Farmer::SetNextStep() {
+  FrameStep frame = FrameStep::Now();
+  Step(frame);
+}
 
-void Farmer::Step(const FrameStep& frame) {
-  if (!pathSpline) return;
-  PlaceOnPath();
+inline void Farmer::Step(FrameStep& frame) {
+  const PathSpline* path = pathSpline.Get();
+  if (!path) return;
+  PlaceOnPath(*path, frame);
   // speed x ModifiedDeltaTime, the factor times the frame time first.
   if (_isRun) distanceTravelled += speed * (frame.speedModifier * frame.deltaTime);
 }

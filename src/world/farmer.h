@@ -12,8 +12,8 @@ class Farmer final : public Truck {
 
   void SetNewPathSpline(Platform::PathSpline* path, bool changePathSplineImidiately) override;
   void SetNextStep() override;
-  // SetNextStep with the frame's speed as given.
-  void Step(const FrameStep& frame);
+  // SetNextStep with the frame's speed as given (and the pose of the path it remembers).
+  [[gnu::always_inline]] inline void Step(FrameStep& frame);
   // Runs from the distance on the path nearest to where it stands; there is no way back.
   void ChangeStateToRun();
   bool isRunning() const { return _isRun; }

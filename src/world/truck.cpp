@@ -9,7 +9,7 @@ namespace Pelmora::Truck {
 
 using namespace Platform;
 
-FrameStep FrameStep::Now() { return {GlobalSpeedController::SpeedModifier(), Time::deltaTime()}; }
+FrameStep FrameStep::Now() { return {GlobalSpeedController::SpeedModifier(), Time::deltaTime(), {}}; }
 
 void Truck::Start() {
   if (pathSpline) _pathChanged = pathSpline->pathChanged.Add<&Truck::OnPathChanged>(this);

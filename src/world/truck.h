@@ -13,10 +13,12 @@
 
 namespace Pelmora::Truck {
 
-// What a unit's step reads of the frame: the global speed factor and the frame's delta time.
+// What a unit's step reads of the frame: the global speed factor and the frame's delta time;
+// and, for a run of steps, the pose of the path looked up last.
 struct FrameStep {
   float speedModifier = 1;  // GlobalSpeedController::SpeedModifier; 1
   float deltaTime = 0;      // seconds of scaled frame time; 0
+  Platform::PathPoseCache path;  // cleared after a step that moved that path's object
   // The current frame's.
   static FrameStep Now();
 };
@@ -78,6 +80,14 @@ class Truck : public Platform::Component {
 
   // Position and rotation from the path at distanceTravelled.
   void PlaceOnPath();
+  // The same on `path` (pathSpline, present), the path's pose from `frame` when it has it;
+  // inline for the loop that moves the units.
+  [[gnu::always_inline]] void PlaceOnPath(const Platform::PathSpline& path, FrameStep& frame) {
+    Platform::Vector3 point;
+    Platform::Quaternion rotation;
+    path.GetPointAndRotationAtDistance(distanceTravelled, endOfPathMode, point, rotation, _cursor, &frame.path);
+    transform()->SetPositionAndRotation(point, rotation);
+  }
   // Asks the memory for the fields of this unit that its step reads (a unit type with more of
   // them hides this with its own, which calls this one).
   void PrefetchFields() const {
@@ -94,7 +104,7 @@ class Truck : public Platform::Component {
 
 template <class T>
 void Truck::UpdateBatched(Platform::UpdateBatch& batch) {
-  const FrameStep frame = FrameStep::Now();
+  FrameStep frame = FrameStep::Now();
   // A unit's fields, then its pose and path vertex, which the fields lead to, lie apart in
   // memory: ask for the fields 2 x kAhead units ahead, for the rest kAhead ahead.
   constexpr size_t kAhead = 4;
@@ -108,6 +118,8 @@ void Truck::UpdateBatched(Platform::UpdateBatch& batch) {
     if constexpr (std::is_final_v<T>) {
       unit->T::Step(frame);
       unit->T::OnUpdate();
+      // A unit that is the object of the path remembered (its only ancestor-or-self: a root).
+      if (unit->transform() == frame.path.transform) frame.path.path = nullptr;
     } else {
       // A type that may be derived from again: its own overrides decide.
       unit->SetNextStep();

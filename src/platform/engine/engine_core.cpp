@@ -229,7 +229,7 @@ void EngineCore::RunUpdates() {
 void EngineCore::RunBatchedUpdates(Scene& scene) {
   // Tested a run at a time, so that what each component's update reads is still close at hand
   // when its run is updated.
-  constexpr size_t kRun = 64, kAhead = 8;
+  constexpr size_t kRun = 16, kAhead = 8;
   Component* due[kRun];
   const auto& list = scene._batchList;
   const size_t n = list.size();

@@ -33,42 +33,6 @@ Vector3 Bezier(Vector3 p0, Vector3 p1, Vector3 p2, Vector3 p3, float t) {
   return p0 * (u * u * u) + p1 * (3 * u * u * t) + p2 * (3 * u * t * t) + p3 * (t * t * t);
 }
 
-// d modulo `period` into [0, period), exactly like fmod: d and period * k are both multiples of
-// the float grid of period, so their difference in double loses nothing.
-[[gnu::always_inline]] inline float Wrap(float d, float period, double invPeriod) {
-  double k = std::floor(static_cast<double>(d) * invPeriod);
-  double r = static_cast<double>(d) - static_cast<double>(period) * k;
-  if (r < 0) r += period;
-  if (r >= period) r -= period;
-  auto f = static_cast<float>(r);
-  return f < period ? f : 0.0f;
-}
-
-// Wrap, keeping in `turns` the whole periods taken off, for the next distance close by. While
-// the distance stays in the period that `turns` names, d - period * turns is already its
-// remainder, and exactly: a d of at least one period lies on the float grid of the period, and
-// below 2^24 periods the product and the difference need fewer than 53 bits. Wrap gives that
-// same exact remainder, so both return the same float.
-[[gnu::always_inline]] inline float WrapNear(float d, float period, double invPeriod, float& turns) {
-  if (d >= period && turns < 16777216.0f) {
-    double r = static_cast<double>(d) - static_cast<double>(period) * static_cast<double>(turns);
-    if (r >= 0 && r < period) return static_cast<float>(r);
-  }
-  double k = std::floor(static_cast<double>(d) * invPeriod);
-  double r = static_cast<double>(d) - static_cast<double>(period) * k;
-  if (r < 0) {
-    r += period;
-    k -= 1;
-  }
-  if (r >= period) {
-    r -= period;
-    k += 1;
-  }
-  turns = static_cast<float>(k);  // exact below 2^24, and not used above
-  auto f = static_cast<float>(r);
-  return f < period ? f : 0.0f;
-}
-
 // A point in double precision, for sums over many short chords.
 struct Vector3D {
   double x = 0, y = 0, z = 0;
@@ -225,59 +189,6 @@ void PathSpline::BuildChunks() {
   }
 }
 
-inline PathSpline::Sample PathSpline::Map(float distance, EndOfPathInstruction mode, float* turns) const {
-  float d = distance;
-  bool backwards = false;
-  switch (mode) {
-    case EndOfPathInstruction::Loop:
-      if (d < 0 || d >= _length) d = turns ? WrapNear(d, _length, _invLength, *turns) : Wrap(d, _length, _invLength);
-      break;
-    case EndOfPathInstruction::Reverse: {
-      float period = 2 * _length;
-      d = turns ? WrapNear(d, period, _invLength * 0.5, *turns) : Wrap(d, period, _invLength * 0.5);
-      if (d > _length) {
-        d = period - d;
-        backwards = true;
-      }
-      break;
-    }
-    case EndOfPathInstruction::Stop: d = std::clamp(d, 0.0f, _length); break;
-  }
-  float index = std::clamp(d * _invStep, 0.0f, _lastIndex);
-  // Signed conversions: the unsigned ones cost a branch each way.
-  auto i = static_cast<int64_t>(index);
-  return {static_cast<size_t>(i), index - static_cast<float>(i), i < static_cast<int64_t>(_lastIndex), backwards};
-}
-
-inline Vector3 PathSpline::LocalPoint(const Sample& s) const {
-  const Span& span = _spans[s.i];
-  Vector3 local = span.position;
-  if (s.blend) local = local + (span.nextPosition - local) * s.f;
-  return local;
-}
-
-inline Quaternion PathSpline::LocalRotation(const Sample& s) const {
-  const Span& span = _spans[s.i];
-  Quaternion q = span.rotation;
-  if (s.blend) {
-    const Quaternion& b = span.nextRotation;
-    float f = s.f;
-    q = Quaternion{q.x + (b.x - q.x) * f, q.y + (b.y - q.y) * f, q.z + (b.z - q.z) * f, q.w + (b.w - q.w) * f};
-    // Neighbouring vertices face almost alike, so the blend is nearly unit: one Newton step of
-    // the inverse square root from 1 normalises it to float precision; sharp corners take sqrt.
-    float m2 = Quaternion::Dot(q, q);
-    if (std::fabs(1 - m2) < 1e-3f) {
-      float inv = 1.5f - 0.5f * m2;
-      q = {q.x * inv, q.y * inv, q.z * inv, q.w * inv};
-    } else {
-      q = q.normalized();
-    }
-  }
-  // Facing backwards is the same frame turned half round its own up.
-  if (s.backwards) q = q * Quaternion{0, 1, 0, 0};
-  return q;
-}
-
 Quaternion PathSpline::WorldRotation(const Sample& s) const {
   Quaternion q = LocalRotation(s);
   Quaternion world = transform()->rotation();
@@ -294,13 +205,11 @@ Quaternion PathSpline::GetRotationAtDistance(float distance, EndOfPathInstructio
   return WorldRotation(Map(distance, mode, nullptr));
 }
 
-inline void PathSpline::PoseAt(const Sample& s, Vector3& point, Quaternion& rotation) const {
+void PathSpline::PlaceInWorld(Vector3 local, Quaternion q, Vector3& point, Quaternion& rotation,
+                              PathPoseCache* pose) const {
   const Transform* t = transform();
-  Vector3 local = LocalPoint(s);
-  Quaternion q = LocalRotation(s);
-  // Every unit of the path asks this each frame, and a path's object is most often a root that
-  // is moved but neither turned nor scaled: its pose is one addition (as TransformPoint does).
   if (!t->parent() && t->localRotation() == Quaternion::identity() && t->localScale() == Vector3::one()) {
+    if (pose) *pose = {this, t, t->localPosition()};
     point = local + t->localPosition();
     rotation = q;
     return;
@@ -317,19 +226,8 @@ void PathSpline::GetPointAndRotationAtDistance(float distance, EndOfPathInstruct
     rotation = transform()->rotation();
     return;
   }
-  PoseAt(Map(distance, mode, nullptr), point, rotation);
-}
-
-void PathSpline::GetPointAndRotationAtDistance(float distance, EndOfPathInstruction mode, Vector3& point,
-                                               Quaternion& rotation, PathCursor& cursor) const {
-  if (_vertices.empty()) {
-    point = transform()->position();
-    rotation = transform()->rotation();
-    return;
-  }
-  Sample s = Map(distance, mode, &cursor.turns);
-  cursor.vertex = static_cast<uint32_t>(s.i);
-  PoseAt(s, point, rotation);
+  Sample s = Map(distance, mode, nullptr);
+  PlaceInWorld(LocalPoint(s), LocalRotation(s), point, rotation, nullptr);
 }
 
 size_t PathSpline::ClosestSegment(Vector3 local, float& bestT) const {
