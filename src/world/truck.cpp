@@ -28,15 +28,6 @@ void Truck::PlaceOnPath() {
   transform()->SetPositionAndRotation(point, rotation);
 }
 
-void Truck::PrefetchStep() const {
-  // A transform's own fields follow its Component base: the pose, the scale and the parent
-  // (which placing the unit reads) first.
-  const char* pose = reinterpret_cast<const char*>(transform()) + sizeof(Component);
-  __builtin_prefetch(pose);
-  __builtin_prefetch(pose + 2 * sizeof(Vector3) + sizeof(Quaternion) + sizeof(Transform*) - 1);
-  if (const PathSpline* path = pathSpline.Get()) path->Prefetch(_cursor);
-}
-
 void Truck::OnPathChanged() {
   if (pathSpline) distanceTravelled = pathSpline->GetClosestDistanceAlongPath(transform()->position());
 }

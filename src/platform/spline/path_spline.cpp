@@ -205,18 +205,14 @@ Quaternion PathSpline::GetRotationAtDistance(float distance, EndOfPathInstructio
   return WorldRotation(Map(distance, mode, nullptr));
 }
 
-void PathSpline::PlaceInWorld(Vector3 local, Quaternion q, Vector3& point, Quaternion& rotation,
-                              PathPoseCache* pose) const {
+PathSpline::Pose PathSpline::PlaceInWorld(Vector3 local, Quaternion q, PathPoseCache* pose) const {
   const Transform* t = transform();
   if (!t->parent() && t->localRotation() == Quaternion::identity() && t->localScale() == Vector3::one()) {
     if (pose) *pose = {this, t, t->localPosition()};
-    point = local + t->localPosition();
-    rotation = q;
-    return;
+    return {local + t->localPosition(), q};
   }
-  point = t->TransformPoint(local);
   Quaternion world = t->rotation();
-  rotation = world == Quaternion::identity() ? q : world * q;
+  return {t->TransformPoint(local), world == Quaternion::identity() ? q : world * q};
 }
 
 void PathSpline::GetPointAndRotationAtDistance(float distance, EndOfPathInstruction mode, Vector3& point,
@@ -227,7 +223,9 @@ void PathSpline::GetPointAndRotationAtDistance(float distance, EndOfPathInstruct
     return;
   }
   Sample s = Map(distance, mode, nullptr);
-  PlaceInWorld(LocalPoint(s), LocalRotation(s), point, rotation, nullptr);
+  Pose world = PlaceInWorld(LocalPoint(s), LocalRotation(s), nullptr);
+  point = world.point;
+  rotation = world.rotation;
 }
 
 size_t PathSpline::ClosestSegment(Vector3 local, float& bestT) const {

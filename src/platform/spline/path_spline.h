@@ -121,8 +121,12 @@ class PathSpline : public Component {
   [[gnu::always_inline]] static float Wrap(float d, float period, double invPeriod);
   [[gnu::always_inline]] static float WrapNear(float d, float period, double invPeriod, float& turns);
   Quaternion WorldRotation(const Sample& s) const;
+  struct Pose {
+    Vector3 point;
+    Quaternion rotation;
+  };
   // The world pose of a local one; when the path is a plain root, notes it in `pose` (may be null).
-  void PlaceInWorld(Vector3 local, Quaternion q, Vector3& point, Quaternion& rotation, PathPoseCache* pose) const;
+  Pose PlaceInWorld(Vector3 local, Quaternion q, PathPoseCache* pose) const;
   void Rebuild();
   void BuildSpans();
   void BuildChunks();
@@ -266,7 +270,9 @@ inline void PathSpline::GetPointAndRotationAtDistance(float distance, EndOfPathI
     rotation = q;
     return;
   }
-  PlaceInWorld(local, q, point, rotation, pose);
+  Pose world = PlaceInWorld(local, q, pose);
+  point = world.point;
+  rotation = world.rotation;
 }
 
 }  // namespace Pelmora::Platform
