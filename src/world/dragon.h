@@ -41,7 +41,7 @@ class Dragon final : public Truck {
   // Truck's, and the flight flag that each step tests.
   void PrefetchFields() const {
     Truck::PrefetchFields();
-    __builtin_prefetch(&_isChanginPathSpline);
+    Platform::Prefetch(&_isChanginPathSpline);
   }
 
   Platform::Subscription _speedChanged;  // OnSpeedChanged on the global speed event

@@ -8,6 +8,7 @@
 #include "effects/unit_animators.h"
 #include "platform/engine/component.h"
 #include "platform/engine/event.h"
+#include "platform/engine/prefetch.h"
 #include "platform/engine/transform.h"
 #include "platform/spline/path_spline.h"
 
@@ -91,8 +92,8 @@ class Truck : public Platform::Component {
   // Asks the memory for the fields of this unit that its step reads (a unit type with more of
   // them hides this with its own, which calls this one).
   void PrefetchFields() const {
-    __builtin_prefetch(&_cursor);
-    __builtin_prefetch(&distanceTravelled);
+    Platform::Prefetch(&_cursor);
+    Platform::Prefetch(&distanceTravelled);
   }
   // Asks the memory for this unit's pose and the part of its path that its next step reads;
   // reads the fields above.
@@ -100,8 +101,8 @@ class Truck : public Platform::Component {
     // A transform's own fields follow its Component base: the pose, the scale and the parent
     // (which placing the unit reads) first.
     const char* pose = reinterpret_cast<const char*>(transform()) + sizeof(Component);
-    __builtin_prefetch(pose);
-    __builtin_prefetch(pose + 2 * sizeof(Platform::Vector3) + sizeof(Platform::Quaternion) + sizeof(void*) - 1);
+    Platform::Prefetch(pose);
+    Platform::Prefetch(pose + 2 * sizeof(Platform::Vector3) + sizeof(Platform::Quaternion) + sizeof(void*) - 1);
     if (const Platform::PathSpline* path = pathSpline.Get()) path->Prefetch(_cursor);
   }
 
@@ -114,7 +115,7 @@ void Truck::UpdateBatched(Platform::UpdateBatch& batch) {
   FrameStep frame = FrameStep::Now();
   // A unit's fields, then its pose and path vertex, which the fields lead to, lie apart in
   // memory: ask for the fields 2 x kAhead units ahead, for the rest kAhead ahead.
-  constexpr size_t kAhead = 4;
+  constexpr size_t kAhead = 8;
   auto unitAt = [&batch](size_t k) { return static_cast<const T*>(batch.items[k]); };
   for (size_t k = batch.done; k < batch.count && k < batch.done + 2 * kAhead; ++k) unitAt(k)->PrefetchFields();
   for (size_t k = batch.done; k < batch.count && k < batch.done + kAhead; ++k) unitAt(k)->PrefetchStep();

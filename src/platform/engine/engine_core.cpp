@@ -6,6 +6,7 @@
 
 #include "platform/engine/engine_context_internal.h"
 #include "platform/engine/game_object.h"
+#include "platform/engine/prefetch.h"
 #include "platform/engine/scene.h"
 #include "platform/engine/scene_manager.h"
 #include "platform/log/log.h"
@@ -218,7 +219,7 @@ void EngineCore::RunUpdates() {
     for (size_t i = 0; i < list.size(); ++i) {
       Component* c = list[i];
       // The components live apart on the heap: ask for the one after next while this one runs.
-      if (i + 2 < list.size()) __builtin_prefetch(list[i + 2]);
+      if (i + 2 < list.size()) Prefetch(list[i + 2]);
       if (!DueForUpdate(*c, scene, *c->_gameObject)) continue;
       Guarded(*c, "Update", [c] { c->Update(); });
     }
@@ -229,7 +230,7 @@ void EngineCore::RunUpdates() {
 void EngineCore::RunBatchedUpdates(Scene& scene) {
   // Tested a run at a time, so that what each component's update reads is still close at hand
   // when its run is updated.
-  constexpr size_t kRun = 16, kAhead = 8;
+  constexpr size_t kRun = 64, kAhead = 8;
   Component* due[kRun];
   const auto& list = scene._batchList;
   const size_t n = list.size();
@@ -239,10 +240,10 @@ void EngineCore::RunBatchedUpdates(Scene& scene) {
     for (; i < n && count < kRun && list[i]->_type == type; ++i) {
       // Each component and then its object lie apart on the heap: ask for them ahead.
       if (i + 2 * kAhead < n) {
-        __builtin_prefetch(&list[i + 2 * kAhead]->_gameObject);
-        __builtin_prefetch(&list[i + 2 * kAhead]->_destroyPending);
+        Prefetch(&list[i + 2 * kAhead]->_gameObject);
+        Prefetch(&list[i + 2 * kAhead]->_destroyPending);
       }
-      if (i + kAhead < n) __builtin_prefetch(&list[i + kAhead]->_gameObject->_activeInHierarchy);
+      if (i + kAhead < n) Prefetch(&list[i + kAhead]->_gameObject->_activeInHierarchy);
       Component* c = list[i];
       if (DueForUpdate(*c, &scene, *c->_gameObject)) due[count++] = c;
     }

@@ -21,6 +21,7 @@
 #include "platform/engine/component.h"
 #include "platform/engine/transform.h"
 #include "platform/engine/event.h"
+#include "platform/engine/prefetch.h"
 #include "platform/math/quaternion.h"
 #include "platform/math/vector.h"
 
@@ -88,10 +89,9 @@ class PathSpline : public Component {
                                                             PathPoseCache* pose = nullptr) const;
   // Asks the memory for what the next look-up with `cursor` most likely reads.
   void Prefetch(const PathCursor& cursor) const {
-    // (Written so that the compiler keeps it: a clamped index made it drop the prefetch.)
     size_t i = cursor.vertex, n = _spans.size();
-    if (i < n) __builtin_prefetch(_spans.data() + i);
-    if (i + 1 < n) __builtin_prefetch(_spans.data() + i + 1);
+    if (i < n) Platform::Prefetch(_spans.data() + i);
+    if (i + 1 < n) Platform::Prefetch(_spans.data() + i + 1);
   }
   // The point of the path nearest to `worldPoint`.
   Vector3 GetClosestPointOnPath(Vector3 worldPoint) const;
