@@ -228,7 +228,8 @@ void PathSpline::GetPointAndRotationAtDistance(float distance, EndOfPathInstruct
   rotation = world.rotation;
 }
 
-size_t PathSpline::ClosestSegment(Vector3 local, float& bestT) const {
+// Aligned so that its scan loops do not straddle fetch blocks, whatever code moves around it.
+[[gnu::aligned(64)]] size_t PathSpline::ClosestSegment(Vector3 local, float& bestT) const {
   // Best as the plain scan over every segment would find it: the nearest, the first of equals.
   struct Best {
     float dist = std::numeric_limits<float>::max();
