@@ -21,8 +21,7 @@ inline void Farmer::Step(FrameStep& frame) {
   const PathSpline* path = pathSpline.Get();
   if (!path) return;
   PlaceOnPath(*path, frame);
-  // speed x ModifiedDeltaTime, the factor times the frame time first.
-  if (_isRun) distanceTravelled += speed * (frame.speedModifier * frame.deltaTime);
+  if (_isRun) distanceTravelled += speed * frame.modifiedDeltaTime;
 }
 
 template void Truck::UpdateBatched<Farmer>(UpdateBatch& batch);

@@ -9,7 +9,10 @@ namespace Pelmora::Truck {
 
 using namespace Platform;
 
-FrameStep FrameStep::Now() { return {GlobalSpeedController::SpeedModifier(), Time::deltaTime(), {}}; }
+FrameStep FrameStep::Now() {
+  float modifier = GlobalSpeedController::SpeedModifier(), dt = Time::deltaTime();
+  return {modifier, dt, modifier * dt, {}};
+}
 
 void Truck::Start() {
   if (pathSpline) _pathChanged = pathSpline->pathChanged.Add<&Truck::OnPathChanged>(this);

@@ -19,6 +19,7 @@ namespace Pelmora::Truck {
 struct FrameStep {
   float speedModifier = 1;  // GlobalSpeedController::SpeedModifier; 1
   float deltaTime = 0;      // seconds of scaled frame time; 0
+  float modifiedDeltaTime = 0;  // speedModifier x deltaTime, as ModifiedDeltaTime; 0
   Platform::PathPoseCache path;  // cleared after a step that moved that path's object
   // The current frame's.
   static FrameStep Now();

@@ -101,6 +101,7 @@ void PathSpline::Rebuild() {
   _step = 0;
   _invStep = 0;
   _lastIndex = 0;
+  _lastVertex = 0;
   size_t segments = segmentCount();
   if (segments == 0) return;
 
@@ -141,6 +142,7 @@ void PathSpline::Rebuild() {
   _invStep = 1.0f / _step;
   _invLength = 1.0 / static_cast<double>(_length);
   _lastIndex = static_cast<float>(intervals);
+  _lastVertex = static_cast<int64_t>(_lastIndex);
   _vertices.reserve(intervals + 1);
   size_t j = 0;
   for (size_t i = 0; i <= intervals; ++i) {

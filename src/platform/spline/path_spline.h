@@ -138,6 +138,7 @@ class PathSpline : public Component {
   float _step = 0;                  // distance between vertices: length / (vertices - 1)
   float _invStep = 0;               // 1 / _step, or 0
   float _lastIndex = 0;             // index of the last vertex
+  int64_t _lastVertex = 0;          // _lastIndex converted, as the look-up compares it
   // One sampled vertex: its place and the rotation facing along the path, local space.
   struct Vertex {
     Vector3 position;
@@ -201,25 +202,23 @@ inline float PathSpline::WrapNear(float d, float period, double invPeriod, float
 inline PathSpline::Sample PathSpline::Map(float distance, EndOfPathInstruction mode, float* turns) const {
   float d = distance;
   bool backwards = false;
-  switch (mode) {
-    case EndOfPathInstruction::Loop:
-      if (d < 0 || d >= _length) d = turns ? WrapNear(d, _length, _invLength, *turns) : Wrap(d, _length, _invLength);
-      break;
-    case EndOfPathInstruction::Reverse: {
-      float period = 2 * _length;
-      d = turns ? WrapNear(d, period, _invLength * 0.5, *turns) : Wrap(d, period, _invLength * 0.5);
-      if (d > _length) {
-        d = period - d;
-        backwards = true;
-      }
-      break;
+  // Loop first: nearly every unit loops.
+  if (mode == EndOfPathInstruction::Loop) {
+    if (d < 0 || d >= _length) d = turns ? WrapNear(d, _length, _invLength, *turns) : Wrap(d, _length, _invLength);
+  } else if (mode == EndOfPathInstruction::Reverse) {
+    float period = 2 * _length;
+    d = turns ? WrapNear(d, period, _invLength * 0.5, *turns) : Wrap(d, period, _invLength * 0.5);
+    if (d > _length) {
+      d = period - d;
+      backwards = true;
     }
-    case EndOfPathInstruction::Stop: d = std::clamp(d, 0.0f, _length); break;
+  } else if (mode == EndOfPathInstruction::Stop) {
+    d = std::clamp(d, 0.0f, _length);
   }
   float index = std::clamp(d * _invStep, 0.0f, _lastIndex);
   // Signed conversions: the unsigned ones cost a branch each way.
   auto i = static_cast<int64_t>(index);
-  return {static_cast<size_t>(i), index - static_cast<float>(i), i < static_cast<int64_t>(_lastIndex), backwards};
+  return {static_cast<size_t>(i), index - static_cast<float>(i), i < _lastVertex, backwards};
 }
 
 inline Vector3 PathSpline::LocalPoint(const Sample& s) const {
