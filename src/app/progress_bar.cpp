@@ -24,8 +24,11 @@ std::string Clock(double seconds) {
 
 std::string FormatProgress(double done, double total, double wallSeconds, int width) {
   double fraction = total > 0 ? std::clamp(done / total, 0.0, 1.0) : 1.0;
-  int filled = static_cast<int>(fraction * width);
-  std::string bar = "[" + std::string(static_cast<size_t>(filled), '#') + std::string(static_cast<size_t>(width - filled), '.') + "]";
+  const size_t cells = width > 0 ? static_cast<size_t>(width) : 0;
+  const auto filled = std::min(cells, static_cast<size_t>(fraction * static_cast<double>(cells)));
+  std::string bar;
+  bar.reserve(cells + 2);
+  bar.append(1, '[').append(filled, '#').append(cells - filled, '.').append(1, ']');
   char buf[160];
   std::string speed = "--";
   std::string eta = "--";
