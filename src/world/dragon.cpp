@@ -18,13 +18,21 @@ void Dragon::OnStart() {
 }
 
 void Dragon::SetNextStep() {
-  if (!pathSpline || _isChanginPathSpline) {
+  FrameStep frame = FrameStep::Now();
+  Step(frame);
+}
+
+inline void Dragon::Step(FrameStep& frame) {
+  const PathSpline* path = pathSpline.Get();
+  if (!path || _isChanginPathSpline) {
     MoveToPathSpline(_startPosition);
     return;
   }
-  PlaceOnPath();
-  distanceTravelled += speed * GlobalSpeedController::SpeedModifier() * Time::deltaTime();
+  PlaceOnPath(*path, frame);
+  distanceTravelled += speed * frame.speedModifier * frame.deltaTime;
 }
+
+template void Truck::UpdateBatched<Dragon>(UpdateBatch& batch);
 
 void Dragon::SetNewPathSpline(PathSpline* path, bool changePathSplineImidiately) {
   distanceTravelled = Random::Range(0.0f, 1000.0f);

@@ -6,7 +6,7 @@
 
 namespace Pelmora::Truck {
 
-class Dragon : public Truck {
+class Dragon final : public Truck {
  public:
   // World units per second while flying to a new path; designer-set.
   float changeLocationSpeed = 0;
@@ -19,6 +19,8 @@ class Dragon : public Truck {
 
   void SetNewPathSpline(Platform::PathSpline* path, bool changePathSplineImidiately) override;
   void SetNextStep() override;
+  // SetNextStep with the frame's speed as given (and the pose of the path it remembers).
+  [[gnu::always_inline]] inline void Step(FrameStep& frame);
   // Breathes fire, unless flying to another path.
   void CastSpell();
   // One step of the flight toward `pathPoint`.
@@ -35,9 +37,18 @@ class Dragon : public Truck {
   void OnStart() override;
 
  private:
+  friend class Truck;  // UpdateBatched
+  // Truck's, and the flight flag that each step tests.
+  void PrefetchFields() const {
+    Truck::PrefetchFields();
+    Platform::Prefetch(&_isChanginPathSpline);
+  }
+
   Platform::Subscription _speedChanged;  // OnSpeedChanged on the global speed event
   bool _isChanginPathSpline = false;  // flying to a new path
   Platform::Vector3 _startPosition;   // target of the flight
 };
+
+extern template void Truck::UpdateBatched<Dragon>(Platform::UpdateBatch& batch);
 
 }  // namespace Pelmora::Truck

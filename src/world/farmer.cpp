@@ -13,10 +13,18 @@ void Farmer::SetNewPathSpline(PathSpline* path, bool changePathSplineImidiately)
 }
 
 void Farmer::SetNextStep() {
-  if (!pathSpline) return;
-  PlaceOnPath();
-  if (_isRun) distanceTravelled += speed * GlobalSpeedController::ModifiedDeltaTime();
+  FrameStep frame = FrameStep::Now();
+  Step(frame);
 }
+
+inline void Farmer::Step(FrameStep& frame) {
+  const PathSpline* path = pathSpline.Get();
+  if (!path) return;
+  PlaceOnPath(*path, frame);
+  if (_isRun) distanceTravelled += speed * frame.modifiedDeltaTime;
+}
+
+template void Truck::UpdateBatched<Farmer>(UpdateBatch& batch);
 
 void Farmer::ChangeStateToRun() {
   _isRun = true;

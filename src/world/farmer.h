@@ -5,13 +5,15 @@
 
 namespace Pelmora::Truck {
 
-class Farmer : public Truck {
+class Farmer final : public Truck {
  public:
   // Run animation; it sits on a child object; designer-set.
   Platform::Ref<Animation::FarmerAnimator> farmerAnimator;
 
   void SetNewPathSpline(Platform::PathSpline* path, bool changePathSplineImidiately) override;
   void SetNextStep() override;
+  // SetNextStep with the frame's speed as given (and the pose of the path it remembers).
+  [[gnu::always_inline]] inline void Step(FrameStep& frame);
   // Runs from the distance on the path nearest to where it stands; there is no way back.
   void ChangeStateToRun();
   bool isRunning() const { return _isRun; }
@@ -25,5 +27,7 @@ class Farmer : public Truck {
  private:
   bool _isRun = false;  // advances along the path only while true
 };
+
+extern template void Truck::UpdateBatched<Farmer>(Platform::UpdateBatch& batch);
 
 }  // namespace Pelmora::Truck

@@ -1,11 +1,18 @@
 #include "world/truck.h"
 
+#include "effects/global_speed_controller.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/instantiate.h"
+#include "platform/time/time.h"
 
 namespace Pelmora::Truck {
 
 using namespace Platform;
+
+FrameStep FrameStep::Now() {
+  float modifier = GlobalSpeedController::SpeedModifier(), dt = Time::deltaTime();
+  return {modifier, dt, modifier * dt, {}};
+}
 
 void Truck::Start() {
   if (pathSpline) _pathChanged = pathSpline->pathChanged.Add<&Truck::OnPathChanged>(this);
@@ -20,7 +27,7 @@ void Truck::Update() {
 void Truck::PlaceOnPath() {
   Vector3 point;
   Quaternion rotation;
-  pathSpline->GetPointAndRotationAtDistance(distanceTravelled, endOfPathMode, point, rotation);
+  pathSpline->GetPointAndRotationAtDistance(distanceTravelled, endOfPathMode, point, rotation, _cursor);
   transform()->SetPositionAndRotation(point, rotation);
 }
 

@@ -2,16 +2,33 @@
 // Units: anything that travels along a path. Truck holds a unit's identity, tier, path, speed
 // and travelled distance and drives it once per frame; Dragon and Farmer derive from it.
 
+#include <type_traits>
+
 #include "effects/main_truck_effect.h"
 #include "effects/unit_animators.h"
 #include "platform/engine/component.h"
 #include "platform/engine/event.h"
+#include "platform/engine/prefetch.h"
 #include "platform/engine/transform.h"
 #include "platform/spline/path_spline.h"
 
 namespace Pelmora::Truck {
 
+// What a unit's step reads of the frame: the global speed factor and the frame's delta time;
+// and, for a run of steps, the pose of the path looked up last.
+struct FrameStep {
+  float speedModifier = 1;  // GlobalSpeedController::SpeedModifier; 1
+  float deltaTime = 0;      // seconds of scaled frame time; 0
+  float modifiedDeltaTime = 0;  // speedModifier x deltaTime, as ModifiedDeltaTime; 0
+  Platform::PathPoseCache path;  // cleared after a step that moved that path's object
+  // The current frame's.
+  static FrameStep Now();
+};
+
 class Truck : public Platform::Component {
+  // First, beside the fields that every frame's step reads (pathSpline .. distanceTravelled).
+  Platform::PathCursor _cursor;  // the last look-up on pathSpline
+
  public:
   // Number within its tier, given by the spawner; farmers keep 0.
   int32_t ID = 0;
@@ -52,15 +69,72 @@ class Truck : public Platform::Component {
 
   void DeclareFields(Platform::FieldVisitor& fields) override;
 
+  // Engine side: the frame moves the units of one type a run at a time through this instead of
+  // calling Update on each (see Platform::ComponentType): SetNextStep then OnUpdate of each, as
+  // Update does, asking the memory ahead for what the next units will read. For a final type T
+  // the step is T::Step with the frame's speed read once for the run, called directly.
+  template <class T>
+  static void UpdateBatched(Platform::UpdateBatch& batch);
+
  protected:
   void Start() override;
   void Update() override;
 
   // Position and rotation from the path at distanceTravelled.
   void PlaceOnPath();
+  // The same on `path` (pathSpline, present), the path's pose from `frame` when it has it;
+  // inline for the loop that moves the units.
+  [[gnu::always_inline]] void PlaceOnPath(const Platform::PathSpline& path, FrameStep& frame) {
+    Platform::Vector3 point;
+    Platform::Quaternion rotation;
+    path.GetPointAndRotationAtDistance(distanceTravelled, endOfPathMode, point, rotation, _cursor, &frame.path);
+    transform()->SetPositionAndRotation(point, rotation);
+  }
+  // Asks the memory for the fields of this unit that its step reads (a unit type with more of
+  // them hides this with its own, which calls this one).
+  void PrefetchFields() const {
+    Platform::Prefetch(&_cursor);
+    Platform::Prefetch(&distanceTravelled);
+  }
+  // Asks the memory for this unit's pose and the part of its path that its next step reads;
+  // reads the fields above.
+  void PrefetchStep() const {
+    // A transform's own fields follow its Component base: the pose, the scale and the parent
+    // (which placing the unit reads) first.
+    const char* pose = reinterpret_cast<const char*>(transform()) + sizeof(Component);
+    Platform::Prefetch(pose);
+    Platform::Prefetch(pose + 2 * sizeof(Platform::Vector3) + sizeof(Platform::Quaternion) + sizeof(void*) - 1);
+    if (const Platform::PathSpline* path = pathSpline.Get()) path->Prefetch(_cursor);
+  }
 
  private:
   Platform::Subscription _pathChanged;  // OnPathChanged on the path held at Start
 };
+
+template <class T>
+void Truck::UpdateBatched(Platform::UpdateBatch& batch) {
+  FrameStep frame = FrameStep::Now();
+  // A unit's fields, then its pose and path vertex, which the fields lead to, lie apart in
+  // memory: ask for the fields 2 x kAhead units ahead, for the rest kAhead ahead.
+  constexpr size_t kAhead = 8;
+  auto unitAt = [&batch](size_t k) { return static_cast<const T*>(batch.items[k]); };
+  for (size_t k = batch.done; k < batch.count && k < batch.done + 2 * kAhead; ++k) unitAt(k)->PrefetchFields();
+  for (size_t k = batch.done; k < batch.count && k < batch.done + kAhead; ++k) unitAt(k)->PrefetchStep();
+  for (; batch.done < batch.count; ++batch.done) {
+    if (batch.done + 2 * kAhead < batch.count) unitAt(batch.done + 2 * kAhead)->PrefetchFields();
+    if (batch.done + kAhead < batch.count) unitAt(batch.done + kAhead)->PrefetchStep();
+    T* unit = static_cast<T*>(batch.items[batch.done]);
+    if constexpr (std::is_final_v<T>) {
+      unit->T::Step(frame);
+      unit->T::OnUpdate();
+      // A unit that is the object of the path remembered (its only ancestor-or-self: a root).
+      if (unit->transform() == frame.path.transform) frame.path.path = nullptr;
+    } else {
+      // A type that may be derived from again: its own overrides decide.
+      unit->SetNextStep();
+      unit->OnUpdate();
+    }
+  }
+}
 
 }  // namespace Pelmora::Truck

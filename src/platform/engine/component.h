@@ -18,20 +18,44 @@ class GameObject;
 class Transform;
 class Collider;
 
+// A run of components of one type that the frame updates with one call (see ComponentType).
+struct UpdateBatch {
+  Component* const* items = nullptr;  // the components due for their Update now, in scene order
+  size_t count = 0;                   // number of items
+  size_t done = 0;  // items updated so far: the call advances it past each one it has finished
+};
+using UpdateBatchFunction = void (*)(UpdateBatch& batch);
+
 // How to create a component of one concrete type; one per type, made on first use.
 struct ComponentType {
   std::unique_ptr<Component> (*create)();
   // Whether the type has an Update of its own; the frame skips the others.
   bool runsUpdate;
+  // Set for a type T that declares `template <class U> static void UpdateBatched(UpdateBatch&)`
+  // (null otherwise): its components get no Update call each. After the other components of
+  // their scene, the frame hands those due (tested as for Update) to UpdateBatched<T>, a run of
+  // them at a time, which must update each exactly as its Update would. It may not switch off
+  // or destroy another component of its own run. One that throws is logged as a failed Update
+  // and the run goes on with the next component.
+  UpdateBatchFunction updateBatch;
 };
 
 template <class T>
 constexpr bool OverridesUpdate();
 
 template <class T>
+constexpr UpdateBatchFunction UpdateBatchOf() {
+  if constexpr (requires { &T::template UpdateBatched<T>; }) {
+    return &T::template UpdateBatched<T>;
+  } else {
+    return nullptr;
+  }
+}
+
+template <class T>
 const ComponentType& ComponentTypeOf() {
   static const ComponentType type{[]() -> std::unique_ptr<Component> { return std::make_unique<T>(); },
-                                  OverridesUpdate<T>()};
+                                  OverridesUpdate<T>(), UpdateBatchOf<T>()};
   return type;
 }
 

@@ -6,6 +6,7 @@
 
 #include "platform/engine/engine_context_internal.h"
 #include "platform/engine/game_object.h"
+#include "platform/engine/prefetch.h"
 #include "platform/engine/scene.h"
 #include "platform/engine/scene_manager.h"
 #include "platform/log/log.h"
@@ -178,30 +179,85 @@ void EngineCore::RunStarts() {
   q.erase(std::remove(q.begin(), q.end(), static_cast<Component*>(nullptr)), q.end());
 }
 
+bool EngineCore::DueForUpdate(const Component& c, const Scene* scene, const GameObject& go) {
+  return c._started && c._enabled && !c._destroyPending && go._activeInHierarchy && !go._destroyPending &&
+         go._scene == scene;
+}
+
+void EngineCore::RebuildUpdateLists(Scene& scene) {
+  scene._updateList.clear();
+  scene._batchList.clear();
+  // Those updated in runs first in scene order, then grouped by type in the order the types
+  // first appear (a scene has few such types). Kept between rebuilds for its capacity.
+  static std::vector<Component*> batched;
+  batched.clear();
+  for (const auto& go : scene._objects) {
+    for (const auto& c : go->_components) {
+      if (!c->_type->runsUpdate) continue;
+      (c->_type->updateBatch ? batched : scene._updateList).push_back(c.get());
+    }
+  }
+  for (size_t first = 0; first < batched.size(); ++first) {
+    if (!batched[first]) continue;
+    const ComponentType* type = batched[first]->_type;
+    for (size_t j = first; j < batched.size(); ++j) {
+      if (batched[j] && batched[j]->_type == type) {
+        scene._batchList.push_back(batched[j]);
+        batched[j] = nullptr;
+      }
+    }
+  }
+  scene._updateListDirty = false;
+}
+
 void EngineCore::RunUpdates() {
   for (Scene* scene : RunningScenes()) {
-    if (scene->_updateListDirty) {
-      scene->_updateList.clear();
-      for (const auto& go : scene->_objects) {
-        for (const auto& c : go->_components) {
-          if (c->_type->runsUpdate) scene->_updateList.push_back(c.get());
-        }
-      }
-      scene->_updateListDirty = false;
-    }
+    if (scene->_updateListDirty) RebuildUpdateLists(*scene);
     // Components and objects made during this pass are not started yet: the list holds every
     // component that can run now. Nothing is freed before the teardown.
     auto& list = scene->_updateList;
     for (size_t i = 0; i < list.size(); ++i) {
       Component* c = list[i];
       // The components live apart on the heap: ask for the one after next while this one runs.
-      if (i + 2 < list.size()) __builtin_prefetch(list[i + 2]);
-      const GameObject* go = c->_gameObject;
-      if (!c->_started || !c->_enabled || c->_destroyPending || !go->_activeInHierarchy || go->_destroyPending ||
-          go->_scene != scene) {
-        continue;
-      }
+      if (i + 2 < list.size()) Prefetch(list[i + 2]);
+      if (!DueForUpdate(*c, scene, *c->_gameObject)) continue;
       Guarded(*c, "Update", [c] { c->Update(); });
+    }
+    RunBatchedUpdates(*scene);
+  }
+}
+
+void EngineCore::RunBatchedUpdates(Scene& scene) {
+  // Tested a run at a time, so that what each component's update reads is still close at hand
+  // when its run is updated.
+  constexpr size_t kRun = 64, kAhead = 8;
+  Component* due[kRun];
+  const auto& list = scene._batchList;
+  const size_t n = list.size();
+  for (size_t i = 0; i < n;) {
+    const ComponentType* type = list[i]->_type;
+    size_t count = 0;
+    for (; i < n && count < kRun && list[i]->_type == type; ++i) {
+      // Each component and then its object lie apart on the heap: ask for them ahead.
+      if (i + 2 * kAhead < n) {
+        Prefetch(&list[i + 2 * kAhead]->_gameObject);
+        Prefetch(&list[i + 2 * kAhead]->_destroyPending);
+      }
+      if (i + kAhead < n) Prefetch(&list[i + kAhead]->_gameObject->_activeInHierarchy);
+      Component* c = list[i];
+      if (DueForUpdate(*c, &scene, *c->_gameObject)) due[count++] = c;
+    }
+    UpdateBatch batch{due, count, 0};
+    while (batch.done < batch.count) {
+      try {
+        type->updateBatch(batch);
+      } catch (const std::exception& e) {
+        Log::Error(std::string("Update failed: ") + e.what(), due[batch.done]);
+        ++batch.done;
+      } catch (...) {
+        Log::Error("Update failed with an unknown error", due[batch.done]);
+        ++batch.done;
+      }
     }
   }
 }
@@ -271,6 +327,7 @@ void EngineCore::Unload(Scene& scene) {
   }
   scene._objects.clear();
   scene._updateList.clear();
+  scene._batchList.clear();
   scene._updateListDirty = true;
   scene._loaded = false;
 }

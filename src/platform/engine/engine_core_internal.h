@@ -83,6 +83,12 @@ class EngineCore {
   static void ForgetStart(Component& c);
   static void TearDownComponent(Component& c);
   static void CompactScenes();
+  // Whether `c` (on `go`) gets its Update now: started, enabled, on an active object of `scene`
+  // and not destroyed this frame.
+  static bool DueForUpdate(const Component& c, const Scene* scene, const GameObject& go);
+  static void RebuildUpdateLists(Scene& scene);
+  // The components of `scene` whose type is updated in runs (see ComponentType::updateBatch).
+  static void RunBatchedUpdates(Scene& scene);
 };
 
 }  // namespace Pelmora::Platform

@@ -48,6 +48,9 @@ class Scene {
   // Components that have an Update, in scene order; rebuilt before the update pass after any
   // change of the objects or their components.
   std::vector<Component*> _updateList;
+  // Components updated in runs (their type has an updateBatch), grouped by type in the order
+  // the types first appear, each group in scene order; rebuilt with _updateList.
+  std::vector<Component*> _batchList;
   bool _updateListDirty = true;
 };
 

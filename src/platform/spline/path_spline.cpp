@@ -33,17 +33,6 @@ Vector3 Bezier(Vector3 p0, Vector3 p1, Vector3 p2, Vector3 p3, float t) {
   return p0 * (u * u * u) + p1 * (3 * u * u * t) + p2 * (3 * u * t * t) + p3 * (t * t * t);
 }
 
-// d modulo `period` into [0, period), exactly like fmod: d and period * k are both multiples of
-// the float grid of period, so their difference in double loses nothing.
-[[gnu::always_inline]] inline float Wrap(float d, float period, double invPeriod) {
-  double k = std::floor(static_cast<double>(d) * invPeriod);
-  double r = static_cast<double>(d) - static_cast<double>(period) * k;
-  if (r < 0) r += period;
-  if (r >= period) r -= period;
-  auto f = static_cast<float>(r);
-  return f < period ? f : 0.0f;
-}
-
 // A point in double precision, for sums over many short chords.
 struct Vector3D {
   double x = 0, y = 0, z = 0;
@@ -112,6 +101,7 @@ void PathSpline::Rebuild() {
   _step = 0;
   _invStep = 0;
   _lastIndex = 0;
+  _lastVertex = 0;
   size_t segments = segmentCount();
   if (segments == 0) return;
 
@@ -152,6 +142,7 @@ void PathSpline::Rebuild() {
   _invStep = 1.0f / _step;
   _invLength = 1.0 / static_cast<double>(_length);
   _lastIndex = static_cast<float>(intervals);
+  _lastVertex = static_cast<int64_t>(_lastIndex);
   _vertices.reserve(intervals + 1);
   size_t j = 0;
   for (size_t i = 0; i <= intervals; ++i) {
@@ -200,59 +191,6 @@ void PathSpline::BuildChunks() {
   }
 }
 
-inline PathSpline::Sample PathSpline::Map(float distance, EndOfPathInstruction mode) const {
-  float d = distance;
-  bool backwards = false;
-  switch (mode) {
-    case EndOfPathInstruction::Loop:
-      if (d < 0 || d >= _length) d = Wrap(d, _length, _invLength);
-      break;
-    case EndOfPathInstruction::Reverse: {
-      float period = 2 * _length;
-      d = Wrap(d, period, _invLength * 0.5);
-      if (d > _length) {
-        d = period - d;
-        backwards = true;
-      }
-      break;
-    }
-    case EndOfPathInstruction::Stop: d = std::clamp(d, 0.0f, _length); break;
-  }
-  float index = std::clamp(d * _invStep, 0.0f, _lastIndex);
-  // Signed conversions: the unsigned ones cost a branch each way.
-  auto i = static_cast<int64_t>(index);
-  return {static_cast<size_t>(i), index - static_cast<float>(i), i < static_cast<int64_t>(_lastIndex), backwards};
-}
-
-inline Vector3 PathSpline::LocalPoint(const Sample& s) const {
-  const Span& span = _spans[s.i];
-  Vector3 local = span.position;
-  if (s.blend) local = local + (span.nextPosition - local) * s.f;
-  return local;
-}
-
-inline Quaternion PathSpline::LocalRotation(const Sample& s) const {
-  const Span& span = _spans[s.i];
-  Quaternion q = span.rotation;
-  if (s.blend) {
-    const Quaternion& b = span.nextRotation;
-    float f = s.f;
-    q = Quaternion{q.x + (b.x - q.x) * f, q.y + (b.y - q.y) * f, q.z + (b.z - q.z) * f, q.w + (b.w - q.w) * f};
-    // Neighbouring vertices face almost alike, so the blend is nearly unit: one Newton step of
-    // the inverse square root from 1 normalises it to float precision; sharp corners take sqrt.
-    float m2 = Quaternion::Dot(q, q);
-    if (std::fabs(1 - m2) < 1e-3f) {
-      float inv = 1.5f - 0.5f * m2;
-      q = {q.x * inv, q.y * inv, q.z * inv, q.w * inv};
-    } else {
-      q = q.normalized();
-    }
-  }
-  // Facing backwards is the same frame turned half round its own up.
-  if (s.backwards) q = q * Quaternion{0, 1, 0, 0};
-  return q;
-}
-
 Quaternion PathSpline::WorldRotation(const Sample& s) const {
   Quaternion q = LocalRotation(s);
   Quaternion world = transform()->rotation();
@@ -261,38 +199,39 @@ Quaternion PathSpline::WorldRotation(const Sample& s) const {
 
 Vector3 PathSpline::GetPointAtDistance(float distance, EndOfPathInstruction mode) const {
   if (_vertices.empty()) return transform()->position();
-  return transform()->TransformPoint(LocalPoint(Map(distance, mode)));
+  return transform()->TransformPoint(LocalPoint(Map(distance, mode, nullptr)));
 }
 
 Quaternion PathSpline::GetRotationAtDistance(float distance, EndOfPathInstruction mode) const {
   if (_vertices.empty()) return transform()->rotation();
-  return WorldRotation(Map(distance, mode));
+  return WorldRotation(Map(distance, mode, nullptr));
+}
+
+PathSpline::Pose PathSpline::PlaceInWorld(Vector3 local, Quaternion q, PathPoseCache* pose) const {
+  const Transform* t = transform();
+  if (!t->parent() && t->localRotation() == Quaternion::identity() && t->localScale() == Vector3::one()) {
+    if (pose) *pose = {this, t, t->localPosition()};
+    return {local + t->localPosition(), q};
+  }
+  Quaternion world = t->rotation();
+  return {t->TransformPoint(local), world == Quaternion::identity() ? q : world * q};
 }
 
 void PathSpline::GetPointAndRotationAtDistance(float distance, EndOfPathInstruction mode, Vector3& point,
                                                Quaternion& rotation) const {
-  const Transform* t = transform();
   if (_vertices.empty()) {
-    point = t->position();
-    rotation = t->rotation();
+    point = transform()->position();
+    rotation = transform()->rotation();
     return;
   }
-  Sample s = Map(distance, mode);
-  Vector3 local = LocalPoint(s);
-  Quaternion q = LocalRotation(s);
-  // Every unit of the path asks this each frame, and a path's object is most often a root that
-  // is moved but neither turned nor scaled: its pose is one addition (as TransformPoint does).
-  if (!t->parent() && t->localRotation() == Quaternion::identity() && t->localScale() == Vector3::one()) {
-    point = local + t->localPosition();
-    rotation = q;
-    return;
-  }
-  point = t->TransformPoint(local);
-  Quaternion world = t->rotation();
-  rotation = world == Quaternion::identity() ? q : world * q;
+  Sample s = Map(distance, mode, nullptr);
+  Pose world = PlaceInWorld(LocalPoint(s), LocalRotation(s), nullptr);
+  point = world.point;
+  rotation = world.rotation;
 }
 
-size_t PathSpline::ClosestSegment(Vector3 local, float& bestT) const {
+// Aligned so that its scan loops do not straddle fetch blocks, whatever code moves around it.
+[[gnu::aligned(64)]] size_t PathSpline::ClosestSegment(Vector3 local, float& bestT) const {
   // Best as the plain scan over every segment would find it: the nearest, the first of equals.
   struct Best {
     float dist = std::numeric_limits<float>::max();

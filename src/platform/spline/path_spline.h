@@ -13,10 +13,15 @@
 // Anchor positions and handles are in the path object's local space; every query answers in
 // world space, with rotations facing along the path under the world up.
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "platform/engine/component.h"
+#include "platform/engine/transform.h"
 #include "platform/engine/event.h"
+#include "platform/engine/prefetch.h"
 #include "platform/math/quaternion.h"
 #include "platform/math/vector.h"
 
@@ -24,6 +29,25 @@ namespace Pelmora::Platform {
 
 // How a distance past the end of the path is mapped onto it.
 enum class EndOfPathInstruction { Loop, Reverse, Stop };
+
+// What a unit following a path keeps of its last look-up, so that the next one, close by, is
+// cheaper. Any value is safe: a stale or foreign one only costs the full look-up.
+struct PathCursor {
+  float turns = 0;      // whole periods of the path in the distance of the last look-up; 0
+  uint32_t vertex = 0;  // the vertex before the place of the last look-up; 0
+};
+
+class PathSpline;
+class Transform;
+
+// For a run of look-ups on paths that nothing moves meanwhile: the last path asked, when it is a
+// root neither turned nor scaled, with its position. Whoever may have moved that path's object
+// clears `path`.
+struct PathPoseCache {
+  const PathSpline* path = nullptr;      // the path the rest is for; null: none
+  const Transform* transform = nullptr;  // that path's transform
+  Vector3 position;                      // its position
+};
 
 class PathSpline : public Component {
  public:
@@ -57,6 +81,18 @@ class PathSpline : public Component {
   // Both of the above at once (one mapping of the distance).
   void GetPointAndRotationAtDistance(float distance, EndOfPathInstruction mode, Vector3& point,
                                      Quaternion& rotation) const;
+  // The same, bit for bit, for a unit that looks up its distance every frame: `cursor` spares
+  // it the mapping of an unbounded distance onto the path while it stays in the same period.
+  // With `pose` (may be null), the path's own pose is taken from there when it is this path's.
+  [[gnu::always_inline]] void GetPointAndRotationAtDistance(float distance, EndOfPathInstruction mode,
+                                                            Vector3& point, Quaternion& rotation, PathCursor& cursor,
+                                                            PathPoseCache* pose = nullptr) const;
+  // Asks the memory for what the next look-up with `cursor` most likely reads.
+  void Prefetch(const PathCursor& cursor) const {
+    size_t i = cursor.vertex, n = _spans.size();
+    if (i < n) Platform::Prefetch(_spans.data() + i);
+    if (i + 1 < n) Platform::Prefetch(_spans.data() + i + 1);
+  }
   // The point of the path nearest to `worldPoint`.
   Vector3 GetClosestPointOnPath(Vector3 worldPoint) const;
   // The distance from the start of the path to the point nearest to `worldPoint`.
@@ -78,11 +114,19 @@ class PathSpline : public Component {
     bool blend;      // a next vertex exists (i is not the last)
     bool backwards;  // reversing along the path
   };
-  // Each unit of a path asks for all three every frame: inlined where they are used.
-  [[gnu::always_inline]] inline Sample Map(float distance, EndOfPathInstruction mode) const;
-  [[gnu::always_inline]] inline Vector3 LocalPoint(const Sample& s) const;
-  [[gnu::always_inline]] inline Quaternion LocalRotation(const Sample& s) const;
+  // Each unit of a path asks for all three every frame: inlined where they are used (below).
+  [[gnu::always_inline]] Sample Map(float distance, EndOfPathInstruction mode, float* turns) const;
+  [[gnu::always_inline]] Vector3 LocalPoint(const Sample& s) const;
+  [[gnu::always_inline]] Quaternion LocalRotation(const Sample& s) const;
+  [[gnu::always_inline]] static float Wrap(float d, float period, double invPeriod);
+  [[gnu::always_inline]] static float WrapNear(float d, float period, double invPeriod, float& turns);
   Quaternion WorldRotation(const Sample& s) const;
+  struct Pose {
+    Vector3 point;
+    Quaternion rotation;
+  };
+  // The world pose of a local one; when the path is a plain root, notes it in `pose` (may be null).
+  Pose PlaceInWorld(Vector3 local, Quaternion q, PathPoseCache* pose) const;
   void Rebuild();
   void BuildSpans();
   void BuildChunks();
@@ -94,6 +138,7 @@ class PathSpline : public Component {
   float _step = 0;                  // distance between vertices: length / (vertices - 1)
   float _invStep = 0;               // 1 / _step, or 0
   float _lastIndex = 0;             // index of the last vertex
+  int64_t _lastVertex = 0;          // _lastIndex converted, as the look-up compares it
   // One sampled vertex: its place and the rotation facing along the path, local space.
   struct Vertex {
     Vector3 position;
@@ -115,5 +160,118 @@ class PathSpline : public Component {
   };
   std::vector<Box> _chunks, _groups;
 };
+
+// The look-up that every unit makes every frame, inline so that the loop moving them holds it.
+
+// d modulo `period` into [0, period), exactly like fmod: d and period * k are both multiples of
+// the float grid of period, so their difference in double loses nothing.
+inline float PathSpline::Wrap(float d, float period, double invPeriod) {
+  double k = std::floor(static_cast<double>(d) * invPeriod);
+  double r = static_cast<double>(d) - static_cast<double>(period) * k;
+  if (r < 0) r += period;
+  if (r >= period) r -= period;
+  auto f = static_cast<float>(r);
+  return f < period ? f : 0.0f;
+}
+
+// Wrap, keeping in `turns` the whole periods taken off, for the next distance close by. While
+// the distance stays in the period that `turns` names, d - period * turns is already its
+// remainder, and exactly: a d of at least one period lies on the float grid of the period, and
+// below 2^24 periods the product and the difference need fewer than 53 bits. Wrap gives that
+// same exact remainder, so both return the same float.
+inline float PathSpline::WrapNear(float d, float period, double invPeriod, float& turns) {
+  if (d >= period && turns < 16777216.0f) {
+    double r = static_cast<double>(d) - static_cast<double>(period) * static_cast<double>(turns);
+    if (r >= 0 && r < period) return static_cast<float>(r);
+  }
+  double k = std::floor(static_cast<double>(d) * invPeriod);
+  double r = static_cast<double>(d) - static_cast<double>(period) * k;
+  if (r < 0) {
+    r += period;
+    k -= 1;
+  }
+  if (r >= period) {
+    r -= period;
+    k += 1;
+  }
+  turns = static_cast<float>(k);  // exact below 2^24, and not used above
+  auto f = static_cast<float>(r);
+  return f < period ? f : 0.0f;
+}
+
+inline PathSpline::Sample PathSpline::Map(float distance, EndOfPathInstruction mode, float* turns) const {
+  float d = distance;
+  bool backwards = false;
+  // Loop first: nearly every unit loops.
+  if (mode == EndOfPathInstruction::Loop) {
+    if (d < 0 || d >= _length) d = turns ? WrapNear(d, _length, _invLength, *turns) : Wrap(d, _length, _invLength);
+  } else if (mode == EndOfPathInstruction::Reverse) {
+    float period = 2 * _length;
+    d = turns ? WrapNear(d, period, _invLength * 0.5, *turns) : Wrap(d, period, _invLength * 0.5);
+    if (d > _length) {
+      d = period - d;
+      backwards = true;
+    }
+  } else if (mode == EndOfPathInstruction::Stop) {
+    d = std::clamp(d, 0.0f, _length);
+  }
+  float index = std::clamp(d * _invStep, 0.0f, _lastIndex);
+  // Signed conversions: the unsigned ones cost a branch each way.
+  auto i = static_cast<int64_t>(index);
+  return {static_cast<size_t>(i), index - static_cast<float>(i), i < _lastVertex, backwards};
+}
+
+inline Vector3 PathSpline::LocalPoint(const Sample& s) const {
+  const Span& span = _spans[s.i];
+  Vector3 local = span.position;
+  if (s.blend) local = local + (span.nextPosition - local) * s.f;
+  return local;
+}
+
+inline Quaternion PathSpline::LocalRotation(const Sample& s) const {
+  const Span& span = _spans[s.i];
+  Quaternion q = span.rotation;
+  if (s.blend) {
+    const Quaternion& b = span.nextRotation;
+    float f = s.f;
+    q = Quaternion{q.x + (b.x - q.x) * f, q.y + (b.y - q.y) * f, q.z + (b.z - q.z) * f, q.w + (b.w - q.w) * f};
+    // Neighbouring vertices face almost alike, so the blend is nearly unit: one Newton step of
+    // the inverse square root from 1 normalises it to float precision; sharp corners take sqrt.
+    float m2 = Quaternion::Dot(q, q);
+    if (std::fabs(1 - m2) < 1e-3f) {
+      float inv = 1.5f - 0.5f * m2;
+      q = {q.x * inv, q.y * inv, q.z * inv, q.w * inv};
+    } else {
+      q = q.normalized();
+    }
+  }
+  // Facing backwards is the same frame turned half round its own up.
+  if (s.backwards) q = q * Quaternion{0, 1, 0, 0};
+  return q;
+}
+
+inline void PathSpline::GetPointAndRotationAtDistance(float distance, EndOfPathInstruction mode, Vector3& point,
+                                                      Quaternion& rotation, PathCursor& cursor,
+                                                      PathPoseCache* pose) const {
+  if (_vertices.empty()) {
+    point = transform()->position();
+    rotation = transform()->rotation();
+    return;
+  }
+  Sample s = Map(distance, mode, &cursor.turns);
+  cursor.vertex = static_cast<uint32_t>(s.i);
+  Vector3 local = LocalPoint(s);
+  Quaternion q = LocalRotation(s);
+  // Every unit of the path asks this each frame, and a path's object is most often a root that
+  // is moved but neither turned nor scaled: its pose is one addition (as TransformPoint does).
+  if (pose && pose->path == this) {
+    point = local + pose->position;
+    rotation = q;
+    return;
+  }
+  Pose world = PlaceInWorld(local, q, pose);
+  point = world.point;
+  rotation = world.rotation;
+}
 
 }  // namespace Pelmora::Platform

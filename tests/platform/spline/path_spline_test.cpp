@@ -3,7 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "platform/random/random.h"
 #include "support/engine_fixture.h"
@@ -125,6 +130,76 @@ INSTANTIATE_TEST_SUITE_P(Paths, ClosestDistanceTest,
                          ::testing::Values(ClosestCase{"circle", [] { return Testing::CircleAnchors(10); }, {100, 0, 0}},
                                            ClosestCase{"long_wavy_loop", Testing::WavyLoopAnchors, {0, 0, 0}}),
                          [](const ::testing::TestParamInfo<ClosestCase>& test) { return std::string(test.param.name); });
+
+// A unit's look-up with its cursor and the pose of the path it remembers gives the very bits of
+// the plain look-up, whatever distances follow one another: small steps across many turns,
+// jumps both ways, the seams of each mode, and beyond where the cursor is used at all.
+struct CursorCase {
+  const char* name;
+  EndOfPathInstruction mode;
+  std::function<std::vector<float>(float length)> distances;
+  friend void PrintTo(const CursorCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class PathCursorTest : public EngineTest, public ::testing::WithParamInterface<CursorCase> {};
+
+std::vector<uint32_t> PoseBits(Vector3 p, Quaternion q) {
+  std::vector<uint32_t> bits;
+  for (float f : {p.x, p.y, p.z, q.x, q.y, q.z, q.w}) bits.push_back(std::bit_cast<uint32_t>(f));
+  return bits;
+}
+
+TEST_P(PathCursorTest, GivesTheBitsOfThePlainLookUp) {
+  const CursorCase& c = GetParam();
+  GameObject* go = Make("Circle");
+  PathSpline* p = AddCirclePath(go, 10, {3, 0, -7});
+  PathCursor cursor;
+  PathPoseCache pose;
+  int i = 0;
+  for (float d : c.distances(p->length())) {
+    // Halfway, the path's object moves: whoever moved it forgets the pose.
+    if (++i == 50) {
+      go->transform()->setPosition({-40, 2, 5});
+      pose.path = nullptr;
+    }
+    Vector3 expectedPoint, point;
+    Quaternion expectedRotation, rotation;
+    p->GetPointAndRotationAtDistance(d, c.mode, expectedPoint, expectedRotation);
+    p->GetPointAndRotationAtDistance(d, c.mode, point, rotation, cursor, &pose);
+    ASSERT_EQ(PoseBits(point, rotation), PoseBits(expectedPoint, expectedRotation)) << "distance " << d;
+  }
+}
+
+std::vector<float> Walk(float from, float step, int count) {
+  std::vector<float> d;
+  for (int i = 0; i < count; ++i) d.push_back(from + step * static_cast<float>(i));
+  return d;
+}
+
+std::vector<float> Seams(float length) {
+  std::vector<float> d;
+  for (float k : {0.0f, 1.0f, 2.0f, 3.0f, 7.0f, 1000.0f, 16777215.0f, 16777216.0f, 3e7f}) {
+    float at = k * length;
+    for (float x : {at, std::nextafter(at, 0.0f), std::nextafter(at, 1e30f), at + 0.05f, at - 0.05f}) d.push_back(x);
+  }
+  for (float x : {-0.0f, -1e-30f, -0.01f, -length, -5.5f * length, 1e30f, -1e30f}) d.push_back(x);
+  // Back and forth over the same seams again, and every value after a far jump.
+  std::vector<float> again(d.rbegin(), d.rend());
+  d.insert(d.end(), again.begin(), again.end());
+  return d;
+}
+
+const CursorCase kCursorCases[] = {
+    {"LoopSmallStepsOverManyTurns", EndOfPathInstruction::Loop, [](float) { return Walk(0, 0.0417f, 6000); }},
+    {"LoopFarAlong", EndOfPathInstruction::Loop, [](float) { return Walk(987654.3f, 0.0625f, 600); }},
+    {"LoopSeams", EndOfPathInstruction::Loop, Seams},
+    {"ReverseSmallSteps", EndOfPathInstruction::Reverse, [](float) { return Walk(0, 0.0417f, 6000); }},
+    {"ReverseSeams", EndOfPathInstruction::Reverse, Seams},
+    {"StopSeams", EndOfPathInstruction::Stop, Seams},
+};
+
+INSTANTIATE_TEST_SUITE_P(Modes, PathCursorTest, ::testing::ValuesIn(kCursorCases),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(PathSplineTest, ReplacingThePointsNotifies) {
   PathSpline* p = AddCirclePath(Make("Circle"), 10);
