@@ -12,49 +12,14 @@
 #include "platform/engine/scene_manager.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/collider_internal.h"
-#include "support/world_builder.h"
-#include "world/farmer.h"
-#include "world/track_path.h"
+#include "unit_world.h"
 
 using namespace Pelmora::Platform;
-using Pelmora::Testing::WorldBuilder;
+using Pelmora::Bench::UnitWorld;
 
 namespace {
 
-struct TriggerWorld : WorldBuilder {
-  std::vector<TrackPath*> dragonPaths, farmerPaths;
-
-  TriggerWorld() { BuildTemplates(); }
-
-  void Build(Scene& s, int scale) {
-    auto addPaths = [&](const char* prefix, float z, std::vector<TrackPath*>& out) {
-      for (int i = 0; i < 10 * scale; ++i) {
-        Vector3 center{30.0f * static_cast<float>(i % 10), 0, z + 80.0f * static_cast<float>(i / 10)};
-        TrackPath* track = AddPath(s, std::string(prefix) + std::to_string(i), 25, 10, center);
-        AddSpeedZones(s, track);
-        out.push_back(track);
-      }
-      AddSet(s, std::string(prefix) + "Set", out);
-    };
-    addPaths("Dragons", 0, dragonPaths);
-    addPaths("Farmers", 40, farmerPaths);
-  }
-
-  void Populate() {
-    for (TrackPath* p : dragonPaths) {
-      for (int i = 0; i < 15; ++i) p->AddTrack(NewDragon(1), 0, true);
-    }
-    for (TrackPath* p : farmerPaths) {
-      for (int i = 0; i < 20; ++i) {
-        Farmer* f = NewFarmer();
-        p->AddTrack(f, static_cast<float>(i) * 3, true);
-        f->ChangeStateToRun();
-      }
-    }
-  }
-};
-
-// Nanoseconds the last pass took.
+// Seconds the last pass took.
 double lastPass = 0;
 
 void TimedPass() {
@@ -65,12 +30,8 @@ void TimedPass() {
 
 void TriggerPassInFrame(benchmark::State& state) {
   Engine::Reset();
-  TriggerWorld world;
-  const auto scale = static_cast<int>(state.range(0));
-  SceneManager::RegisterScene(0, "Bench", [&world, scale](Scene& s) { world.Build(s, scale); });
-  SceneManager::LoadScene(0);
-  world.Populate();
-  Application::RunFrames(120);  // every Start done, every overlap settled
+  UnitWorld world;
+  world.Load(static_cast<int>(state.range(0)));
   Context().application.triggerPass = &TimedPass;
   for (auto _ : state) {
     Application::RunFrame();
