@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <charconv>
+#include <string>
 #include <string_view>
 
 #include "core/math_helper.h"
@@ -21,11 +22,22 @@ struct MoneyCase {
   const char* button;   // (1, 1, false)
   const char* income;   // (2, 1, false)
   // The shortest text that reads back as the same double, so no two amounts print alike.
-  friend void PrintTo(const MoneyCase& c, std::ostream* os) {
-    char text[32];
-    *os << std::string_view(text, static_cast<size_t>(std::to_chars(text, text + sizeof text, c.amount).ptr - text));
+  std::string text() const {
+    char buf[32];
+    return {buf, static_cast<size_t>(std::to_chars(buf, buf + sizeof buf, amount).ptr - buf)};
   }
+  friend void PrintTo(const MoneyCase& c, std::ostream* os) { *os << c.text(); }
 };
+
+// A case's name: its amount, with "p" for the point ("7p25", "1e300").
+std::string AmountName(const ::testing::TestParamInfo<MoneyCase>& info) {
+  std::string name;
+  for (char ch : info.param.text()) {
+    if (ch == '.') name += 'p';
+    else if (ch != '+') name += ch;
+  }
+  return name;
+}
 
 class MoneyTextTest : public ::testing::TestWithParam<MoneyCase> {
  protected:
@@ -55,7 +67,8 @@ INSTANTIATE_TEST_SUITE_P(BelowATrillion, MoneyTextTest,
                                            // The fraction never reaches a suffixed text.
                                            MoneyCase{1249.99, "1.2K", "1.2K", "1.25K"},
                                            MoneyCase{0.30000001192092896, "0", "0.3", "0.3"},
-                                           MoneyCase{999999999999, "1000B", "1000B", "1000B"}));
+                                           MoneyCase{999999999999, "1000B", "1000B", "1000B"}),
+                         AmountName);
 
 // Beyond the named suffixes: T, then two letters for every further group of three digits.
 INSTANTIATE_TEST_SUITE_P(FromATrillionUp, MoneyTextTest,
@@ -69,7 +82,8 @@ INSTANTIATE_TEST_SUITE_P(FromATrillionUp, MoneyTextTest,
                                            MoneyCase{9223372036854775807.0, "9.2ab", "9.2ab", "9.22ab"},
                                            MoneyCase{4.56e78, "4.6av", "4.6av", "4.56av"},
                                            MoneyCase{4.56e168, "4.6bz", "4.6bz", "4.56bz"},
-                                           MoneyCase{1e300, "1dr", "1dr", "1dr"}));
+                                           MoneyCase{1e300, "1dr", "1dr", "1dr"}),
+                         AmountName);
 
 TEST(MoneyTextCultureTest, UsesTheCurrentDecimalSeparatorAndMinusSign) {
   Culture::SetCurrent({",", "\xe2\x88\x92"});
