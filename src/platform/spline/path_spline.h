@@ -118,6 +118,7 @@ class PathSpline : public Component {
   [[gnu::always_inline]] Sample Map(float distance, EndOfPathInstruction mode, float* turns) const;
   [[gnu::always_inline]] Vector3 LocalPoint(const Sample& s) const;
   [[gnu::always_inline]] Quaternion LocalRotation(const Sample& s) const;
+  [[gnu::always_inline]] static float WrapCounted(float d, float period, double invPeriod, double& turns);
   [[gnu::always_inline]] static float Wrap(float d, float period, double invPeriod);
   [[gnu::always_inline]] static float WrapNear(float d, float period, double invPeriod, float& turns);
   Quaternion WorldRotation(const Sample& s) const;
@@ -165,13 +166,26 @@ class PathSpline : public Component {
 
 // d modulo `period` into [0, period), exactly like fmod: d and period * k are both multiples of
 // the float grid of period, so their difference in double loses nothing.
-inline float PathSpline::Wrap(float d, float period, double invPeriod) {
+// `turns` is set to the whole periods taken off.
+inline float PathSpline::WrapCounted(float d, float period, double invPeriod, double& turns) {
   double k = std::floor(static_cast<double>(d) * invPeriod);
   double r = static_cast<double>(d) - static_cast<double>(period) * k;
-  if (r < 0) r += period;
-  if (r >= period) r -= period;
+  if (r < 0) {
+    r += period;
+    k -= 1;
+  }
+  if (r >= period) {
+    r -= period;
+    k += 1;
+  }
+  turns = k;
   auto f = static_cast<float>(r);
   return f < period ? f : 0.0f;
+}
+
+inline float PathSpline::Wrap(float d, float period, double invPeriod) {
+  double turns;
+  return WrapCounted(d, period, invPeriod, turns);
 }
 
 // Wrap, keeping in `turns` the whole periods taken off, for the next distance close by. While
@@ -184,19 +198,10 @@ inline float PathSpline::WrapNear(float d, float period, double invPeriod, float
     double r = static_cast<double>(d) - static_cast<double>(period) * static_cast<double>(turns);
     if (r >= 0 && r < period) return static_cast<float>(r);
   }
-  double k = std::floor(static_cast<double>(d) * invPeriod);
-  double r = static_cast<double>(d) - static_cast<double>(period) * k;
-  if (r < 0) {
-    r += period;
-    k -= 1;
-  }
-  if (r >= period) {
-    r -= period;
-    k += 1;
-  }
+  double k;
+  float f = WrapCounted(d, period, invPeriod, k);
   turns = static_cast<float>(k);  // exact below 2^24, and not used above
-  auto f = static_cast<float>(r);
-  return f < period ? f : 0.0f;
+  return f;
 }
 
 inline PathSpline::Sample PathSpline::Map(float distance, EndOfPathInstruction mode, float* turns) const {
