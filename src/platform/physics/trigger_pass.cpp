@@ -173,15 +173,6 @@ uint32_t& VolumesBelow(Transform& t) { return PhysicsInternal::VolumesBelow(t); 
 // The largest axis of a scale, as SphereCollider::ScaledRadius takes it.
 float LargestAxis(Vector3 s) { return std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)}); }
 
-// The size fields of a shape (a sphere's radius in x).
-Vector3 SizeOf(const Collider& c) {
-  if (c.shape() == Collider::Shape::Sphere) {
-    float r = static_cast<const SphereCollider&>(c).radius;
-    return {r, r, r};
-  }
-  return static_cast<const BoxCollider&>(c).size;
-}
-
 }  // namespace
 
 // What the pass watches in a transform, added or taken away on it and every ancestor.
@@ -325,7 +316,7 @@ static void MeasureVolume(VolumeEntry& e) {
   e.bounds = c.worldBounds();
   e.axisAlignedBox = c.shape() == Collider::Shape::Box && e.transform->rotation() == Quaternion::identity();
   e.center = c.center;
-  e.size = SizeOf(c);
+  e.size = c.shapeSize();
   e.measured = true;
 }
 
@@ -390,7 +381,7 @@ static void ReadAllFields(World& w) {
       AddBody(w, c);
       continue;
     }
-    if (!(Vector3(c.center) == e.center && SizeOf(c) == e.size)) {
+    if (!(Vector3(c.center) == e.center && c.shapeSize() == e.size)) {
       e.measured = false;
       w.volumesUnmeasured = true;
     }
