@@ -48,9 +48,11 @@ function stamp() {
   return new Date().toISOString().replace(/[-:]/g, "").replace("T", "-").slice(0, 15);
 }
 
+// Pixels drawn per CSS pixel: the device's pixel ratio, unless frames come too slowly for it.
 let pixelRatio = 1;
+let renderScale = 1;
 function resize() {
-  pixelRatio = window.devicePixelRatio || 1;
+  pixelRatio = Math.max(1, (window.devicePixelRatio || 1) * renderScale);
   const rect = canvas.getBoundingClientRect();
   const width = Math.max(1, Math.round(rect.width * pixelRatio));
   const height = Math.max(1, Math.round(rect.height * pixelRatio));
@@ -59,6 +61,26 @@ function resize() {
   const safe = getComputedStyle(document.getElementById("safe"));
   const inset = (side) => (parseFloat(safe["padding" + side]) || 0) * pixelRatio;
   if (Module.calledRun) Module._pelmora_resize(width, height, inset("Left"), inset("Top"), inset("Right"), inset("Bottom"));
+}
+
+// On a GPU too slow for the screen's pixels (software GL, an old phone) the game keeps its
+// frame rate by drawing fewer of them, which the browser scales up: every 120 frames, when one
+// in ten took longer than 20 ms, a quarter fewer pixels a side, down to one per CSS pixel.
+const frameIntervals = [];
+let lastFrameAt = null;
+function watchFrameRate() {
+  const now = performance.now();
+  if (lastFrameAt !== null && !document.hidden) frameIntervals.push(now - lastFrameAt);
+  lastFrameAt = now;
+  if (frameIntervals.length < 120) return;
+  const sorted = frameIntervals.splice(0).sort((a, b) => a - b);
+  const slow = sorted[Math.floor(sorted.length * 0.9)] > 20;
+  if (slow && pixelRatio > 1) {
+    renderScale = Math.max(1 / (window.devicePixelRatio || 1), renderScale * 0.75);
+    resize();
+    console.log("pelmora: drawing " + pixelRatio.toFixed(2) + " pixels per CSS pixel to keep the frame rate");
+  }
+  pelmora.pixelRatio = pixelRatio;
 }
 
 function pointerAt(event) {
@@ -92,7 +114,10 @@ function wireInput() {
     event.preventDefault();
     Module._pelmora_key(key);
   });
-  document.addEventListener("visibilitychange", () => Module._pelmora_hidden(document.hidden ? 1 : 0));
+  document.addEventListener("visibilitychange", () => {
+    lastFrameAt = null;
+    Module._pelmora_hidden(document.hidden ? 1 : 0);
+  });
   window.addEventListener("resize", resize);
   window.visualViewport?.addEventListener("resize", resize);
 }
@@ -148,6 +173,7 @@ async function start() {
     },
     pelmoraFrameDrawn() {
       pelmora.frames++;
+      watchFrameRate();
       if (pelmora.firstFrameMs === null) {
         pelmora.firstFrameMs = performance.now() - started;
         document.getElementById("loading").remove();

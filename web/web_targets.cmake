@@ -20,7 +20,7 @@ target_link_options(pelmora_web PRIVATE
   -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -lopenal
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432 -sMAXIMUM_MEMORY=268435456
   -sENVIRONMENT=web -sEXIT_RUNTIME=0
-  "-sEXPORTED_FUNCTIONS=_main,_malloc,_free,_pelmora_resize,_pelmora_pointer,_pelmora_key,_pelmora_hidden,_pelmora_dump,_pelmora_export,_pelmora_import,_pelmora_button_rect"
+  "-sEXPORTED_FUNCTIONS=_main,_malloc,_free,_pelmora_resize,_pelmora_pointer,_pelmora_key,_pelmora_hidden,_pelmora_dump,_pelmora_export,_pelmora_import,_pelmora_button_rect,_pelmora_slowest_frame"
   "-sEXPORTED_RUNTIME_METHODS=UTF8ToString,stringToUTF8"
   --embed-file ${PELMORA_WEB_FONT}@${PELMORA_WEB_FONT})
 target_link_libraries(web PRIVATE pelmora_host_headers)

@@ -45,6 +45,8 @@ struct Page {
   Platform::Ref<Platform::Button> pressed;
   int width = 1, height = 1;
   double lastMs = 0;
+  // The slowest frame's parts since the last read, ms: the game's frame, particles, drawing.
+  double slowest[3] = {0, 0, 0};
   bool paused = false;
 };
 
@@ -99,9 +101,17 @@ void Frame(void*) {
   float dt = static_cast<float>(std::clamp((now - page.lastMs) / 1000.0, 0.0, 0.1));
   page.lastMs = now;
   page.session->StepRealTime(dt);
+  double stepped = emscripten_get_now();
   page.renderer->Simulate(Scenes(), Platform::Time::deltaTime());
   page.audio->Pump(Scenes());
+  double simulated = emscripten_get_now();
   page.renderer->Draw(Scenes(), page.width, page.height);
+  double drawn = emscripten_get_now();
+  if (drawn - now > page.slowest[0] + page.slowest[1] + page.slowest[2]) {
+    page.slowest[0] = stepped - now;
+    page.slowest[1] = simulated - stepped;
+    page.slowest[2] = drawn - simulated;
+  }
   pelmora_frame_drawn();
 }
 
@@ -184,6 +194,16 @@ EMSCRIPTEN_KEEPALIVE char* pelmora_button_rect(int which) {
     }
   }
   return Copy("");
+}
+
+// The parts of the slowest frame since the last call, "step simulate draw" in ms (the game's
+// frame; particles and sound; drawing); for the page's frame-time figures.
+EMSCRIPTEN_KEEPALIVE char* pelmora_slowest_frame() {
+  Page& page = ThePage();
+  char text[96];
+  std::snprintf(text, sizeof text, "%.2f %.2f %.2f", page.slowest[0], page.slowest[1], page.slowest[2]);
+  page.slowest[0] = page.slowest[1] = page.slowest[2] = 0;
+  return Copy(text);
 }
 
 // The save as the desktop's `pelmora save export` writes it; the caller frees it.

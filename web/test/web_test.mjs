@@ -3,9 +3,10 @@
 // Usage: node web_test.mjs URL BROWSER [SCREENSHOT.png]
 // Prints one line per check and the measured figures; exits 1 at the first failed check.
 import { execFileSync } from "node:child_process";
-import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { join } from "node:path";
+import { dirname, join } from "node:path";
+import { fileURLToPath } from "node:url";
 import { inflateSync } from "node:zlib";
 import puppeteer from "puppeteer-core";
 
@@ -89,7 +90,7 @@ try {
   page.on("console", (m) => { if (m.type() === "error") consoleErrors.push(m.text()); });
   page.on("pageerror", (e) => consoleErrors.push(String(e)));
   await page.emulate({
-    viewport: { width: 412, height: 915, deviceScaleFactor: 2.625, isMobile: true, hasTouch: true },
+    viewport: { width: 412, height: 915, deviceScaleFactor: Number(process.env.PELMORA_WEB_DPR || 2.625), isMobile: true, hasTouch: true },
     userAgent: "Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 (KHTML, like Gecko) Mobile Safari/537.36",
   });
   const dump = () => page.evaluate(() => window.pelmora.dump());
@@ -173,9 +174,51 @@ try {
   const buttonBand = coloursIn(png, Math.floor(rect.y * scale), Math.floor((rect.y + rect.height) * scale));
   check(whole >= 40, "the screenshot is not blank", `${whole} colours`);
   check(buttonBand >= 12, "the screenshot shows the HUD's buttons", `${buttonBand} colours in the buttons' band`);
+
+  // A late game (the last arena, 33 tier-5 dragons), put in place as an imported save would be.
+  const late = JSON.parse(readFileSync(join(dirname(fileURLToPath(import.meta.url)), "late_game.json"), "utf8"));
+  await page.evaluate((record) => new Promise((resolve, reject) => {
+    const open = indexedDB.open("pelmora", 1);
+    open.onsuccess = () => {
+      const tx = open.result.transaction("save", "readwrite");
+      tx.objectStore("save").put(record, "progress");
+      tx.oncomplete = resolve;
+      tx.onerror = reject;
+    };
+  }), JSON.stringify(late.values));
+  await page.reload({ waitUntil: "load" });
+  await waitFor(() => window.pelmora && window.pelmora.frames > 0 && window.pelmora.buttonRect(4) !== null);
+  await tap(kPlay);
+  await waitFor(() => window.pelmora.dump().gameState === "Game");
+  const lateDump = await dump();
+  check(lateDump.dragons.length === 33 && lateDump.dragons.every((d) => d.level === 5),
+        "the late game's save loads", `${lateDump.dragons.length} dragons`);
+  await new Promise((r) => setTimeout(r, 4000));
+  await page.evaluate(() => Module._free(Module._pelmora_slowest_frame()));
+  const lateFrames = await page.evaluate(() => new Promise((resolve) => {
+    const times = [];
+    let last = performance.now();
+    const step = (now) => {
+      times.push(now - last);
+      last = now;
+      if (times.length < 300) requestAnimationFrame(step); else resolve(times);
+    };
+    requestAnimationFrame(step);
+  }));
+  lateFrames.sort((a, b) => a - b);
+  const lateP99 = lateFrames[Math.floor(lateFrames.length * 0.99)];
+  const slowest = await page.evaluate(() => {
+    const raw = Module._pelmora_slowest_frame();
+    const text = Module.UTF8ToString(raw);
+    Module._free(raw);
+    return text.split(" ").map(Number);
+  });
+  const drawnRatio = await page.evaluate(() => window.pelmora.pixelRatio ?? window.devicePixelRatio);
   const memory = await page.evaluate(() => (window.Module && Module.HEAPU8 ? Module.HEAPU8.length : 0));
-  console.log(`figures: first frame ${Math.round(firstFrameMs)} ms after navigation; frame p99 ${p99.toFixed(1)} ms ` +
-              `over ${frameTimes.length} frames; WebAssembly heap ${(memory / 1048576).toFixed(1)} MiB`);
+  console.log(`figures: first frame ${Math.round(firstFrameMs)} ms after navigation; early frame p99 ${p99.toFixed(1)} ms; ` +
+              `late game frame p99 ${lateP99.toFixed(1)} ms over ${lateFrames.length} frames at ${drawnRatio.toFixed(2)} ` +
+              `pixels per CSS pixel (slowest frame: game ${slowest[0]} ms, particles ${slowest[1]} ms, ` +
+              `drawing ${slowest[2]} ms); WebAssembly heap ${(memory / 1048576).toFixed(1)} MiB`);
 } catch (error) {
   failed = true;
   console.log(`FAIL ${error.message}`);
