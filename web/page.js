@@ -151,6 +151,8 @@ function wireMenu(db) {
 }
 
 async function start() {
+  // Asks the browser not to clear the save when space runs short (granted to installed pages).
+  navigator.storage?.persist?.().catch(() => {});
   const db = await openDatabase();
   const loaded = await readRecord(db, RECORD);
   let setAsideDone = Promise.resolve();
