@@ -20,6 +20,27 @@ float AnimationCurve::Evaluate(float time) const {
   return a.value + (b.value - a.value) * t;
 }
 
+float AnimationCurve::Evaluate(float time, size_t& cursor) const {
+  const size_t n = keys.size();
+  if (n < 2 || time <= keys.front().time || time >= keys.back().time) return Evaluate(time);
+  // keys[cursor].time <= time < keys[cursor + 1].time, found from the last segment.
+  if (cursor + 1 >= n || keys[cursor].time > time) cursor = 0;
+  while (keys[cursor + 1].time <= time) ++cursor;
+  const Keyframe& a = keys[cursor];
+  const Keyframe& b = keys[cursor + 1];
+  if (interpolation == CurveInterpolation::Step) return a.value;
+  float t = (time - a.time) / (b.time - a.time);
+  if (interpolation == CurveInterpolation::Smooth) t = t * t * (3 - 2 * t);
+  return a.value + (b.value - a.value) * t;
+}
+
+bool AnimationCurve::IsConstant() const {
+  for (const Keyframe& k : keys) {
+    if (k.value != keys.front().value) return false;
+  }
+  return true;
+}
+
 namespace {
 constexpr std::array<std::string_view, 17> kProperties = {
     "active",          "localPosition.x", "localPosition.y", "localPosition.z", "localScale",

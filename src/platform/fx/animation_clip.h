@@ -18,6 +18,7 @@
 //   "alpha"                          the object's CanvasGroup alpha
 //   "shown"                          the SpriteRenderer or MeshRenderer drawn (>= 0.5); step keys
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,11 @@ struct AnimationCurve {
 
   // The value at `time` seconds: the first key's before it, the last key's after it.
   float Evaluate(float time) const;
+  // The same, starting the search of the keys at `cursor` (the segment of the last call, which
+  // it updates): a clip played forward finds its segment at once.
+  float Evaluate(float time, size_t& cursor) const;
+  // Whether every key has the same value: the curve poses once and never changes.
+  bool IsConstant() const;
 };
 
 class AnimationClip : public DataAsset {

@@ -128,6 +128,17 @@ Component* TargetOf(GameObject* go, Kind kind, std::string& fault) {
   }
 }
 
+// An Animator other than `self` on `go` or below it, or null.
+const Animator* OtherAnimatorAtOrBelow(const GameObject* go, const Animator* self) {
+  for (const Animator* a : go->GetComponents<Animator>()) {
+    if (a != self) return a;
+  }
+  for (const Transform* child : go->transform()->children()) {
+    if (const Animator* a = OtherAnimatorAtOrBelow(child->gameObject(), self)) return a;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 void AnimatorState::DeclareFields(FieldVisitor& fields) {
@@ -173,6 +184,7 @@ const std::string& Animator::ChosenState() const {
 
 void Animator::BindAll() {
   _stateBindings.assign(states.size(), {});
+  _stateChanging.assign(states.size(), 0);
   _turns.clear();
   _bound = true;
   GameObject* self = gameObject();
@@ -206,6 +218,10 @@ void Animator::BindAll() {
       }
       _stateBindings[i].push_back(std::move(b));
     }
+    // The curves that change come first: a frame writes only those.
+    auto& list = _stateBindings[i];
+    auto constantFrom = std::stable_partition(list.begin(), list.end(), [](const Binding& x) { return !x.curve->IsConstant(); });
+    _stateChanging[i] = static_cast<size_t>(constantFrom - list.begin());
   }
 }
 
@@ -218,9 +234,13 @@ void Animator::Play(const std::string& stateName) {
   _bindings = nullptr;
   if (!_clip) return;
   if (!_bound || _stateBindings.size() != states.size()) BindAll();
-  _bindings = &_stateBindings[static_cast<size_t>(state - states.data())];
+  size_t index = static_cast<size_t>(state - states.data());
+  _bindings = &_stateBindings[index];
+  _changing = _stateChanging[index];
+  for (Binding& binding : *_bindings) binding.cursor = 0;
+  for (Turn& turn : _turns) turn.angles = {};
   _playing = true;
-  Apply();
+  Apply(true);
   if (_clip->length <= 0) _playing = false;
 }
 
@@ -231,9 +251,11 @@ void Animator::Start() {
   }
 }
 
-void Animator::Update() {
-  if (!_playing || !_clip) return;
-  _time += Time::deltaTime() * speed;
+void Animator::Update() { Advance(Time::deltaTime()); }
+
+void Animator::Advance(float deltaTime) {
+  if (!_playing) return;
+  _time += deltaTime * speed;
   // Frame times summed in single precision fall short of the length by a rounding: a clip of
   // 1 s ends at its 60th frame of 1/60 s, not its 61st.
   const float end = _clip->length - kEndTolerance;
@@ -243,16 +265,18 @@ void Animator::Update() {
     _time = _clip->length;
     _playing = false;  // this last pose stays
   }
-  Apply();
+  Apply(false);
 }
 
-void Animator::Apply() {
+void Animator::Apply(bool all) {
   if (!_bindings) return;
   bool turned = false;
-  for (Binding& b : *_bindings) {
+  const size_t count = all ? _bindings->size() : _changing;
+  for (size_t i = 0; i < count; ++i) {
+    Binding& b = (*_bindings)[i];
     Component* target = b.target.Get();
     if (!target) continue;
-    float v = b.curve->Evaluate(_time);
+    float v = b.curve->Evaluate(_time, b.cursor);
     switch (b.kind) {
       case kActive: {
         GameObject* go = target->gameObject();
@@ -303,11 +327,18 @@ void Animator::Apply() {
     }
   }
   if (!turned) return;
-  for (Binding& b : *_bindings) {
+  for (size_t i = 0; i < count; ++i) {
+    const Binding& b = (*_bindings)[i];
     if (b.kind != kRotation) continue;
     Turn& turn = _turns[b.turn];
     if (auto* t = static_cast<Transform*>(turn.transform.Get())) {
-      t->setLocalRotation(turn.base * Quaternion::Euler(turn.angles.x, turn.angles.y, turn.angles.z));
+      const Vector3 a = turn.angles;
+      // One axis (the usual case) is one rotation; Euler order otherwise (z, then x, then y).
+      Quaternion q = a.y == 0 && a.z == 0   ? Quaternion::AngleAxis(a.x, Vector3::right())
+                     : a.x == 0 && a.z == 0 ? Quaternion::AngleAxis(a.y, Vector3::up())
+                     : a.x == 0 && a.y == 0 ? Quaternion::AngleAxis(a.z, Vector3::forward())
+                                            : Quaternion::Euler(a.x, a.y, a.z);
+      t->setLocalRotation(turn.base * q);
     }
   }
 }
@@ -343,6 +374,12 @@ std::vector<std::string> Animator::CheckBindings() const {
       }
       std::string fault;
       if (!TargetOf(go, p.kind, fault)) faults.push_back(what + ": " + go->name() + " " + fault);
+      if (p.kind == kActive) {
+        if (const Animator* other = OtherAnimatorAtOrBelow(go, this)) {
+          faults.push_back(what + ": would switch off the Animator of " + other->gameObject()->name() +
+                           " (switch an object beside it instead)");
+        }
+      }
     }
   }
   return faults;

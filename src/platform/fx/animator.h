@@ -22,6 +22,7 @@
 #include "platform/fx/animation_clip.h"
 #include "platform/math/quaternion.h"
 #include "platform/math/vector.h"
+#include "platform/time/time.h"
 
 namespace Pelmora::Platform {
 
@@ -56,8 +57,14 @@ class Animator : public Component {
   int setCount() const { return _setCount; }
 
   // Faults of the states' curves against the objects below this one: targets that are not
-  // there, properties the target cannot take. One line each, naming the state and the curve.
+  // there, properties the target cannot take, an "active" curve that would switch off another
+  // Animator (animators advance in one run, which none of them may switch off). One line each,
+  // naming the state and the curve.
   std::vector<std::string> CheckBindings() const;
+
+  // The frame's run of animators: each advances by the frame time, as its Update would.
+  template <class T>
+  static void UpdateBatched(UpdateBatch& batch);
 
   void DeclareFields(FieldVisitor& fields) override;
 
@@ -74,6 +81,7 @@ class Animator : public Component {
     int kind = 0;           // what is written (see animator.cpp)
     int axis = 0;           // axis or colour channel
     size_t turn = 0;        // rotation curves: index into _turns
+    size_t cursor = 0;      // the curve's segment at the last evaluation
   };
   // An object some curve turns: its rotation when first bound and this frame's angles.
   struct Turn {
@@ -85,18 +93,29 @@ class Animator : public Component {
   // The state the parameters choose: the first whose condition holds, else the default.
   const std::string& ChosenState() const;
   void BindAll();
-  void Apply();
+  // Writes the bindings' values at the current time: all of them, or only the curves that
+  // change (the constant ones were written when the state began).
+  void Apply(bool all);
+  void Advance(float deltaTime);
 
   std::map<std::string, bool, std::less<>> _bools;
   std::string _state;
   const AnimationClip* _clip = nullptr;   // the playing state's clip; null for none
-  std::vector<Binding>* _bindings = nullptr;  // the playing state's
+  std::vector<Binding>* _bindings = nullptr;  // the playing state's: the changing curves first
+  size_t _changing = 0;  // how many of them change over time
   float _time = 0;
   bool _playing = false;
   bool _bound = false;
   int _setCount = 0;
   std::vector<std::vector<Binding>> _stateBindings;  // one list per state, made at the first play
+  std::vector<size_t> _stateChanging;  // per state: its bindings whose curves change
   std::vector<Turn> _turns;
 };
+
+template <class T>
+void Animator::UpdateBatched(UpdateBatch& batch) {
+  const float dt = Time::deltaTime();
+  for (; batch.done < batch.count; ++batch.done) static_cast<Animator*>(batch.items[batch.done])->Advance(dt);
+}
 
 }  // namespace Pelmora::Platform
