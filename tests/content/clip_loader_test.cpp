@@ -116,6 +116,11 @@ INSTANTIATE_TEST_SUITE_P(
                       Announcement(R"({"length": 1, "curves": [{"path": "", "property": "alpha", "keys": [[0, 1]]}]})"),
                       "scenes/a.json: Announcement/Animator.states[0].clip: animations/show.json: curve \"\" alpha: "
                       "Announcement has no CanvasGroup for an alpha"},
+        ClipFaultCase{"CurveSwitchingOffAnotherAnimator",
+                      Announcement(R"({"length": 1, "curves": [{"path": "Label", "property": "active", "keys": [[0, 1]]}]})",
+                                   R"(, {"name": "Spinner", "parent": "Announcement/Label", "components": [{"type": "Animator"}]})"),
+                      "scenes/a.json: Announcement/Animator.states[0].clip: animations/show.json: curve \"Label\" active: "
+                      "would switch off the Animator of Spinner (switch an object beside it instead)"},
         ClipFaultCase{"AClipFileThatIsSomethingElse",
                       Announcement(R"({"tracks": []})"),
                       "scenes/a.json: Announcement/Animator.states[0].clip: \"animations/show.json\" is a unit catalogue, "

@@ -43,6 +43,12 @@ TEST_P(CurveEvaluation, ValueAtTime) {
   const CurveCase& c = GetParam();
   AnimationCurve curve = Curve("", "localPosition.x", {{0, 2}, {1, 6}, {3, 0}}, c.interpolation);
   EXPECT_NEAR(curve.Evaluate(c.time), c.expected, 1e-5f);
+  // The search that starts from the segment of the last call finds the same, whichever segment
+  // that was (a looping clip jumps back to the first).
+  for (size_t start : {0u, 1u, 5u}) {
+    size_t cursor = start;
+    EXPECT_NEAR(curve.Evaluate(c.time, cursor), c.expected, 1e-5f) << "from segment " << start;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
