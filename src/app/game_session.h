@@ -21,6 +21,7 @@
 #include "platform/prefs/prefs_store.h"
 
 class GameBalanceManager;
+class GameBalanceData;
 class TracksMergeController;
 class AddTrackButton;
 class IncomeButton;
@@ -36,6 +37,10 @@ class FireDistributor;
 }
 namespace Pelmora::UI {
 class MainMenuUI;
+class VictoryScreen;
+}
+namespace Pelmora::Managers {
+class VillageGoal;
 }
 
 namespace Pelmora::Platform {
@@ -53,6 +58,17 @@ struct ButtonView {
   std::string state;      // "active", "inactive", "blocked" (no room: upgrade the arena), "maxed", "no-pair", "missing"
   std::string levelText;  // as shown ("level 2"); empty when hidden or absent
   std::string costText;   // as shown ("1.5K"); empty when hidden or absent
+};
+
+// The village being played, from its goal.
+struct VillageView {
+  int index = 0;          // place in the level table; 0
+  int count = 1;          // villages in the level table; 1
+  std::string name;       // as authored; "" without a village goal
+  bool won = false;       // the current village is won (the victory screen is up)
+  int villagesWon = 0;    // villages won in all
+  double incomeBonus = 0; // the lasting income bonus in this village (0.25 = +25 %)
+  const GameBalanceData* table = nullptr;  // its balance table; null when absent
 };
 
 struct SessionOptions {
@@ -96,6 +112,7 @@ class GameSession {
   float SpeedFactor() const;     // the global speed factor; 1
   std::string GameState();       // "MainMenu", "Game", ...; "None" before the first change
   std::string BoostState();      // "off", "armed" (one tap), "on", "locked" (after an arena upgrade)
+  VillageView Village();         // the village being played
 
   // Everything a dump shows, as one JSON object.
   nlohmann::json Dump();
@@ -118,6 +135,8 @@ class GameSession {
   Platform::Ref<CameraManager> _camera;
   Platform::Ref<Animation::FireDistributor> _fire;
   Platform::Ref<UI::MainMenuUI> _menu;
+  Platform::Ref<UI::VictoryScreen> _victory;
+  Platform::Ref<Managers::VillageGoal> _village;
 };
 
 }  // namespace Pelmora::App

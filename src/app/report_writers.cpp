@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "app/command_line.h"
+#include "app/pacing.h"
 
 namespace Pelmora::App {
 
@@ -129,6 +130,14 @@ json RunSummary(const SimResult& r) {
   }
   out["purchases"] = purchases;
   out["boostTaps"] = r.boostTaps;
+  json villages = json::array();
+  int won = 0;
+  for (const VillageRun& v : r.villages) {
+    villages.push_back(VillageSummary(r, v));
+    won += v.won;
+  }
+  out["villages"] = villages;
+  out["villagesWon"] = won;
   const ProgressSample& f = r.final;
   out["final"] = {{"money", f.money},
                   {"incomePerMinute", f.incomePerMinute},
