@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "core/constants.h"
+#include "economy/progress.h"
 #include "economy/upgrade_keys.h"
 #include "platform/prefs/prefs_store.h"
 #include "platform/time/time.h"
@@ -107,8 +108,9 @@ void VillageGoal::OnSpawned() {
 }
 
 void VillageGoal::OnArenaBought() {
-  // The HUD's listener bought the arena before this one (the village file orders them).
-  if (CheckGoal()) PrefsStore::Save();
+  // The HUD's listener bought the arena before this one (the village file orders them); the
+  // click's listeners commit together.
+  if (CheckGoal()) Progress::Commit();
 }
 
 void VillageGoal::OnStateChanged(GameState state) {
@@ -128,11 +130,14 @@ void VillageGoal::NextVillage() {
   // A new village starts as a first play does: one tier-1 dragon and no money.
   for (int32_t tier = 1; tier <= K::TIER_COUNT; ++tier) PrefsStore::SetInt(K::TrucksWithLevelCountKey(tier), tier == 1);
   PrefsStore::SetString(K::CURRENCY, "0");
+  // No merge of the village left behind is owed to the next one.
+  PrefsStore::SetInt(K::PENDING_MERGE_LEVEL, 0);
+  PrefsStore::SetInt(K::PENDING_MERGE_REMOVED, 0);
   PrefsStore::SetInt(kCameraPoint, 0);
   PrefsStore::SetInt(kVillageWon, 0);
   PrefsStore::SetInt(kVillageSeconds, 0);
   if (LevelManager* levels = LevelManager::Instance()) levels->LoadNextLevel();
-  PrefsStore::Save();
+  Progress::Commit();
 }
 
 std::string VillageGoal::StatisticsText() const {
