@@ -368,7 +368,7 @@ json GameSession::Dump() {
     for (const auto& e : recorder->appEvents()) {
       json parameters = json::object();
       for (const auto& [name, value] : e.parameters) {
-        std::visit([&](const auto& v) { parameters[name] = v; }, value);
+        std::visit([&parameters, &name = name](const auto& v) { parameters[name] = v; }, value);
       }
       events.push_back({{"name", e.name}, {"parameters", parameters}});
     }

@@ -109,6 +109,9 @@ class GameSession {
   bool Click(HudButton button);
   // One tap on the boost button; false when it did not take it.
   bool TapBoost();
+  // The button that Click(button) clicks; null while it is absent. Front ends that place
+  // pointers (the page's tests) look it up.
+  Platform::Button* ButtonFor(HudButton button) { return ButtonOf(button); }
   // Sets the money counter to `amount` (the HUD refreshes and the money is saved).
   void SetMoney(double amount);
 
