@@ -61,19 +61,43 @@ class SqlitePrefs : public PrefsBackend {
   // $XDG_DATA_HOME/pelmora/prefs.db, else ~/.local/share/pelmora/prefs.db.
   static std::filesystem::path DefaultFile();
 
- protected:
-  bool Commit(const std::map<std::string, Value>& values, const std::set<std::string>& changed) override;
+  // Every value of the store file `file` (a save or a backup), read with the checks of opening
+  // (its shape, SQLite's check, nothing beside the one table, every row an integer or a text)
+  // and without writing anything. A file without the table holds nothing. Throws
+  // std::runtime_error "cannot read FILE: why" when the file is missing or fails a check.
+  static std::map<std::string, PrefsValue> ReadFile(const std::filesystem::path& file);
 
- private:
+  // Why opening failed: the contents are bad (Unreadable) or the moment is (Transient).
   enum class Fault { None, Unreadable, Transient };
   struct Failure {
     Fault fault = Fault::None;
     std::string reason;  // what went wrong, for the log or the exception
   };
 
+ protected:
+  bool Commit(const std::map<std::string, Value>& values, const std::set<std::string>& changed,
+              std::string& why) override;
+
+ private:
   // Opens `_file` and loads every value; on failure the connection is closed.
   Failure OpenAndLoad();
+  // The steps of opening, in their order; each returns the first failure it finds.
   Failure Load();
+  // The file's size and first 100 bytes make sense as a database; `existed` says whether there is a file.
+  static Failure CheckHeader(const std::filesystem::path& file, bool& existed);
+  static Failure OpenConnection(const std::filesystem::path& file, int flags, sqlite3*& db);
+  // SQLite's quick check of every page.
+  static Failure CheckIntegrity(sqlite3* db);
+  // Nothing but the store's one table; `hasTable` says whether that is there.
+  static Failure CheckSchema(sqlite3* db, bool& hasTable);
+  // The file may be written (SQLite opens a read-only file read-only without a word).
+  static Failure CheckWritable(sqlite3* db);
+  static Failure MakeTable(sqlite3* db);
+  // Every row into `values`; a row that the store would not have written makes the file unreadable.
+  static Failure ReadAll(sqlite3* db, std::map<std::string, Value>& values);
+  // WAL, synchronous=NORMAL and no checkpoint on the game's connection.
+  static Failure SetUpJournal(sqlite3* db);
+  Failure PrepareWrites();
   void Close();
   std::filesystem::path MoveAside(const std::string& reason);
   void StartCheckpoints();
@@ -92,6 +116,7 @@ class SqlitePrefs : public PrefsBackend {
   std::mutex _mutex;
   std::condition_variable _wake;
   std::atomic<bool> _checkpointWanted{false};  // set by a save, cleared after the checkpoint
+  std::atomic<uint64_t> _commits{0};           // saves committed since opening
   bool _stop = false;                          // guarded by _mutex
 };
 
