@@ -8,15 +8,46 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <variant>
 #include <vector>
 
+#include "platform/prefs/prefs_store.h"
+
 namespace Pelmora::App {
 
 // One value of the progress: an integer or a text, as the prefs store keeps them.
-using SaveValue = std::variant<int32_t, std::string>;
+using SaveValue = Platform::PrefsValue;
 using SaveValues = std::map<std::string, SaveValue>;
+
+// The lock of a save folder: an advisory lock (flock) on its file `lock`, held for the whole
+// life of a game so that no second game and no import or restore writes the same save. The
+// kernel releases it on any exit of the process, a kill or a crash included, so a stale lock
+// file never blocks a start. The holder writes its process id into the file for the message of
+// whoever finds the folder taken. Moves; releases when destroyed.
+class SaveFolderLock {
+ public:
+  SaveFolderLock() = default;  // holds nothing
+  SaveFolderLock(SaveFolderLock&& other) noexcept : _fd(other._fd) { other._fd = -1; }
+  SaveFolderLock& operator=(SaveFolderLock&& other) noexcept;
+  ~SaveFolderLock();
+
+  bool held() const { return _fd >= 0; }
+
+ private:
+  friend class SaveFolder;
+  explicit SaveFolderLock(int fd) : _fd(fd) {}
+  int _fd = -1;
+};
+
+struct SaveLimits;
+
+// The save of a running game: the folder's lock, held for the game's whole life, and the store.
+struct GameSave {
+  SaveFolderLock lock;
+  std::unique_ptr<Platform::PrefsBackend> store;
+};
 
 class SaveFolder {
  public:
@@ -32,26 +63,48 @@ class SaveFolder {
   const std::filesystem::path& dir() const { return _dir; }
   std::filesystem::path prefsFile() const { return _dir / "prefs.db"; }
   std::filesystem::path backupsDir() const { return _dir / "backups"; }
+  std::filesystem::path lockFile() const { return _dir / "lock"; }
   bool HasSave() const;
 
+  // Takes the folder's lock (making the folder when it is missing). Throws RunError when another
+  // process holds it ("... is in use by the game of process 1234 ..."; `what` says what was
+  // refused) or the lock file cannot be made.
+  SaveFolderLock Lock(const std::string& what) const;
+
+  // Opens the save for a game: locks the folder (RunError when another game holds it), backs the
+  // save up, opens the file store and checks its values under `limits`. Values the game cannot
+  // use are logged, one warning each, and the save as it was is kept aside (KeepAside) before
+  // the game can overwrite them; dragon counts beyond what the paths hold are cut down and saved.
+  // A save that cannot be read is not backed up; the store moves it aside and starts anew. A
+  // failure of the moment throws RunError and leaves every file as it was.
+  GameSave OpenForGame(const SaveLimits& limits);
   // Copies the save into backups/ and drops the oldest beyond kKeptBackups. Returns the new
   // backup; empty when there is no save yet. Throws RunError when the save cannot be read or
   // the copy cannot be written (nothing is left half-written).
   std::filesystem::path Backup();
+  // Copies the save beside it as prefs.db.unreadable-YYYYMMDD-HHMMSS (the name the store gives a
+  // file it cannot read), for values the game cannot use; returns the copy. Throws RunError.
+  std::filesystem::path KeepAside() const;
   // The backups, newest first (number 1 of restore is the first).
   std::vector<std::filesystem::path> Backups() const;
   // Puts backup `number` (1 the newest) back in place of the save, after backing up the
   // current save. Throws UsageError for a number that is not in the list, RunError when the
-  // backup cannot be read (the save is then untouched).
-  void Restore(int number);
+  // backup cannot be read or a game holds the folder (the save is then untouched).
+  // A backup whose values the game cannot use (see save_folder_check.h) throws UsageError with
+  // every fault, "BACKUP: KEY: what is wrong" a line.
+  void Restore(int number, const SaveLimits& limits);
 
-  // Writes the progress to `file` as JSON. Throws RunError when there is no save or it cannot
-  // be read, or the file cannot be written.
-  void Export(const std::filesystem::path& file) const;
-  // Reads `file` (as Export writes it) and checks all of it; then backs up the current save and
-  // replaces the progress with the file's values. A file with a fault throws UsageError
-  // "FILE: where: what is wrong" and changes nothing.
-  void Import(const std::filesystem::path& file);
+  // Writes the progress to `file` as JSON, through `file` when it is a link or no plain file
+  // (a terminal, a pipe). Throws RunError when there is no save or it cannot be read, or the
+  // file cannot be written. Returns a line for each value the game cannot use (they are
+  // written all the same: the file is the player's to mend).
+  std::vector<std::string> Export(const std::filesystem::path& file, const SaveLimits& limits) const;
+  // Reads `file` (as Export writes it) and checks all of it, each value against what the game
+  // can read under `limits`; then backs up the current save and replaces the progress with the
+  // file's values. A file with faults throws UsageError with every one, "FILE: where: what is
+  // wrong" a line, and changes nothing; so does a file that holds none of the game's progress
+  // (it would reset the game) unless `force`, and a game holding the folder (RunError).
+  void Import(const std::filesystem::path& file, const SaveLimits& limits, bool force = false);
 
   // Every value of the progress file `db`. Throws RunError naming the file when it cannot be read.
   static SaveValues Read(const std::filesystem::path& db);
@@ -63,6 +116,7 @@ class SaveFolder {
  private:
   // Copies the whole database `from` over `to` with the online backup API.
   static void CopyDatabase(const std::filesystem::path& from, const std::filesystem::path& to, bool singleFile);
+  static void WriteThrough(const std::filesystem::path& file, const std::string& text);
   void Prune();
   std::filesystem::path BackupWithoutPruning();
 
