@@ -1,9 +1,25 @@
 #pragma once
-// The save folder: the progress file prefs.db, its backups and the progress as readable JSON.
+// The save folder: the progress file prefs.db, its lock, its backups and the progress as
+// readable JSON.
 //
-// Backups are SQLite online backups of prefs.db in backups/, named by the time they were made
-// (prefs-YYYYMMDD-HHMMSS-NNN.db), so that their names sort from oldest to newest. The newest
-// kKeptBackups are kept.
+// Its promises, each with what can still be lost (the store's own are in sqlite_prefs.h):
+//
+// - One game per folder. A game holds the folder's lock (SaveFolderLock) for its whole life; a
+//   second game, an import and a restore are refused while it runs and name its process. The
+//   kernel drops the lock on any exit, so a killed game never blocks the next start. Not covered:
+//   a copy of the folder on a file system without advisory locks (some network mounts), or
+//   another program writing prefs.db.
+// - A backup at every start, before the game writes anything: an SQLite online backup into
+//   backups/, named by the time it was made (prefs-YYYYMMDD-HHMMSS-NNN.db, so names sort from
+//   oldest to newest), written under a temporary name and renamed when whole, so a kill half-way
+//   leaves no partial backup among the kept ones. The newest kKeptBackups are kept. Lost: what
+//   lies more than kKeptBackups starts back.
+// - Nothing the game cannot read goes in. Import and restore check every value against what the
+//   game reads (save_folder_check.h) and refuse a file with any fault, listing all of them; the
+//   save is then untouched. Both back the current save up first and replace it in one step.
+// - Nothing the game cannot read is silently overwritten. At a start such values are named in
+//   the log and the save as it was is copied aside (prefs.db.unreadable-<time>) before the game
+//   reads their defaults and saves over them; dragon counts beyond the paths are cut down.
 
 #include <cstdint>
 #include <filesystem>

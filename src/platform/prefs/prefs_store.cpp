@@ -72,7 +72,7 @@ void PrefsBackend::RetryPending() {
 
 bool PrefsBackend::TryCommit() {
   std::string why;
-  if (!Commit(_values, _dirty, why)) {
+  if (!Persist(_values, _dirty, why)) {
     if (why.empty()) why = "the save was refused";
     // One line when saving starts to fail or fails in a new way, not one per try.
     if (why != _failure) Log::Error("Progress is not being saved: " + why + "; the changes are kept and tried again");

@@ -54,12 +54,16 @@ class PrefsBackend {
  protected:
   using Value = PrefsValue;
   // Persists `changed` (keys of `values`) all together or not at all; true on success, else
-  // `why` says what failed. The in-memory store keeps nothing.
-  virtual bool Commit(const std::map<std::string, Value>& values, const std::set<std::string>& changed,
-                      std::string& why) {
+  // `why` says what failed. By default Commit, without a word on failure.
+  virtual bool Persist(const std::map<std::string, Value>& values, const std::set<std::string>& changed,
+                       std::string& why) {
+    (void)why;
+    return Commit(values, changed);
+  }
+  // Persists `changed` (keys of `values`); true on success. The in-memory store keeps nothing.
+  virtual bool Commit(const std::map<std::string, Value>& values, const std::set<std::string>& changed) {
     (void)values;
     (void)changed;
-    (void)why;
     return true;
   }
   // For backends that load: sets a value without marking it changed.

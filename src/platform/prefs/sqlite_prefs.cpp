@@ -450,8 +450,8 @@ void SqlitePrefs::CheckpointLoop(sqlite3* db) {
   sqlite3_close(db);
 }
 
-bool SqlitePrefs::Commit(const std::map<std::string, Value>& values, const std::set<std::string>& changed,
-                         std::string& why) {
+bool SqlitePrefs::Persist(const std::map<std::string, Value>& values, const std::set<std::string>& changed,
+                          std::string& why) {
   // One statement's step, ready to run again.
   auto run = [](sqlite3_stmt* statement) {
     int rc = sqlite3_step(statement);

@@ -106,8 +106,8 @@ class RefusingPrefs : public PrefsBackend {
   std::set<std::string> written;
 
  protected:
-  bool Commit(const std::map<std::string, Value>& values, const std::set<std::string>& changed,
-              std::string& why) override {
+  bool Persist(const std::map<std::string, Value>& values, const std::set<std::string>& changed,
+               std::string& why) override {
     (void)values;
     ++tries;
     if (refuse) {
