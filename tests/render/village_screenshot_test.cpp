@@ -12,8 +12,12 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "content/data_set.h"
+#include "hud/ui_money_anouncer.h"
+#include "platform/engine/camera.h"
 #include "platform/engine/application.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
@@ -23,6 +27,7 @@
 #include "platform/prefs/prefs_store.h"
 #include "platform/ui/ui.h"
 #include "render/window.h"
+#include "world/dragon.h"
 #include "support/xvfb.h"
 
 namespace Pelmora::Testing {
@@ -95,6 +100,37 @@ class VillageScreenshotTest : public ::testing::Test {
     if (!std::getenv("PELMORA_KEEP_SCREENSHOTS")) std::filesystem::remove(path);
     return shot;
   }
+  // The active announcers of the village, pooled ones left out.
+  std::vector<Animation::UIMoneyAnouncer*> Announcers() {
+    std::vector<Animation::UIMoneyAnouncer*> found;
+    for (const auto& object : Platform::SceneManager::GetActiveScene()->objects()) {
+      if (!object->activeInHierarchy()) continue;
+      if (auto* a = object->GetComponent<Animation::UIMoneyAnouncer>()) found.push_back(a);
+    }
+    return found;
+  }
+  // Plays frames until `pick` chooses an announcer (at most a minute of game time).
+  template <class F>
+  Animation::UIMoneyAnouncer* PlayUntil(F pick) {
+    for (int frame = 0; frame < 3600; ++frame) {
+      for (Animation::UIMoneyAnouncer* a : Announcers()) {
+        if (pick(*a)) return a;
+      }
+      Platform::Application::RunFrame();
+    }
+    return nullptr;
+  }
+  // Pixels that differ between two pictures, inside the box and outside it.
+  static std::pair<int, int> Differences(const Shot& a, const Shot& b, int x0, int y0, int x1, int y1) {
+    int inside = 0, outside = 0;
+    for (int y = 0; y < a.height; y += 2) {
+      for (int x = 0; x < a.width; x += 2) {
+        if (Near(a.At(x, y), b.At(x, y), 0.03f)) continue;
+        (x >= x0 && x < x1 && y >= y0 && y < y1 ? inside : outside) += 1;
+      }
+    }
+    return {inside, outside};
+  }
 };
 
 TEST_F(VillageScreenshotTest, ANewGameShowsTheVillageUnderTheSkyAndTheMainMenu) {
@@ -139,6 +175,68 @@ TEST_F(VillageScreenshotTest, ALateGameShowsDragonsTheFireAndTheMoney) {
     });
   }
   EXPECT_GT(dragonPixels, 30) << "blue and violet dragons over the village";
+}
+
+// An income payment's amount, drawn with the world: nothing while the announcer waits out its
+// start delay, then "+amount" in the tier's colour beside the paying dragon while it shows. Each
+// moment is rendered twice, with the announcers' canvases on and off, so that the difference is
+// exactly what they draw.
+TEST_F(VillageScreenshotTest, APaymentShowsItsAmountBesideThePayingDragonOnlyWhileTheAnnouncerShows) {
+  Xvfb x;
+  if (!x.running()) GTEST_SKIP() << "screenshot check skipped: " << x.problem();
+  StartVillage();
+  PressPlay();
+  auto drawnByAnnouncers = [&](const char* name, int x0, int y0, int x1, int y1) {
+    Shot with = Take(name, 0);
+    std::vector<Platform::Canvas*> canvases;
+    for (Animation::UIMoneyAnouncer* a : Announcers()) {
+      if (auto* c = a->gameObject()->GetComponent<Platform::Canvas>()) canvases.push_back(c);
+    }
+    for (Platform::Canvas* c : canvases) c->setEnabled(false);
+    Shot without = Take(name, 0);
+    for (Platform::Canvas* c : canvases) c->setEnabled(true);
+    return Differences(with, without, x0, y0, x1, y1);
+  };
+
+  Animation::UIMoneyAnouncer* waiting = PlayUntil([](Animation::UIMoneyAnouncer& a) {
+    return a.textContainer && a.textContainer->localScale().x == 0;
+  });
+  ASSERT_NE(waiting, nullptr) << "no payment within a minute";
+  auto [hiddenNear, hiddenFar] = drawnByAnnouncers("announcer_waiting", 0, 0, 720, 1280);
+  EXPECT_EQ(hiddenNear + hiddenFar, 0) << "nothing drawn during the start delay";
+
+  // A payment inside the view, at its fullest.
+  const float aspect = 720.0f / 1280.0f;
+  Animation::UIMoneyAnouncer* shown = PlayUntil([&](Animation::UIMoneyAnouncer& a) {
+    if (!a.textContainer || a.textContainer->localScale().x == 0 || !a.moneyText) return false;
+    Platform::Camera* camera = Platform::Camera::main();
+    Platform::Vector3 v = camera->WorldToViewportPoint(a.moneyText->transform()->position(), aspect);
+    bool inView = v.z > 0 && v.x > 0.15f && v.x < 0.75f && v.y > 0.2f && v.y < 0.85f;
+    return inView && a.moneyText->transform()->localScale().x >= 0.8f * a.maxScale.x && a.moneyText->color.a > 0.8f;
+  });
+  ASSERT_NE(shown, nullptr) << "no payment in view within a minute";
+  const std::string amount = shown->moneyText->text;
+  const Color tint = shown->moneyText->color;
+  // Where the amount stands on the screen, and the dragon nearest to it.
+  Platform::Camera* camera = Platform::Camera::main();
+  ASSERT_NE(camera, nullptr);
+  Platform::Vector3 text = camera->WorldToViewportPoint(shown->moneyText->transform()->position(), aspect);
+  int tx = static_cast<int>(text.x * 720), ty = static_cast<int>((1 - text.y) * 1280);
+  float nearestDragon = 1e9f;
+  for (const auto& object : Platform::SceneManager::GetActiveScene()->objects()) {
+    if (!object->activeInHierarchy() || !object->GetComponent<Truck::Dragon>()) continue;
+    Platform::Vector3 d = camera->WorldToViewportPoint(object->transform()->position(), aspect);
+    nearestDragon = std::min(nearestDragon, std::hypot((d.x - text.x) * 720, (d.y - text.y) * 1280));
+  }
+  EXPECT_LT(nearestDragon, 140) << "the amount stands by a dragon";
+  // The row of coin, plus and amount: from a little left of the text's start to past its end.
+  auto [near, far] = drawnByAnnouncers("announcer_shown", tx - 90, ty - 45, tx + 150, ty + 45);
+  EXPECT_GT(near, 60) << "\"+" << amount << "\" drawn by the dragon";
+  EXPECT_LT(far, near / 3) << "little drawn elsewhere";
+  // Its letters in the tier's colour.
+  Shot shot = Take("announcer_colour", 0);
+  int tinted = shot.Count(tx - 10, ty - 40, tx + 150, ty + 40, [&](Color c) { return Near(c, tint, 0.12f); });
+  EXPECT_GT(tinted, 15) << "the amount in its tier's colour";
 }
 
 }  // namespace
