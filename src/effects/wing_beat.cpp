@@ -26,7 +26,8 @@ void WingBeat::Update() {
 
 void WingBeat::Pose() {
   float angle = restAngle + amplitude * std::sin(_phase * 6.2831853f);
-  // About +z, the left wing (-x) goes down for a positive angle and the right one for a negative.
+  // Turning about +z lifts +x: the right wing (+x) takes the angle negated, so that a positive
+  // angle lowers both.
   if (Transform* left = leftWing.Get()) left->setLocalRotation(Quaternion::Euler(0, 0, angle));
   if (Transform* right = rightWing.Get()) right->setLocalRotation(Quaternion::Euler(0, 0, -angle));
 }

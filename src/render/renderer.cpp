@@ -601,7 +601,10 @@ struct Renderer::Impl {
     } else {
       sky.fogEnd = std::min(farPlane, 400.0f);
     }
-    DrawSky(viewProj, view.forward, camUp, view.tanY);
+    glClearColor(sky.horizon.r, sky.horizon.g, sky.horizon.b, 1);
+    glClearDepth(1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    DrawSky(view.forward, camUp, view.tanY);
     std::erase_if(tracks, [&](const auto& kv) {
       return std::find(trackList.begin(), trackList.end(), kv.first) == trackList.end();
     });
@@ -667,9 +670,17 @@ struct Renderer::Impl {
       Vector3 sc = sr->transform()->lossyScale();
       painter.WorldSprite(sr->sprite, sr->transform()->position(), camRight, camUp, {sc.x, sc.y}, sr->color);
     }
+    // Each with a dark edge, so that a light text reads over light and dark ground alike.
     for (const WorldText* wt : texts) {
-      painter.WorldText(StripTags(wt->text), wt->transform()->position(), camRight, camUp,
-                        std::max(0.01f, wt->fontSize / 4.0f), wt->color);
+      std::string shown = StripTags(wt->text);
+      float height = std::max(0.01f, wt->fontSize / 4.0f), d = height * 0.06f;
+      Vector3 at = wt->transform()->position();
+      Color edge{0.08f, 0.06f, 0.1f, wt->color.a * 0.7f};
+      const float offsets[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+      for (const auto& o : offsets) {
+        painter.WorldText(shown, at + camRight * (o[0] * d) + camUp * (o[1] * d), camRight, camUp, height, edge);
+      }
+      painter.WorldText(shown, at, camRight, camUp, height, wt->color);
     }
     worldPaint.clear();
     for (const GameObject* canvasObject : worldCanvases) {
@@ -819,9 +830,14 @@ struct Renderer::Impl {
   }
 
   // The sky behind everything: from the horizon's colour where the view looks level up to the
-  // top colour, row by row across the screen.
-  void DrawSky(const Mat4& /*viewProj*/, Vector3 forward, Vector3 up, float tanY) {
+  // top colour, row by row across the screen, above the horizon only (below it the clear colour,
+  // the horizon's, shows through the haze). A view that looks down on the village draws none.
+  void DrawSky(Vector3 forward, Vector3 up, float tanY) {
     skyVertices.clear();
+    // The screen height (-1..1) where the view looks level; the camera does not roll.
+    float from = -1;
+    if (up.y > 1e-4f) from = std::max(-1.0f, -forward.y / (up.y * tanY));
+    if (from >= 1) return;
     const int rows = 12;
     auto colourAt = [&](float ndcY) {
       Vector3 ray = (forward + up * (ndcY * tanY)).normalized();
@@ -829,7 +845,7 @@ struct Renderer::Impl {
       return Mix(sky.horizon, sky.top, k);
     };
     for (int r = 0; r < rows; ++r) {
-      float y0 = -1 + 2.0f * static_cast<float>(r) / rows, y1 = -1 + 2.0f * static_cast<float>(r + 1) / rows;
+      float y0 = from + (1 - from) * static_cast<float>(r) / rows, y1 = from + (1 - from) * static_cast<float>(r + 1) / rows;
       Color c0 = colourAt(y0), c1 = colourAt(y1);
       const float xs[6] = {-1, 1, 1, -1, 1, -1};
       const float ys[6] = {y0, y0, y1, y0, y1, y1};
@@ -949,10 +965,7 @@ void Renderer::Simulate(const std::vector<const Scene*>& scenes, float seconds) 
 
 void Renderer::Draw(const std::vector<const Scene*>& scenes, int width, int height) {
   glViewport(0, 0, width, height);
-  glClearColor(kSky.r, kSky.g, kSky.b, 1);
-  glClearDepth(1);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  _impl->DrawWorld(scenes, width, height);
+  _impl->DrawWorld(scenes, width, height);  // clears to its sky's horizon first
   _impl->DrawHud(scenes, width, height);
   glBindVertexArray(0);
 }

@@ -57,7 +57,15 @@ bool Near(Color a, Color b, float t) {
 }
 bool Fire(Color c) { return c.r > 0.85f && c.g > 0.3f && c.g < 0.8f && c.b < 0.35f; }
 bool Sky(Color c) { return Near(c, {0.55f, 0.78f, 0.96f, 1}, 0.06f); }
-bool Grass(Color c) { return c.g > c.r && c.g > c.b && c.g > 0.4f; }
+bool Grass(Color c) { return c.g > c.r && c.g > c.b && c.g > 0.25f; }
+// The lit meadow mixed with the haze of the horizon, as far ground shows: on the line between
+// the two colours.
+bool Hazed(Color c) {
+  const Color ground{0.19f, 0.36f, 0.17f, 1}, haze{0.8f, 0.88f, 0.9f, 1};
+  float t = std::clamp((c.g - ground.g) / (haze.g - ground.g), 0.0f, 1.0f);
+  return Near(c, {ground.r + (haze.r - ground.r) * t, ground.g + (haze.g - ground.g) * t, ground.b + (haze.b - ground.b) * t, 1},
+              0.07f);
+}
 bool White(Color c) { return c.r > 0.9f && c.g > 0.9f && c.b > 0.9f; }
 
 class VillageScreenshotTest : public ::testing::Test {
@@ -85,11 +93,13 @@ class VillageScreenshotTest : public ::testing::Test {
     }
     FAIL() << "no play button";
   }
-  Shot Take(const char* name, double seconds) {
+  Shot Take(const char* name, double seconds, int width = 720, int height = 1280) {
     char file[64];
     std::snprintf(file, sizeof file, "pelmora_%s_%d.png", name, static_cast<int>(getpid()));
     std::string path = (std::filesystem::temp_directory_path() / file).string();
-    Render::WindowOptions options;  // the default portrait 720x1280
+    Render::WindowOptions options;
+    options.width = width;
+    options.height = height;
     options.screenshotPath = path;
     options.screenshotAfter = seconds;
     Render::WindowSession session;
@@ -133,14 +143,15 @@ class VillageScreenshotTest : public ::testing::Test {
   }
 };
 
-TEST_F(VillageScreenshotTest, ANewGameShowsTheVillageUnderTheSkyAndTheMainMenu) {
+TEST_F(VillageScreenshotTest, ANewGameShowsTheVillageToTheTopOfTheScreenAndTheMainMenu) {
   Xvfb x;
   if (!x.running()) GTEST_SKIP() << "screenshot check skipped: " << x.problem();
   StartVillage();
   Shot s = Take("new_game", 1);
   ASSERT_TRUE(s.pixels);
   ASSERT_EQ(s.width, 720);
-  EXPECT_GT(s.Count(0, 0, 720, 150, Sky), 20000) << "sky across the top";
+  EXPECT_EQ(s.Count(0, 0, 720, 150, Sky), 0) << "no empty sky over the village";
+  EXPECT_GT(s.Count(0, 0, 720, 150, Hazed), 24000) << "meadow up to the top";
   EXPECT_GT(s.Count(0, 1000, 720, 1280, Grass), 30000) << "grass along the bottom";
   // The play button: green, with white letters in its middle.
   Color button = s.At(230, 840);
@@ -165,16 +176,37 @@ TEST_F(VillageScreenshotTest, ALateGameShowsDragonsTheFireAndTheMoney) {
   ASSERT_TRUE(s.pixels);
   EXPECT_GT(s.Count(0, 0, 720, 1280, Fire), 100) << "the houses burn";
   EXPECT_GT(s.Count(180, 20, 540, 110, White), 150) << "the money counter's digits";
-  const Color tiers[5] = {{0.85f, 0.3f, 0.2f, 1}, {0.3f, 0.75f, 0.3f, 1}, {0.25f, 0.5f, 0.95f, 1},
-                          {0.65f, 0.35f, 0.9f, 1}, {1.0f, 0.75f, 0.15f, 1}};
+  const Color tiers[5] = {{0.94f, 0.59f, 0.45f, 1}, {0.47f, 0.92f, 1.0f, 1}, {0.7f, 0.54f, 0.99f, 1},
+                          {0.97f, 1.0f, 0.89f, 1}, {0.84f, 0.77f, 0.21f, 1}};
   int dragonPixels = 0;
-  for (const Color& t : {tiers[2], tiers[3]}) {  // blue and violet stand out from grass and fire
+  for (const Color& t : {tiers[1], tiers[2]}) {  // cyan and violet stand out from grass and fire
     dragonPixels += s.Count(0, 150, 720, 1000, [&](Color c) {
       float k = std::max({c.r, c.g, c.b}) / std::max({t.r, t.g, t.b});
       return k > 0.5f && k < 1.4f && Near(c, {t.r * k, t.g * k, t.b * k, 1}, 0.07f);
     });
   }
-  EXPECT_GT(dragonPixels, 30) << "blue and violet dragons over the village";
+  EXPECT_GT(dragonPixels, 30) << "cyan and violet dragons over the village";
+}
+
+// Wherever the screen's corners fall, from a tall phone to a landscape window, they show
+// meadow fading into haze: no edge of the ground and no sky beyond it.
+TEST_F(VillageScreenshotTest, TheGroundReachesTheHorizonOnEveryAspect) {
+  Xvfb x;
+  if (!x.running()) GTEST_SKIP() << "screenshot check skipped: " << x.problem();
+  StartVillage();
+  PressPlay();
+  Platform::Application::RunFrames(10);
+  const std::pair<int, int> sizes[] = {{720, 1560}, {1280, 720}};
+  for (const auto& [w, h] : sizes) {
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    Shot s = Take("horizon", 0, w, h);
+    ASSERT_TRUE(s.pixels);
+    const int corner = 60;
+    int samples = (corner / 2) * (corner / 2);
+    for (int cx : {0, w - corner}) {
+      EXPECT_EQ(s.Count(cx, 0, cx + corner, corner, Hazed), samples) << "a top corner at x " << cx;
+    }
+  }
 }
 
 // An income payment's amount, drawn with the world: nothing while the announcer waits out its
