@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <stdexcept>
+#include <typeinfo>
 #include <unordered_map>
 
 #include "platform/engine/camera.h"
@@ -393,6 +394,7 @@ struct Renderer::Impl {
   Batch decals;  // tracks, markers: flat on the ground, under every other see-through shape
   SkyLook sky;
   std::vector<PaintVertex> skyVertices;
+  Vector3 eyeNow;  // this frame's eye
 
   explicit Impl(const std::string& fontPath) : font(fontPath), painter(font), canvasPainter(font) {}
 
@@ -494,7 +496,9 @@ struct Renderer::Impl {
     size_t total = 0;
     for (auto& [key, state] : emitters) total += state.particles.size();
     ForEachLive(scenes, [&](const GameObject& object) {
-      for (ParticleEmitter* e : object.GetComponents<ParticleEmitter>()) {
+      for (const auto& component : object.components()) {
+        if (typeid(*component) != typeid(ParticleEmitter)) continue;
+        auto* e = static_cast<ParticleEmitter*>(component.get());
         EmitterState& st = emitters[e];
         if (st.emitter.Get() != e) st = EmitterState{e, {}, 0, false};
         st.seen = true;
@@ -557,6 +561,7 @@ struct Renderer::Impl {
     view.farPlane = farPlane;
     view.pixelsPerUnit = static_cast<float>(height) * 0.5f / view.tanY;
 
+    eyeNow = eye;
     opaqueShapes.clear();
     transparentShapes.clear();
     lights.clear();
@@ -568,6 +573,17 @@ struct Renderer::Impl {
     ForEachLive(scenes, [&](const GameObject& object) {
       for (const auto& c : object.components()) {
         Component* comp = c.get();
+        // Most components are none of these: one type look-up each, the shapes first.
+        const std::type_info& type = typeid(*comp);
+        if (type == typeid(MeshRenderer)) {
+          auto* mr = static_cast<MeshRenderer*>(comp);
+          if (mr->enabled() && mr->shown && mr->color.a > 0) AddMesh(*mr, view);
+          continue;
+        }
+        if (type != typeid(Canvas) && type != typeid(PathTrack) && type != typeid(Atmosphere) && type != typeid(Light) &&
+            type != typeid(WorldText) && type != typeid(SpriteRenderer)) {
+          continue;
+        }
         if (auto* canvas = dynamic_cast<Canvas*>(comp)) {
           if (canvas->enabled() && canvas->renderMode == Canvas::RenderMode::WorldSpace) worldCanvases.push_back(&object);
         } else if (auto* track = dynamic_cast<PathTrack*>(comp)) {
@@ -726,7 +742,20 @@ struct Renderer::Impl {
       // A plane is as large as a village: it takes the glow vertex by vertex.
       bool perVertex = ps.slot == static_cast<size_t>(MeshRenderer::Shape::Plane);
       Vector3 glow = perVertex || lights.empty() ? Vector3{} : Glow(lights, p, nullptr);
-      for (const ShapeVertex& v : mesh.vertices) {
+      // A plane's two sides are the two halves of its mesh: only the one facing the eye goes.
+      size_t firstVertex = 0, vertexCount = mesh.vertices.size();
+      size_t firstIndex = 0, indexCount = mesh.indices.size();
+      if (perVertex) {
+        bool fromBelow = Vector3::Dot(eyeNow - p, u) * s.y < 0;
+        vertexCount /= 2;
+        indexCount /= 2;
+        if (fromBelow) {
+          firstVertex = vertexCount;
+          firstIndex = indexCount;
+        }
+      }
+      for (size_t vi = firstVertex; vi < firstVertex + vertexCount; ++vi) {
+        const ShapeVertex& v = mesh.vertices[vi];
         Vector3 w = p + r * (v.position.x * s.x) + u * (v.position.y * s.y) + f * (v.position.z * s.z);
         Vector3 n = (nr * v.normal.x + nu * v.normal.y + nf * v.normal.z).normalized();
         Vector3 g = perVertex && !lights.empty() ? Glow(lights, w, &n) : glow;
@@ -734,8 +763,9 @@ struct Renderer::Impl {
       }
       // A mirrored scale turns the triangles inside out: flip them back.
       bool mirrored = s.x * s.y * s.z < 0;
-      for (size_t i = 0; i < mesh.indices.size(); i += 3) {
-        uint32_t a = mesh.indices[i], b = mesh.indices[i + 1], cc = mesh.indices[i + 2];
+      const uint32_t shift = static_cast<uint32_t>(firstVertex);
+      for (size_t i = firstIndex; i < firstIndex + indexCount; i += 3) {
+        uint32_t a = mesh.indices[i] - shift, b = mesh.indices[i + 1] - shift, cc = mesh.indices[i + 2] - shift;
         if (mirrored) std::swap(b, cc);
         batch.indices.insert(batch.indices.end(), {base + a, base + b, base + cc});
       }
