@@ -742,6 +742,9 @@ struct Renderer::Impl {
       // A plane is as large as a village: it takes the glow vertex by vertex.
       bool perVertex = ps.slot == static_cast<size_t>(MeshRenderer::Shape::Plane);
       Vector3 glow = perVertex || lights.empty() ? Vector3{} : Glow(lights, p, nullptr);
+      // A plane's cells are a 32nd of its size: on one much wider than a light's reach the glow
+      // of a vertex would spread over a whole cell, so such a plane takes none.
+      bool glowPerVertex = perVertex && !lights.empty() && std::max(std::fabs(s.x), std::fabs(s.z)) / 32 < 6;
       // A plane's two sides are the two halves of its mesh: only the one facing the eye goes.
       size_t firstVertex = 0, vertexCount = mesh.vertices.size();
       size_t firstIndex = 0, indexCount = mesh.indices.size();
@@ -758,7 +761,7 @@ struct Renderer::Impl {
         const ShapeVertex& v = mesh.vertices[vi];
         Vector3 w = p + r * (v.position.x * s.x) + u * (v.position.y * s.y) + f * (v.position.z * s.z);
         Vector3 n = (nr * v.normal.x + nu * v.normal.y + nf * v.normal.z).normalized();
-        Vector3 g = perVertex && !lights.empty() ? Glow(lights, w, &n) : glow;
+        Vector3 g = glowPerVertex ? Glow(lights, w, &n) : glow;
         batch.vertices.push_back({w.x, w.y, w.z, n.x, n.y, n.z, c.r, c.g, c.b, c.a * v.alpha, g.x, g.y, g.z});
       }
       // A mirrored scale turns the triangles inside out: flip them back.
