@@ -318,6 +318,9 @@ constexpr size_t kShapeCount = 7;
 constexpr MeshRenderer::Shape kCoarseShapes[] = {MeshRenderer::Shape::Sphere, MeshRenderer::Shape::Cylinder,
                                                  MeshRenderer::Shape::Cone, MeshRenderer::Shape::Disc};
 constexpr size_t kShapeSlots = kShapeCount + std::size(kCoarseShapes);
+// Steps around a round shape near the eye, and far from it. The software renderer shades
+// vertices on one thread: a village of composed units keeps them few.
+constexpr int kFullSegments = 10;
 constexpr int kLowSegments = 6;
 // The coarse slot of a round shape, or its own slot for the others.
 size_t CoarseSlot(size_t slot) {
@@ -410,7 +413,7 @@ struct Renderer::Impl {
     particleProgram = Program(kParticleVertex, kParticleFragment, "particle");
     paintProgram = Program(kPaintVertex, kPaintFragment, "HUD");
     for (size_t slot = 0; slot < kShapeSlots; ++slot) {
-      meshes[slot] = slot < kShapeCount ? BuildShape(static_cast<MeshRenderer::Shape>(slot))
+      meshes[slot] = slot < kShapeCount ? BuildShape(static_cast<MeshRenderer::Shape>(slot), kFullSegments)
                                         : BuildShape(kCoarseShapes[slot - kShapeCount], kLowSegments);
     }
     // The plane is seen from both sides: its underside is a second, reversed copy.
