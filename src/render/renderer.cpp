@@ -103,33 +103,28 @@ uniform vec3 uSunColor;
 uniform vec3 uSkyAmbient;
 uniform vec3 uGroundAmbient;
 uniform vec3 uEye;
+uniform vec3 uFogColor;
+uniform vec2 uFogRange;
 out vec4 vColor;
-out vec3 vFromEye;
 void main() {
   vec4 world = vec4(aPos, 1.0);
   vec3 n = aNormal;
   vec3 light = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
   light += uSunColor * max(dot(n, -uSunDirection), 0.0);
   light += aGlow;
-  vColor = vec4(aColor.rgb * light, aColor.a);
-  vFromEye = world.xyz - uEye;
+  // A haze growing straight with the distance, so that across a large cell of the ground the
+  // interpolated value is close to the true one.
+  float fog = clamp((length(world.xyz - uEye) - uFogRange.x) / (uFogRange.y - uFogRange.x), 0.0, 1.0);
+  vColor = vec4(mix(aColor.rgb * light, uFogColor, fog), aColor.a);
   gl_Position = uViewProj * world;
 }
 )";
 
-// The haze is worked out per pixel: the ground's cells are large, and a haze interpolated
-// across them would show their edges at the horizon.
 const char* const kMeshFragment = R"(
 precision mediump float;
 in vec4 vColor;
-in vec3 vFromEye;
-uniform vec3 uFogColor;
-uniform vec2 uFogRange;
 out vec4 fragColor;
-void main() {
-  float f = clamp((length(vFromEye) - uFogRange.x) / (uFogRange.y - uFogRange.x), 0.0, 1.0);
-  fragColor = vec4(mix(vColor.rgb, uFogColor, f * f * (3.0 - 2.0 * f)), vColor.a);
-}
+void main() { fragColor = vColor; }
 )";
 
 const char* const kParticleVertex = R"(
@@ -840,7 +835,7 @@ struct Renderer::Impl {
           AddDecalVertex(shape.points[i] - side, track->color);
           AddDecalVertex(shape.points[i] + side, track->color);
           if (i > 0) {
-            decals.indices.insert(decals.indices.end(), {base - 2, base - 1, base + 1, base - 2, base + 1, base});
+            // Seen from above only, like the ground under it.
             decals.indices.insert(decals.indices.end(), {base - 2, base + 1, base - 1, base - 2, base, base + 1});
           }
         }
