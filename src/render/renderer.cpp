@@ -86,7 +86,7 @@ Mat4 Ortho(float width, float height) {
   return o;
 }
 
-const char* const kVersion = "#version 330 core\n";
+const char* const kVersion = kShaderVersion;
 
 // Shapes come already placed in the world (one batch for all of them), with the glow of the
 // fire lights worked out on our side: per vertex on the ground, at the centre of every smaller
@@ -684,10 +684,16 @@ struct Renderer::Impl {
       Vector3 sc = sr->transform()->lossyScale();
       painter.WorldSprite(sr->sprite, sr->transform()->position(), camRight, camUp, {sc.x, sc.y}, sr->color);
     }
-    // Each with a dark edge, so that a light text reads over light and dark ground alike.
+    // Sprites stand in the world: shapes in front of them hide them (a halo stays behind the
+    // picture it surrounds). They write no depth, so they never hide each other.
+    Paint(viewProj);
+    painter.Clear();
+    // Each text with a dark edge, so that a light text reads over light and dark ground alike;
+    // at its object's scale, so that an animation can grow and shrink it.
     for (const WorldText* wt : texts) {
       std::string shown = StripTags(wt->text);
-      float height = std::max(0.01f, wt->fontSize / 4.0f), d = height * 0.06f;
+      float scale = std::fabs(wt->transform()->lossyScale().y);
+      float height = std::max(0.01f, wt->fontSize / 4.0f) * scale, d = height * 0.06f;
       Vector3 at = wt->transform()->position();
       Color edge{0.08f, 0.06f, 0.1f, wt->color.a * 0.7f};
       const float offsets[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
