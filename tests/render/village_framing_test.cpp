@@ -65,7 +65,8 @@ class VillageFramingTest : public ::testing::TestWithParam<Screen_> {
     for (const Render::UiCanvasLayer& layer : Render::BuildUiLayout({scene})) {
       for (const Render::UiElement& e : layer.elements) {
         std::string path = PathOf(*e.object);
-        if (path == "HUD/Money") top = std::max(top, static_cast<float>(height) - e.rect.y);
+        // The money counter and whatever backs it.
+        if (path.rfind("HUD/Money", 0) == 0) top = std::max(top, static_cast<float>(height) - e.rect.y);
         if (path.rfind("HUD/Buttons/", 0) == 0 && std::count(path.begin(), path.end(), '/') == 2) {
           bottom = std::min(bottom, static_cast<float>(height) - (e.rect.y + e.rect.height));
         }
