@@ -284,7 +284,8 @@ TEST_F(VillageScreenshotTest, APaymentShowsItsAmountBesideThePayingDragonOnlyWhi
 }
 
 // Dark, as the merge banner's halo is: nothing of the village or the sky comes near.
-bool Shade(Color c) { return c.r + c.g + c.b < 0.9f && c.r < c.b + 0.05f; }
+// Dark and not the meadow's green.
+bool Shade(Color c) { return c.r + c.g + c.b < 0.9f && c.r < c.b + 0.05f && !(c.g > c.r + 0.08f && c.g > c.b + 0.08f); }
 
 TEST_F(VillageScreenshotTest, TheMergeBannerIsDrawnOnlyWhileTheMergeIsAnnounced) {
   Xvfb x;
