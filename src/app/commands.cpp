@@ -105,6 +105,8 @@ int RunScriptCommand(const CommandLine& line, WindowFrontEnd* window) {
   GameSession session(setup, SessionOptions{line.seed, std::move(store), {}});
   RunScript(commands, line.scriptFile.string(), session, std::cout, std::cerr);
   if (window) return window->Play(session);
+  // The end of a script is a clean quit: a merge under way completes in the save.
+  session.Quit();
   return kExitOk;
 }
 
