@@ -93,6 +93,9 @@ class GameSession {
   bool Click(HudButton button);
   // One tap on the boost button; false when it did not take it.
   bool TapBoost();
+  // The button that Click(button) clicks; null while it is absent. Front ends that place
+  // pointers (the page's tests) look it up.
+  Platform::Button* ButtonFor(HudButton button) { return ButtonOf(button); }
   // Sets the money counter to `amount` (the HUD refreshes and the money is saved).
   void SetMoney(double amount);
 
@@ -108,6 +111,9 @@ class GameSession {
 
   // Everything a dump shows, as one JSON object.
   nlohmann::json Dump();
+  // The announcements on screen: the merge announcement (shown, its animator's state, whether
+  // it plays, its level text), the tap prompt (shown, state) and the money announcers shown.
+  nlohmann::json Announcements();
 
  private:
   // The first component of type T in the running scenes (inactive objects included), cached.
