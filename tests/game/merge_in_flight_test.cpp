@@ -117,13 +117,14 @@ TEST_F(MergeInFlightTest, DragonsBoughtDuringTheMergesWaitLeaveAPlaceForTheMerge
   ASSERT_TRUE(g.mergeButton->button->Click());
   Step(150);  // the three have left; the merged dragon is 350 ms away
   ASSERT_TRUE(g.mergeController->OwesDragon());
+  g.ui->InitialiseButtons();  // as the next payment does: the freed places show
   const double before = g.money();
   ASSERT_TRUE(g.addTrackButton->button->Click());
   ASSERT_TRUE(g.addTrackButton->button->Click());
   EXPECT_EQ(AddDragonCommand(g.ui->Scene()).Query().refusal, Refusal::NoRoom) << "the last place is the merge's";
   EXPECT_EQ(g.addTrackButton->State(), PurchaseButtonState::Blocked);
   EXPECT_FALSE(g.addTrackButton->button->Click());
-  EXPECT_EQ(g.money(), before - 20 - 40) << "two dragons charged";
+  EXPECT_EQ(g.money(), before - 10 - 20) << "two dragons charged, at the first two prices";
   Step(30);
   EXPECT_EQ(Count(1), 9);
   EXPECT_EQ(Count(2), 1) << "the merged dragon found its place";
