@@ -111,7 +111,13 @@ int RunScriptCommand(const CommandLine& line, WindowFrontEnd* window) {
   QuietLog();
   GameSession session(setup, SessionOptions{line.seed, std::move(save.store), {}});
   RunScript(commands, line.scriptFile.string(), session, std::cout, std::cerr);
-  int code = window ? window->Play(session) : kExitOk;
+  int code = kExitOk;
+  if (window) {
+    code = window->Play(session);
+  } else {
+    // The end of a script is a clean quit: a merge under way completes in the save.
+    session.Quit();
+  }
   return line.saveDir ? FinishGame(code) : code;
 }
 
