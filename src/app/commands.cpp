@@ -1,6 +1,7 @@
 #include "app/commands.h"
 
 #include <cstdio>
+#include <functional>
 #include <iostream>
 
 #include "app/command_line.h"
@@ -14,6 +15,7 @@
 #include "content/data_error.h"
 #include "platform/log/log.h"
 #include "platform/prefs/sqlite_prefs.h"
+#include "platform/time/time.h"
 
 namespace Pelmora::App {
 
@@ -95,6 +97,9 @@ int RunSave(const CommandLine& line) {
   return kExitOk;
 }
 
+// 2026-01-01 00:00 UTC, in seconds since 1970.
+constexpr double kScriptClockStart = 1767225600;
+
 // With a window that takes a picture (--screenshot), the picture is taken where the script ends.
 int RunScriptCommand(const CommandLine& line, WindowFrontEnd* window) {
   std::vector<ScriptCommand> commands = LoadScript(line.scriptFile.string());
@@ -102,7 +107,11 @@ int RunScriptCommand(const CommandLine& line, WindowFrontEnd* window) {
   std::unique_ptr<Platform::PrefsBackend> store;
   if (line.saveDir) store = OpenSaveForGame(line);
   QuietLog();
-  GameSession session(setup, SessionOptions{line.seed, std::move(store), {}});
+  // A script on the in-memory store runs on a clock of its own, so that its dumps repeat: a fixed
+  // date plus the game's real time (`away` moves it). On a save folder, the system clock.
+  std::function<double()> clock;
+  if (!line.saveDir) clock = [] { return kScriptClockStart + Platform::Time::unscaledTime(); };
+  GameSession session(setup, SessionOptions{line.seed, std::move(store), {}, std::move(clock)});
   RunScript(commands, line.scriptFile.string(), session, std::cout, std::cerr);
   if (window) return window->Play(session);
   return kExitOk;
@@ -118,7 +127,7 @@ int RunPlay(const CommandLine& line, WindowFrontEnd* window) {
       if (!window->InMemory() || line.saveDir) store = OpenSaveForGame(line);
       QuietLog();
       GameSession session(setup, SessionOptions{line.seed, std::move(store),
-                                                window->InMemory() ? fs::path() : Folder(line).dir() / "analytics.jsonl"});
+                                                window->InMemory() ? fs::path() : Folder(line).dir() / "analytics.jsonl", {}});
       return window->Play(session);
     }
     if (!whyNot.empty()) std::fprintf(stderr, "pelmora: %s; playing in the terminal\n", whyNot.c_str());
@@ -126,7 +135,7 @@ int RunPlay(const CommandLine& line, WindowFrontEnd* window) {
   std::unique_ptr<Platform::PrefsBackend> store = OpenSaveForGame(line);
   bool interactive = IsTerminal(stdin) && IsTerminal(stdout);
   QuietLog();
-  GameSession session(setup, SessionOptions{line.seed, std::move(store), Folder(line).dir() / "analytics.jsonl"});
+  GameSession session(setup, SessionOptions{line.seed, std::move(store), Folder(line).dir() / "analytics.jsonl", {}});
   return PlayRealTime(session, interactive);
 }
 

@@ -8,6 +8,7 @@
 #include "hud/global_speed_changer.h"
 #include "effects/global_speed_controller.h"
 #include "hud/money_counter.h"
+#include "hud/offline_earnings.h"
 #include "hud/purchase_buttons.h"
 #include "hud/ui_manager.h"
 #include "platform/analytics/analytics_recorder.h"
@@ -20,6 +21,7 @@
 #include "platform/random/random.h"
 #include "platform/text/culture.h"
 #include "platform/time/time.h"
+#include "platform/time/wall_clock.h"
 #include "platform/ui/ui.h"
 #include "shell/game_manager.h"
 #include "shell/screens.h"
@@ -87,6 +89,7 @@ GameSession::GameSession(const SceneSetup& setup, SessionOptions options) {
     UseEventLog(options.eventLog.string());
   }
   Random::InitState(options.seed);
+  WallClock::Use(std::move(options.wallClock));
   setup();
 }
 
@@ -126,6 +129,10 @@ Button* GameSession::ButtonOf(HudButton which) {
       UI::MainMenuUI* menu = Find(_menu);
       return menu ? menu->playButton.Get() : nullptr;
     }
+    case HudButton::Collect: {
+      OfflineEarnings* away = Find(_away);
+      return away ? away->collectButton.Get() : nullptr;
+    }
   }
   return b ? b->button.Get() : nullptr;
 }
@@ -146,6 +153,16 @@ void GameSession::SetMoney(double amount) {
   if (!counter) return;
   counter->setMoney(amount);
   if (UIManager* ui = Find(_ui)) ui->SaveData();
+}
+
+void GameSession::MoveClock(double seconds) { WallClock::Advance(seconds); }
+
+bool GameSession::AwayEarnings(double& seconds, double& amount) {
+  OfflineEarnings* away = Find(_away);
+  if (!away || !(away->pendingSeconds() > 0)) return false;
+  seconds = away->pendingSeconds();
+  amount = away->pendingAmount();
+  return true;
 }
 
 double GameSession::Money() {
@@ -220,6 +237,7 @@ ButtonView GameSession::View(HudButton which) {
       }
       break;
     case HudButton::Play:
+    case HudButton::Collect:
       break;
   }
   Button* button = base ? base->button.Get() : ButtonOf(which);
@@ -323,6 +341,15 @@ json GameSession::Dump() {
     }
   }
   d["analytics"] = events;
+  // The earnings of the time away: waiting, or the last claim once collected.
+  if (OfflineEarnings* away = Find(_away)) {
+    bool waiting = away->pendingSeconds() > 0;
+    d["offline"] = {{"seconds", waiting ? away->pendingSeconds() : away->claimedSeconds()},
+                    {"amount", waiting ? away->pendingAmount() : away->claimedAmount()},
+                    {"claimed", !waiting && away->claimed()}};
+  } else {
+    d["offline"] = {{"seconds", 0}, {"amount", 0}, {"claimed", false}};
+  }
   return d;
 }
 

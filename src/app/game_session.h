@@ -31,6 +31,7 @@ class MoneyCounter;
 class UIManager;
 class GlobalSpeedChanger;
 class CameraManager;
+class OfflineEarnings;
 namespace Pelmora::Animation {
 class FireDistributor;
 }
@@ -59,6 +60,7 @@ struct SessionOptions {
   uint64_t seed = 1;                            // the engine's random generator; 1
   std::unique_ptr<Platform::PrefsBackend> store;  // the progress; an empty in-memory store when null
   std::filesystem::path eventLog;               // analytics event log; empty for an in-memory recorder
+  std::function<double()> wallClock;            // seconds since 1970 UTC; empty for the system clock
 };
 
 class GameSession {
@@ -66,7 +68,7 @@ class GameSession {
   // Resets the engine, installs the store and the analytics services, seeds the random
   // generator and runs `setup`.
   GameSession(const SceneSetup& setup, SessionOptions options);
-  GameSession(const SceneSetup& setup, uint64_t seed) : GameSession(setup, SessionOptions{seed, nullptr, {}}) {}
+  GameSession(const SceneSetup& setup, uint64_t seed) : GameSession(setup, SessionOptions{seed, nullptr, {}, {}}) {}
   // Tears the game down (every scene unloaded, every static reset).
   ~GameSession();
   GameSession(const GameSession&) = delete;
@@ -86,6 +88,8 @@ class GameSession {
   bool TapBoost();
   // Sets the money counter to `amount` (the HUD refreshes and the money is saved).
   void SetMoney(double amount);
+  // Moves the wall clock `seconds` ahead (back when negative); the game notices at its next frame.
+  void MoveClock(double seconds);
 
   int64_t frame() const;         // frames run since the start
   double time() const;           // seconds of game time since the start
@@ -96,6 +100,9 @@ class GameSession {
   float SpeedFactor() const;     // the global speed factor; 1
   std::string GameState();       // "MainMenu", "Game", ...; "None" before the first change
   std::string BoostState();      // "off", "armed" (one tap), "on", "locked" (after an arena upgrade)
+
+  // The earnings of the time away that wait to be collected: false when none wait.
+  bool AwayEarnings(double& seconds, double& amount);
 
   // Everything a dump shows, as one JSON object.
   nlohmann::json Dump();
@@ -118,6 +125,7 @@ class GameSession {
   Platform::Ref<CameraManager> _camera;
   Platform::Ref<Animation::FireDistributor> _fire;
   Platform::Ref<UI::MainMenuUI> _menu;
+  Platform::Ref<OfflineEarnings> _away;
 };
 
 }  // namespace Pelmora::App

@@ -17,6 +17,7 @@
 #include "hud/add_money_point.h"
 #include "hud/global_speed_changer.h"
 #include "hud/money_counter.h"
+#include "hud/offline_earnings.h"
 #include "hud/pool_manager.h"
 #include "hud/purchase_buttons.h"
 #include "hud/tap_button.h"
@@ -153,6 +154,7 @@ ComponentRegistry MakeGameComponents() {
   r.Register<MoneyCounter>("MoneyCounter");
   r.Register<TapButton>("TapButton");
   r.Register<UIManager>("UIManager");
+  r.Register<OfflineEarnings>("OfflineEarnings");
   r.Register<Animation::UIMoneyAnouncer>("UIMoneyAnouncer");
   // Effects.
   r.Register<Animation::DragonAnimator>("DragonAnimator");

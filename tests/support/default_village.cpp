@@ -42,9 +42,11 @@ int32_t LastArenaCapacity(Content::DataSet& data, int32_t& arenas) {
 }
 
 std::unique_ptr<App::GameSession> VillageSession(const std::shared_ptr<Content::DataSet>& data,
-                                                 std::unique_ptr<PrefsBackend> store, uint64_t seed) {
+                                                 std::unique_ptr<PrefsBackend> store, uint64_t seed,
+                                                 std::function<double()> clock) {
   App::SessionOptions options;
   options.seed = seed;
+  options.wallClock = std::move(clock);
   options.store = std::move(store);
   return std::make_unique<App::GameSession>(
       [data] {

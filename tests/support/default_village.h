@@ -3,6 +3,7 @@
 // with a number of dragons of one tier, shared by the tests and benchmarks of the away income.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "app/game_session.h"
@@ -22,9 +23,11 @@ std::unique_ptr<Platform::PrefsBackend> ReturningStore(int32_t arena, int32_t ti
 // The dragons that fill every path of the village's last arena (33 in the default data).
 int32_t LastArenaCapacity(Content::DataSet& data, int32_t& arenas);
 
-// A session of the default village (build number 1 straight away) on `store`.
+// A session of the default village (build number 1 straight away) on `store`, with `clock` as
+// its wall clock (the system clock when empty).
 std::unique_ptr<App::GameSession> VillageSession(const std::shared_ptr<Content::DataSet>& data,
-                                                 std::unique_ptr<Platform::PrefsBackend> store, uint64_t seed = 1);
+                                                 std::unique_ptr<Platform::PrefsBackend> store, uint64_t seed = 1,
+                                                 std::function<double()> clock = {});
 
 // The spawner, its current path set and the balance manager of the running village.
 DragonSpawner* FindSpawner();
