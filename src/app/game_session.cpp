@@ -296,7 +296,7 @@ json GameSession::Dump() {
                        {"path", dragon->pathSpline ? dragon->pathSpline->name() : ""},
                        {"arena", arena},
                        {"pathIndex", index},
-                       {"distance", dragon->distanceTravelled}});
+                       {"distance", dragon->DistanceTravelled()}});
   }
   d["dragons"] = dragons;
   int standing = 0, running = 0, hidden = 0;
