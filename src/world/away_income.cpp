@@ -228,6 +228,7 @@ Outcome Forecast(const std::vector<PathCourse>& courses, const std::vector<UnitP
     const PathCourse& course = courses[static_cast<size_t>(unit.course)];
     RunUnit(course, unit, spans, frameSeconds, run);
     result.distance = unit.distance + run.travelled;
+    result.place = run.phase;
     for (size_t g = 0; g < course.money.size(); ++g) {
       const PathCourse::Stretch& s = course.money[g];
       int64_t passes = run.passes[g];

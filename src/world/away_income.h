@@ -65,6 +65,7 @@ struct SpeedSpan {
 
 struct UnitOutcome {
   double distance = 0;      // distance travelled at the end
+  double place = 0;         // where that is on the course's lap, [0, length)
   int64_t payments = 0;     // money point passes paid during the stretch
   // A pass begun in the last moment whose payment the game makes itself at its next frame,
   // once the unit stands at its end place (its overlap starts there): not in `payments`.

@@ -174,6 +174,7 @@ ArenaSnapshot SnapshotOf(const PathesData& set, const std::function<bool(const P
       }
       snap.units.push_back(place);
       snap.dragons.emplace_back(dragon);
+      snap.laps.push_back(dragon->lapsDistance());
     }
   }
   return snap;
@@ -189,7 +190,11 @@ void PlaceUnits(const ArenaSnapshot& snapshot, const Outcome& outcome) {
     Truck::Dragon* dragon = snapshot.dragons[u].Get();
     if (!dragon || !dragon->pathSpline) continue;
     const PathSpline& path = *dragon->pathSpline;
-    dragon->distanceTravelled = static_cast<float>(outcome.units[u].distance);
+    const UnitOutcome& end = outcome.units[u];
+    const double course = snapshot.courses[static_cast<size_t>(snapshot.units[u].course)].length;
+    // Whole laps into the count of laps, the place within the lap as the unit's distance.
+    double laps = course > 0 ? course * std::round((end.distance - end.place) / course) : 0.0;
+    dragon->SetDistanceTravelled(static_cast<float>(end.place), snapshot.laps[u] + laps);
     dragon->speed = snapshot.units[u].speed;
     Vector3 point;
     Quaternion rotation;

@@ -26,6 +26,7 @@ struct ArenaSnapshot {
   std::vector<size_t> coursePaths;  // by course: the index of its path in the set
   std::vector<UnitPlace> units;
   std::vector<Platform::Ref<Truck::Dragon>> dragons;  // by unit
+  std::vector<double> laps;  // by unit: the whole laps behind its distance (Truck::lapsDistance)
 };
 ArenaSnapshot SnapshotOf(const PathesData& set, const std::function<bool(const PathPoint&)>& isMoney);
 
