@@ -10,7 +10,7 @@ namespace {
 
 const std::string kUsage =
     "Usage: pelmora [play] [options]\n"
-    "       pelmora sim [--hours H] [--bot greedy|idle|tapper] [--runs N] [--jobs J] [--out DIR] [options]\n"
+    "       pelmora sim [--hours H] [--bot greedy|idle|tapper] [--fast [--compare]] [--runs N] [--jobs J] [--out DIR] [options]\n"
     "       pelmora script FILE [options]\n"
     "       pelmora save export FILE | import FILE | backups | restore N [options]\n"
     "       pelmora check-data [--data-dir DIR]\n"
@@ -37,6 +37,10 @@ const std::string kUsage =
     "  --seed N        the seed of the game's random generator (default 1)\n"
     "  --hours H       sim: simulated hours per run (default 1)\n"
     "  --bot B         sim: greedy (default), idle (never taps the boost) or tapper (always taps)\n"
+    "  --fast          sim: jumps over the waits for a price with the income model instead of\n"
+    "                  stepping every frame\n"
+    "  --compare       sim --fast: plays the frame-exact run too and writes how far apart the\n"
+    "                  purchases of the two came into summary.json\n"
     "  --runs N        sim: runs with seeds N, N+1, ... (default 1)\n"
     "  --jobs J        sim: runs at once, as separate processes (default: one per core)\n"
     "  --out DIR       sim: where the results go (default sim-out)\n"
@@ -105,7 +109,8 @@ std::filesystem::path ParsePath(const std::string& name, const std::string& text
 }
 
 bool IsSimOption(const std::string& name) {
-  return name == "--hours" || name == "--bot" || name == "--runs" || name == "--jobs" || name == "--out";
+  return name == "--hours" || name == "--bot" || name == "--runs" || name == "--jobs" || name == "--out" ||
+         name == "--fast" || name == "--compare";
 }
 
 }  // namespace
@@ -161,6 +166,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       line.jobs = static_cast<int>(ParseInteger(name, TakeValue(c, name, inlineValue), 1, 256));
     } else if (name == "--out") {
       line.out = ParsePath(name, TakeValue(c, name, inlineValue));
+    } else if (name == "--fast" || name == "--compare") {
+      if (inlineValue) throw UsageError(name + " takes no value");
+      (name == "--fast" ? line.fast : line.compare) = true;
     } else {
       throw UsageError("unknown option '" + name + "'; try --help");
     }
@@ -222,6 +230,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   if (line.command != Command::Sim && !simOptions.empty()) {
     throw UsageError(simOptions.front() + " belongs to sim, not to " + command);
   }
+  if (line.compare && !line.fast) throw UsageError("--compare goes with --fast");
   return line;
 }
 

@@ -57,6 +57,8 @@ struct CommandLine {
   int runs = 1;                              // --runs; 1
   int jobs = 0;                              // --jobs; 0 for one per core, at most the runs
   std::filesystem::path out = "sim-out";     // --out; "sim-out"
+  bool fast = false;                         // --fast: the income model between the bot's decisions
+  bool compare = false;                      // --compare: with --fast, the frame-exact run beside it
 
   // script
   std::filesystem::path scriptFile;  // the script to run

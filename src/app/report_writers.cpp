@@ -129,6 +129,10 @@ json RunSummary(const SimResult& r) {
   }
   out["purchases"] = purchases;
   out["boostTaps"] = r.boostTaps;
+  if (r.fast) {
+    out["fast"] = true;
+    out["steppedFrames"] = r.steppedFrames;
+  }
   const ProgressSample& f = r.final;
   out["final"] = {{"money", f.money},
                   {"incomePerMinute", f.incomePerMinute},

@@ -143,7 +143,8 @@ PathCourse CourseOf(const TrackPath& track, float unitRadius, const std::functio
   return course;
 }
 
-ArenaSnapshot SnapshotOf(const PathesData& set, const std::function<bool(const PathPoint&)>& isMoney) {
+ArenaSnapshot SnapshotOf(const PathesData& set, const std::function<bool(const PathPoint&)>& isMoney,
+                         CourseCache* cache) {
   ArenaSnapshot snap;
   for (size_t pathIndex = 0; pathIndex < set.TrackPathes().size(); ++pathIndex) {
     const TrackPath* track = set.TrackPathes()[pathIndex].Get();
@@ -162,7 +163,14 @@ ArenaSnapshot SnapshotOf(const PathesData& set, const std::function<bool(const P
       }
       if (course < 0) {
         course = static_cast<int>(snap.courses.size());
-        snap.courses.push_back(CourseOf(*track, radius, isMoney));
+        if (cache) {
+          auto key = std::make_pair(track, radius);
+          auto it = cache->courses.find(key);
+          if (it == cache->courses.end()) it = cache->courses.emplace(key, CourseOf(*track, radius, isMoney)).first;
+          snap.courses.push_back(it->second);
+        } else {
+          snap.courses.push_back(CourseOf(*track, radius, isMoney));
+        }
         snap.coursePaths.push_back(pathIndex);
         sized.emplace_back(radius, course);
       }

@@ -3,6 +3,8 @@
 // where a unit of a given size overlaps each money point's volume and each speed zone's.
 
 #include <functional>
+#include <map>
+#include <utility>
 #include <vector>
 
 #include "economy/game_balance_manager.h"
@@ -28,7 +30,12 @@ struct ArenaSnapshot {
   std::vector<Platform::Ref<Truck::Dragon>> dragons;  // by unit
   std::vector<double> laps;  // by unit: the whole laps behind its distance (Truck::lapsDistance)
 };
-ArenaSnapshot SnapshotOf(const PathesData& set, const std::function<bool(const PathPoint&)>& isMoney);
+// Courses kept between snapshots of paths that do not move: by path and dragon radius.
+struct CourseCache {
+  std::map<std::pair<const TrackPath*, float>, PathCourse> courses;
+};
+ArenaSnapshot SnapshotOf(const PathesData& set, const std::function<bool(const PathPoint&)>& isMoney,
+                         CourseCache* cache = nullptr);
 
 // The income per pass of tiers 1..5 now.
 TierIncomes IncomesOf(const GameBalanceManager& balance);
