@@ -53,8 +53,8 @@ int64_t Bot::FramesUntilTapChange() const {
 
 bool Bot::Saving(GameSession& session) {
   ButtonView arena = session.View(HudButton::Arena);
-  std::optional<double> arenaPrice = ParsePrice(arena.costText);
-  return arena.state != "maxed" && arenaPrice && *arenaPrice <= kSaveMinutes * _income.perMinute();
+  return arena.state != ButtonShows::Maxed && arena.refusal != Refusal::Missing &&
+         arena.price <= kSaveMinutes * _income.perMinute();
 }
 
 std::vector<HudButton> Bot::Wanted(GameSession& session) {
@@ -104,7 +104,7 @@ std::vector<HudButton> Bot::Act(GameSession& session) {
     bool clicked = false;
     for (HudButton b : {HudButton::Merge, HudButton::Arena, HudButton::AddDragon, HudButton::Income}) {
       if (saving && (b == HudButton::AddDragon || b == HudButton::Income)) continue;
-      if (session.View(b).state == "active" && session.Click(b)) {
+      if (session.View(b).state == ButtonShows::Active && session.Click(b)) {
         bought.push_back(b);
         clicked = true;
         _income.Reset(session.Money());

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "analytics/custom_analytics.h"
+#include "economy/progress.h"
 #include "core/math_helper.h"
 #include "hud/add_money_point.h"
 #include "platform/engine/game_object.h"
@@ -23,18 +24,6 @@ constexpr float kFrameSeconds = 1.0f / 60;
 bool ParseSeconds(const std::string& text, double& value) {
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   return !text.empty() && ec == std::errc() && end == text.data() + text.size() && std::isfinite(value);
-}
-
-std::string SecondsText(double seconds) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.3f", seconds);
-  return buf;
-}
-
-std::string MoneyText(double amount) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.17g", amount);
-  return buf;
 }
 
 bool IsMoneyPoint(const PathPoint& point) { return dynamic_cast<const AddMoneyPoint*>(&point) != nullptr; }
@@ -79,14 +68,9 @@ std::string OfflineEarnings::DurationText(double seconds) {
 }
 
 void OfflineEarnings::Start() {
-  if (collectButton) _collectClicked = collectButton->onClick.Add<&OfflineEarnings::Collect>(this);
+  if (collectButton) _collectClicked = collectButton->onClick.Add<&OfflineEarnings::OnCollectClicked>(this);
   // Earnings shown before and never collected (the game ended first) wait still.
-  double seconds = 0, amount = 0;
-  if (ParseSeconds(PrefsStore::GetString(OFFLINE_PENDING_SECONDS), seconds) &&
-      ParseSeconds(PrefsStore::GetString(OFFLINE_PENDING_AMOUNT), amount) && seconds > 0 && amount >= 0) {
-    _pendingSeconds = seconds;
-    _pendingAmount = amount;
-  }
+  _waiting = AwayEarnings::Read();
   const double now = WallClock::Now();
   _lastWall = now;
   std::string note;
@@ -97,9 +81,9 @@ void OfflineEarnings::Start() {
     Earn(away, 0);
   } else {
     StampTime(now);
-    PrefsStore::Save();
+    Progress::Commit();
   }
-  if (_pendingSeconds > 0) Show();
+  if (_waiting.waiting()) Show();
 }
 
 void OfflineEarnings::Update() {
@@ -116,18 +100,18 @@ void OfflineEarnings::Update() {
     Show();
     return;
   }
-  // The time goes with the game's next save; a second's precision is enough.
+  // The time goes with the game's next commit; a second's precision is enough.
   if (std::fabs(now - _lastStamp) >= 1) StampTime(now);
 }
 
 void OfflineEarnings::OnApplicationQuit() {
   StampTime(WallClock::Now());
-  PrefsStore::Save();
+  Progress::Commit();
 }
 
 void OfflineEarnings::StampTime(double now) {
   _lastStamp = now;
-  PrefsStore::SetString(LAST_SAVE_TIME, SecondsText(now));
+  PrefsStore::SetString(LAST_SAVE_TIME, WallTimeText(now));
 }
 
 void OfflineEarnings::Earn(double seconds, int trailFrames) {
@@ -142,37 +126,37 @@ void OfflineEarnings::Earn(double seconds, int trailFrames) {
     Pelmora::Away::PlaceUnits(snap, outcome);
     amount = outcome.amount * std::clamp(Rules().incomeShare, 0.0, 1.0);
   }
-  _pendingSeconds += seconds;
-  _pendingAmount += amount;
-  PrefsStore::SetString(OFFLINE_PENDING_SECONDS, SecondsText(_pendingSeconds));
-  PrefsStore::SetString(OFFLINE_PENDING_AMOUNT, MoneyText(_pendingAmount));
-  StampTime(WallClock::Now());
-  PrefsStore::Save();
-  Log::Info("Away " + DurationText(seconds) + ": earned " + MoneyText(amount), this);
+  _waiting.seconds += seconds;
+  _waiting.amount += amount;
+  const double now = WallClock::Now();
+  _lastStamp = now;
+  // The earnings wait in the save from now on, with the time they were counted to.
+  {
+    Progress::Transaction transaction;
+    _waiting.Write(now);
+  }
+  Log::Info("Away " + DurationText(seconds) + ": earned " + std::to_string(amount), this);
 }
 
 void OfflineEarnings::Show() {
-  if (awayText) awayText->text = DurationText(_pendingSeconds);
-  if (amountText) amountText->text = "+" + MathHelper::ToAmericanMoneyStringFormat(_pendingAmount, 1, 1, false);
+  if (awayText) awayText->text = DurationText(_waiting.seconds);
+  if (amountText) amountText->text = "+" + MathHelper::ToAmericanMoneyStringFormat(_waiting.amount, 1, 1, false);
   if (panel) panel->SetActive(true);
 }
 
-void OfflineEarnings::Collect() {
-  if (!(_pendingSeconds > 0) || !UIManager) return;
-  const double seconds = _pendingSeconds, amount = _pendingAmount;
-  _pendingSeconds = _pendingAmount = 0;
-  PrefsStore::SetString(OFFLINE_PENDING_SECONDS, "0");
-  PrefsStore::SetString(OFFLINE_PENDING_AMOUNT, "0");
-  StampTime(WallClock::Now());
-  // Adds the money and saves: the cleared earnings and the time go in the same transaction.
-  UIManager->AddMoney(amount);
+CommandResult OfflineEarnings::Collect() {
+  const AwayEarnings collected = _waiting;
+  CommandResult r = Execute(CollectAwayCommand{_waiting, WallClock::Now()});
+  if (!r.done) return r;
+  _lastStamp = WallClock::Now();
   _claimed = true;
-  _claimedSeconds = seconds;
-  _claimedAmount = amount;
+  _claimedSeconds = collected.seconds;
+  _claimedAmount = collected.amount;
   if (auto* analytics = Ads::CustomAnalytics::Analytics()) {
-    analytics->OfflineEarningsClaimed(static_cast<int64_t>(std::llround(seconds)), amount);
+    analytics->OfflineEarningsClaimed(static_cast<int64_t>(std::llround(collected.seconds)), collected.amount);
   }
   if (panel) panel->SetActive(false);
+  return r;
 }
 
 void OfflineEarnings::DeclareFields(FieldVisitor& fields) {
@@ -180,7 +164,6 @@ void OfflineEarnings::DeclareFields(FieldVisitor& fields) {
   fields("offlineData", offlineData);
   fields("spawner", spawner);
   fields("balanceManager", balanceManager);
-  fields("UIManager", UIManager);
   fields("panel", panel);
   fields("awayText", awayText);
   fields("amountText", amountText);

@@ -13,7 +13,7 @@
 
 #include "economy/game_balance_manager.h"
 #include "economy/offline_rules.h"
-#include "hud/ui_manager.h"
+#include "game/collect_away.h"
 #include "platform/engine/asset.h"
 #include "platform/engine/component.h"
 #include "platform/ui/ui.h"
@@ -24,11 +24,10 @@ class OfflineEarnings : public Pelmora::Platform::Component {
   template <class T>
   using Ref = Pelmora::Platform::Ref<T>;
 
-  // Store keys: the wall-clock time of the last save (seconds since 1970 UTC, as text), and the
-  // earnings shown and not yet collected (seconds away and money, as text).
-  static constexpr const char* LAST_SAVE_TIME = "LAST_SAVE_TIME";
-  static constexpr const char* OFFLINE_PENDING_SECONDS = "OFFLINE_PENDING_SECONDS";
-  static constexpr const char* OFFLINE_PENDING_AMOUNT = "OFFLINE_PENDING_AMOUNT";
+  // Store keys (game/collect_away.h).
+  static constexpr const char* LAST_SAVE_TIME = Pelmora::Constants::LAST_SAVE_TIME;
+  static constexpr const char* OFFLINE_PENDING_SECONDS = Pelmora::Constants::OFFLINE_PENDING_SECONDS;
+  static constexpr const char* OFFLINE_PENDING_AMOUNT = Pelmora::Constants::OFFLINE_PENDING_AMOUNT;
 
   // The rules (cap, share, minimum); the defaults of OfflineRules when absent.
   Pelmora::Platform::AssetRef<const OfflineRules> offlineData;
@@ -36,8 +35,6 @@ class OfflineEarnings : public Pelmora::Platform::Component {
   Ref<DragonSpawner> spawner;
   // The incomes; designer-set.
   Ref<GameBalanceManager> balanceManager;
-  // Receives the money on Collect; designer-set.
-  Ref<::UIManager> UIManager;
   // The welcome-back panel, shown while earnings wait; may be absent (nothing shown).
   Ref<Pelmora::Platform::GameObject> panel;
   // "2h 05m"; "+1.2M"; may be absent.
@@ -53,13 +50,14 @@ class OfflineEarnings : public Pelmora::Platform::Component {
   // "45s", "12m 05s", "2h 05m".
   static std::string DurationText(double seconds);
 
-  // Adds the waiting earnings to the money, with the new time, in one transaction; reports the
-  // claim to analytics and hides the panel. Nothing when none wait.
-  void Collect();
+  // The Collect button's listener: the collect command (the waiting earnings into the money with
+  // the new time, one transaction); on success reports the claim to analytics and hides the
+  // panel. Nothing when none wait.
+  CommandResult Collect();
 
   // Earnings shown and not yet collected: seconds away and money.
-  double pendingSeconds() const { return _pendingSeconds; }
-  double pendingAmount() const { return _pendingAmount; }
+  double pendingSeconds() const { return _waiting.seconds; }
+  double pendingAmount() const { return _waiting.amount; }
   // The last claim (0, 0 before any) and whether one was made since the start.
   double claimedSeconds() const { return _claimedSeconds; }
   double claimedAmount() const { return _claimedAmount; }
@@ -70,7 +68,8 @@ class OfflineEarnings : public Pelmora::Platform::Component {
  protected:
   // After the spawner rebuilt the dragons (scene order): the time away since the last save.
   void Start() override;
-  // Keeps the stored time current and notices the clock jumping ahead (sleep, a hidden page).
+  // Keeps the stored time current (written with the game's next commit) and notices the clock
+  // jumping ahead (sleep, a hidden page).
   void Update() override;
   void OnApplicationQuit() override;
 
@@ -80,8 +79,9 @@ class OfflineEarnings : public Pelmora::Platform::Component {
   void Earn(double seconds, int trailFrames);
   void Show();
   void StampTime(double now);
+  void OnCollectClicked() { Collect(); }
 
-  double _pendingSeconds = 0, _pendingAmount = 0;
+  AwayEarnings _waiting;
   double _claimedSeconds = 0, _claimedAmount = 0;
   bool _claimed = false;
   double _lastWall = 0;    // wall clock at the last frame
