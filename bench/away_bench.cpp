@@ -3,6 +3,9 @@
 //    33 tier-5 dragons), from a snapshot taken once; the goal is at most 50 us. Snapshot is the
 //    taking of that snapshot from the scene (the paths' money and zone stretches), paid once at
 //    a start with time away;
+//  - AwayStartUp/0 and /1: a returning player's late game started to its first frame (the
+//    session made, the village loaded, every Start run), back after no time and after 8 h away;
+//    the goal is at most 5 ms more with the time away;
 //  - AwayAgainstFrames: one day stepped at 1/60 s in each arena (full paths) and in the late
 //    game, beside the model's forecast from the same start: "money_error_pct" is the model's
 //    money less the frames', in percent of the frames'; "worst_point" the largest difference in
@@ -13,6 +16,7 @@
 #include <cmath>
 
 #include "hud/add_money_point.h"
+#include "hud/offline_earnings.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/scene.h"
 #include "platform/log/log.h"
@@ -87,6 +91,33 @@ void BM_AwaySnapshotLateGame(benchmark::State& state) {
   Platform::Log::SetSink(Platform::Log::WriteToStderr);
 }
 BENCHMARK(BM_AwaySnapshotLateGame)->Unit(benchmark::kMicrosecond);
+
+// Argument: 0 back at once, 1 after 8 h away.
+void BM_AwayStartUp(benchmark::State& state) {
+  Platform::Log::SetSink({});
+  auto data = Content::LoadDataSet();
+  int32_t arenas = 0;
+  const int32_t dragons = Testing::LastArenaCapacity(*data, arenas);
+  constexpr double kSaved = 1'800'000'000;
+  const double now = kSaved + (state.range(0) ? 8 * 3600 : 0);
+  double waiting = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto store = Testing::ReturningStore(arenas - 1, 5, dragons, 1e6);
+    store->SetString(OfflineEarnings::LAST_SAVE_TIME, "1800000000.000");
+    state.ResumeTiming();
+    auto session = Testing::VillageSession(data, std::move(store), 1, [now] { return now; });
+    session->Step(1);
+    double seconds = 0;
+    session->AwayEarnings(seconds, waiting);
+    state.PauseTiming();
+    session.reset();
+    state.ResumeTiming();
+  }
+  state.counters["waiting"] = waiting;
+  Platform::Log::SetSink(Platform::Log::WriteToStderr);
+}
+BENCHMARK(BM_AwayStartUp)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // Argument: the arena (0-based), or 4 for the late game of tier-5 dragons in the last arena.
 void BM_AwayAgainstFrames(benchmark::State& state) {

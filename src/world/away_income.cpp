@@ -62,10 +62,10 @@ Lap BuildLap(const PathCourse& course, float speed, float factor, float frameSec
   lap.length = course.length;
   const double L = course.length;
   const double outside = FrameStep(speed, factor, frameSeconds);
-  // The speed a zone gives takes hold one and a half steps of the old speed late on average: the
+  // Each speed takes hold one and a half steps of the speed before it late, on average: the
   // trigger pass sees the place drawn a frame before, reached a step before that, somewhere
-  // within the step that crossed the zone's edge. The speed given back on leaving takes hold two
-  // steps of the zone's speed late on average (measured against stepped frames over hours).
+  // within the step that crossed the zone's edge. (Where in that step varies from lap to lap;
+  // over a day a dragon on a zone's path may gain or lose a few passes against the frames.)
   struct Fast {
     double enter, exit, step;
   };
@@ -74,7 +74,7 @@ Lap BuildLap(const PathCourse& course, float speed, float factor, float frameSec
     double inside = FrameStep(z.speed, factor, frameSeconds);
     double span = z.exit - z.enter;
     if (span < 0) span += L;
-    double effective = span + 2.0 * inside - 1.5 * outside;
+    double effective = span + 1.5 * inside - 1.5 * outside;
     if (effective <= 0) continue;
     double enter = Phase(z.enter + 1.5 * outside, L);
     if (effective >= L) {

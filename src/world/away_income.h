@@ -12,11 +12,12 @@
 // - a unit advances by the float step (speed x speed factor) x frame time every frame;
 // - the trigger pass sees the place drawn in the previous frame, which is the distance reached
 //   two steps before, so a speed zone's new speed takes hold on average one and a half steps of
-//   the old speed after the unit reaches the zone (and its old speed two steps of the zone's
-//   speed after it leaves);
+//   the old speed after the unit reaches the zone (and its old speed as late after it leaves);
 // - a payment is the first frame at which the unit's place lies in a money point's volume.
 // Within those rules the count of payments per money point agrees with stepping frames to
-// within one payment, whatever the length of the stretch.
+// within one payment on a path without speed zones, whatever the length of the stretch; on a
+// path with one, to within a few in a day (where in its last step a dragon meets the zone's
+// edge changes from lap to lap, and the model takes the average).
 //
 // Pure computation: no scene object is read here (path_course.h builds the input from a scene).
 
