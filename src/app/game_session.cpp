@@ -13,6 +13,8 @@
 #include "hud/money_counter.h"
 #include "hud/offline_earnings.h"
 #include "hud/purchase_buttons.h"
+#include "hud/tap_button.h"
+#include "hud/ui_money_anouncer.h"
 #include "hud/ui_manager.h"
 #include "platform/analytics/analytics_recorder.h"
 #include "platform/analytics/event_log.h"
@@ -21,11 +23,14 @@
 #include "platform/engine/game_object.h"
 #include "platform/engine/scene.h"
 #include "platform/engine/scene_manager.h"
+#include "platform/engine/transform.h"
+#include "platform/fx/animator.h"
 #include "platform/random/random.h"
 #include "platform/text/culture.h"
 #include "platform/time/time.h"
 #include "platform/time/wall_clock.h"
 #include "platform/ui/ui.h"
+#include "platform/ui/world_text.h"
 #include "shell/game_manager.h"
 #include "shell/screens.h"
 #include "world/dragon.h"
@@ -434,7 +439,33 @@ json GameSession::Dump() {
   } else {
     d["offline"] = {{"seconds", 0}, {"amount", 0}, {"claimed", false}};
   }
+  d["announcements"] = Announcements();
   return d;
+}
+
+json GameSession::Announcements() {
+  // Shown: on screen now, as the renderer would draw it (active and not fully transparent).
+  json a = json::object();
+  UIManager* ui = Find(_ui);
+  Platform::WorldText* title = ui ? ui->mergeTextEffect.Get() : nullptr;
+  Platform::Animator* merge = ui ? ui->mergeTextEffectAnimator.Get() : nullptr;
+  a["merge"] = {{"shown", title && title->gameObject()->activeInHierarchy() && title->color.a > 0},
+                {"state", merge ? merge->currentState() : ""},
+                {"playing", merge && merge->isPlaying()},
+                {"level", ui && ui->leveltext ? ui->leveltext->text : ""}};
+  std::vector<TapButton*> prompts = FindAll<TapButton>();
+  Platform::Animator* tap = prompts.empty() ? nullptr : prompts.front()->mainAnimator.Get();
+  bool tapShown = false;
+  if (tap) {
+    for (const Platform::Transform* child : tap->transform()->children()) {
+      tapShown = tapShown || child->gameObject()->activeInHierarchy();
+    }
+  }
+  a["tapPrompt"] = {{"shown", tapShown}, {"state", tap ? tap->currentState() : ""}};
+  int money = 0;
+  for (Animation::UIMoneyAnouncer* m : FindAll<Animation::UIMoneyAnouncer>()) money += m->gameObject()->activeInHierarchy() ? 1 : 0;
+  a["money"] = money;
+  return a;
 }
 
 }  // namespace Pelmora::App

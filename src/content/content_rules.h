@@ -15,4 +15,9 @@ namespace Pelmora::Content {
 // every arena that the balance table of their balance manager reaches.
 void CheckSceneRules(const BuiltObjects& built, const std::string& file, Faults& faults);
 
+// Every Animator's states against the objects below it: each curve of each state's clip names
+// an object that is there and a property that object can take; the default state is one of the
+// states. Part of CheckSceneRules; templates are checked on their own when built.
+void CheckAnimators(const BuiltObjects& built, const std::string& file, Faults& faults);
+
 }  // namespace Pelmora::Content
