@@ -334,6 +334,11 @@ ButtonView GameSession::View(HudButton which) {
       case HudButton::Arena: query = ArenaCommand(scene).Query(); break;
       case HudButton::Merge: query = MergeCommand(scene).Query(); break;
       case HudButton::Play: query = {Refusal::None, 0}; break;
+      case HudButton::Collect: {
+        OfflineEarnings* away = Find(_away);
+        query = {away && away->pendingSeconds() > 0 ? Refusal::None : Refusal::Missing, 0};
+        break;
+      }
     }
   }
   v.refusal = query.refusal;
