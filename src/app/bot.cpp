@@ -96,7 +96,13 @@ std::vector<HudButton> Bot::Act(GameSession& session) {
   if (tapping && _frame % kFramesPerTap == 0 && session.TapBoost()) ++_taps;
   if (_frame % kFramesPerLook != 0) return bought;
 
-  if (session.GameState() == "MainMenu") session.Click(HudButton::Play);
+  const std::string state = session.GameState();
+  if (state == "MainMenu") session.Click(HudButton::Play);
+  if (state == "Victory") {
+    // The village is won: on to the next one, as a player would.
+    session.Click(HudButton::NextVillage);
+    return bought;
+  }
   bool saving = Saving(session);
   // A purchase changes the money and so every button; look again after each. The bound keeps
   // a button that stays lit after its click from holding the bot forever.

@@ -85,7 +85,7 @@ std::string ParseLine(const std::vector<std::string>& w, ScriptCommand& command)
     command.kind = ScriptCommand::Kind::Click;
     if (w.size() != 2) return "click needs one of add-dragon, income, arena, merge, play, collect";
     for (HudButton b : {HudButton::AddDragon, HudButton::Income, HudButton::Arena, HudButton::Merge, HudButton::Play,
-                        HudButton::Collect}) {
+                        HudButton::NextVillage, HudButton::Collect}) {
       if (w[1] == HudButtonName(b)) {
         command.button = b;
         return "";
@@ -153,6 +153,7 @@ const char* HudButtonName(HudButton button) {
     case HudButton::Merge: return "merge";
     case HudButton::Play: return "play";
     case HudButton::Collect: return "collect";
+    case HudButton::NextVillage: return "next-village";
   }
   return "play";
 }

@@ -16,29 +16,16 @@ struct SimConfig {
   BotKind bot = BotKind::Greedy;
   uint64_t seed = 1;
   double sampleSeconds = 10;     // simulated seconds between timeline rows; 10
-  bool fast = false;             // jumps over the bot's waits with the income model
+  int startVillage = 0;          // the village of the level table to start in, with as many won before; 0
+  int stopAfterWins = 0;         // end the run once this many villages are won; 0 plays all the hours
 };
-
-
-
-// How far the purchases of a fast run came from those of the frame-exact run of the same seed
-// and bot, as summary.json writes it: the k-th purchase of each, by time.
-struct SimComparison {
-  int matched = 0;               // purchases compared (the shorter list's length)
-  int sameButtons = 0;           // of those, the same button in both
-  double maxTimeError = 0;       // largest |fast - exact| / exact over them (after the first minute)
-  double meanTimeError = 0;
-  double exactWallSeconds = 0, fastWallSeconds = 0;
-};
-SimComparison CompareRuns(const SimResult& exact, const SimResult& fast);
 
 // Plays one session. `progress` (may be empty) hears the simulated seconds done about once a
 // simulated minute.
 SimResult RunSim(const SceneSetup& setup, const SimConfig& config, const std::function<void(double)>& progress);
 
-// Writes timeline.csv, summary.json and chart.svg of `result` into `dir` (made when missing);
-// with `comparison` (may be null), summary.json holds it as "comparison".
-void WriteSimResult(const SimResult& result, const std::filesystem::path& dir, const SimComparison* comparison = nullptr);
+// Writes timeline.csv, summary.json and chart.svg of `result` into `dir` (made when missing).
+void WriteSimResult(const SimResult& result, const std::filesystem::path& dir);
 
 // The sim command: `runs` sessions with seeds seed, seed + 1, ... in `jobs` processes at once,
 // each into out/run-N when there are several (with an aggregate summary.json and chart.svg in

@@ -163,6 +163,7 @@ int PlayRealTime(GameSession& session, bool interactive) {
         case 'm': clicked |= session.Click(HudButton::Merge); break;
         case 'p': session.Click(HudButton::Play); break;
         case 'c': clicked |= session.Click(HudButton::Collect); break;
+        case 'n': session.Click(HudButton::NextVillage); break;
         case ' ': session.TapBoost(); break;
         case 'q': case 'Q': session.Quit(); break;
         default: break;

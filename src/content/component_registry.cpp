@@ -16,6 +16,7 @@
 #include "effects/unit_animators.h"
 #include "hud/add_money_point.h"
 #include "hud/global_speed_changer.h"
+#include "hud/income_rate_text.h"
 #include "hud/money_counter.h"
 #include "hud/offline_earnings.h"
 #include "hud/pool_manager.h"
@@ -44,6 +45,7 @@
 #include "shell/sound_manager.h"
 #include "shell/ui_coin.h"
 #include "shell/ui_controller.h"
+#include "shell/village_goal.h"
 #include "world/dragon.h"
 #include "world/dragon_spawner.h"
 #include "world/farmer.h"
@@ -124,6 +126,7 @@ ComponentRegistry MakeGameComponents() {
   r.Register<Managers::GameManager>("GameManager");
   r.Register<UI::InGameUI>("InGameUI");
   r.Register<Managers::LevelManager>("LevelManager");
+  r.Register<Managers::VillageGoal>("VillageGoal");
   r.Register<System::LoadingScene>("LoadingScene");
   r.Register<UI::MainMenuUI>("MainMenuUI");
   r.Register<Managers::PoolManager>("PoolManager");
@@ -152,6 +155,7 @@ ComponentRegistry MakeGameComponents() {
   r.Register<IncomeButton>("IncomeButton");
   r.Register<MergeButton>("MergeButton");
   r.Register<MoneyCounter>("MoneyCounter");
+  r.Register<IncomeRateText>("IncomeRateText");
   r.Register<TapButton>("TapButton");
   r.Register<UIManager>("UIManager");
   r.Register<OfflineEarnings>("OfflineEarnings");

@@ -37,10 +37,7 @@ INSTANTIATE_TEST_SUITE_P(
     Table, BadCommandLine,
     ::testing::Values(
         BadLine{"UnknownCommand", "fly", "unknown command 'fly'; try --help"},
-        BadLine{"UnknownOption", "sim --faster", "unknown option '--faster'; try --help"},
-        BadLine{"CompareWithoutFast", "sim --compare", "--compare goes with --fast"},
-        BadLine{"FastTakesNoValue", "sim --fast=yes", "--fast takes no value"},
-        BadLine{"FastBelongsToSim", "script a.txt --fast", "--fast belongs to sim, not to script"},
+        BadLine{"UnknownOption", "sim --fast", "unknown option '--fast'; try --help"},
         BadLine{"ShortOption", "sim -h", "unknown option '-h'; try --help"},
         BadLine{"MissingValue", "sim --hours", "--hours needs a value"},
         BadLine{"EmptyInlineValue", "sim --hours=", "--hours needs a value"},

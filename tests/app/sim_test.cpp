@@ -149,31 +149,5 @@ INSTANTIATE_TEST_SUITE_P(Table, BotPrice,
                                            PriceCase{"UnknownSuffix", "5Q", std::nullopt}),
                          [](const auto& param) { return std::string(param.param.name); });
 
-// The fast simulation against the frame-exact one on the default village, same seed and bot: the
-// same purchases at nearly the same times, with most frames jumped over.
-class FastSim : public ::testing::TestWithParam<BotKind> {};
-
-TEST_P(FastSim, BuysWhatTheFrameExactSimBuysAtNearlyTheSameTimes) {
-  Platform::LogCapture quiet;
-  SimConfig config;
-  config.hours = 0.2;
-  config.bot = GetParam();
-  config.seed = 3;
-  SimResult exact = RunSim(GameScenes(std::nullopt), config, {});
-  config.fast = true;
-  SimResult fast = RunSim(GameScenes(std::nullopt), config, {});
-  ASSERT_GT(exact.purchaseTimes.size(), 10u);
-  SimComparison c = CompareRuns(exact, fast);
-  EXPECT_EQ(c.matched, static_cast<int>(exact.purchaseTimes.size()));
-  EXPECT_GE(c.sameButtons, c.matched - 2);
-  EXPECT_LT(c.maxTimeError, 0.01) << "within 1 % of each purchase's time";
-  EXPECT_EQ(fast.simulatedSeconds, exact.simulatedSeconds);
-  EXPECT_LT(fast.steppedFrames, exact.steppedFrames / 3) << "the waits were jumped over";
-  EXPECT_NEAR(fast.final.money, exact.final.money, std::max(50.0, exact.final.money * 0.05));
-}
-
-INSTANTIATE_TEST_SUITE_P(Bots, FastSim, ::testing::Values(BotKind::Idle),
-                         [](const auto& p) { return std::string(BotName(p.param)); });
-
 }  // namespace
 }  // namespace Pelmora::App
