@@ -14,6 +14,7 @@
 #include "effects/main_truck_effect.h"
 #include "effects/particles_controller.h"
 #include "effects/unit_animators.h"
+#include "effects/wing_beat.h"
 #include "hud/add_money_point.h"
 #include "hud/global_speed_changer.h"
 #include "hud/income_rate_text.h"
@@ -29,6 +30,7 @@
 #include "platform/fx/audio.h"
 #include "platform/fx/mesh_renderer.h"
 #include "platform/fx/particle_emitter.h"
+#include "platform/fx/scenery.h"
 #include "platform/physics/collider.h"
 #include "platform/spline/path_spline.h"
 #include "platform/ui/canvas_group.h"
@@ -107,6 +109,8 @@ ComponentRegistry MakeGameComponents() {
   r.Register<P::Light>("Light");
   r.Register<P::MeshRenderer>("MeshRenderer");
   r.Register<P::ParticleEmitter>("ParticleEmitter");
+  r.Register<P::PathTrack>("PathTrack");
+  r.Register<P::Atmosphere>("Atmosphere");
   r.Register<P::PathSpline>("PathSpline");
   r.Register<P::RectTransform>("RectTransform");
   r.Register<P::SphereCollider>("SphereCollider");
@@ -163,6 +167,7 @@ ComponentRegistry MakeGameComponents() {
   // Effects.
   r.Register<Animation::DragonAnimator>("DragonAnimator");
   r.Register<Animation::FarmerAnimator>("FarmerAnimator");
+  r.Register<Animation::WingBeat>("WingBeat");
   r.Register<Animation::FireDistributor>("FireDistributor");
   r.Register<GlobalSpeedChanger>("GlobalSpeedChanger");
   r.Register<MainTruckEffect>("MainTruckEffect");
@@ -174,7 +179,8 @@ ComponentRegistry MakeGameComponents() {
   // Analytics.
   r.Register<Ads::CustomAnalytics>("CustomAnalytics");
   // Enumeration fields, by their value names in order.
-  r.AddEnumNames("MeshRenderer", "shape", {"Box", "Sphere", "Cylinder", "Cone", "Plane"});
+  r.AddEnumNames("MeshRenderer", "shape", {"Box", "Sphere", "Cylinder", "Cone", "Plane", "Disc", "Wedge"});
+  r.AddEnumNames("Canvas", "renderMode", {"ScreenSpaceOverlay", "WorldSpace"});
   for (const char* unit : {"Dragon", "Farmer"}) r.AddEnumNames(unit, "endOfPathMode", {"Loop", "Reverse", "Stop"});
   return r;
 }

@@ -352,7 +352,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "scenes/a.json: A: unknown key \"position\" (an object takes name, parent, active, layer, template, "
                   "components)"},
         FaultCase{"UnknownEnumName", Scene(R"([{"name": "A", "components": [{"type": "MeshRenderer", "shape": "Cube"}]}])"),
-                  "scenes/a.json: A/MeshRenderer.shape: \"Cube\" is not one of Box, Sphere, Cylinder, Cone, Plane"},
+                  "scenes/a.json: A/MeshRenderer.shape: \"Cube\" is not one of Box, Sphere, Cylinder, Cone, Plane, Disc, Wedge"},
         FaultCase{"LayerOutOfRange", Scene(R"([{"name": "A", "layer": 32}])"),
                   "scenes/a.json: A.layer: must be a layer number 0..31, not 32"},
         FaultCase{"ActiveNotABool", Scene(R"([{"name": "A", "active": 1}])"),

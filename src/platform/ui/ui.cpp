@@ -41,7 +41,11 @@ void Text::DeclareFields(FieldVisitor& fields) {
   fields("fontSize", fontSize);
 }
 
-void Canvas::DeclareFields(FieldVisitor& fields) { fields("sortingOrder", sortingOrder); }
+void Canvas::DeclareFields(FieldVisitor& fields) {
+  fields("sortingOrder", sortingOrder);
+  fields("renderMode", renderMode);
+  fields("worldUnitsPerUiUnit", worldUnitsPerUiUnit);
+}
 
 Vector3 RectTransform::localPosition() const { return transform()->localPosition(); }
 void RectTransform::setLocalPosition(Vector3 p) { transform()->setLocalPosition(p); }

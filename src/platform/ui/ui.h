@@ -49,7 +49,15 @@ class Text : public Component {
 
 class Canvas : public Component {
  public:
+  // Over the screen (the HUD), or standing in the world at its object's transform (the floating
+  // income amounts), drawn with the world and facing where its transform turns it.
+  enum class RenderMode : int32_t { ScreenSpaceOverlay, WorldSpace };
+
   int32_t sortingOrder = 0;  // higher draws on top; 0
+  RenderMode renderMode = RenderMode::ScreenSpaceOverlay;  // ScreenSpaceOverlay
+  // World units of one UI unit (a point of font size, a unit of sizeDelta) in a world-space
+  // canvas; 0.05.
+  float worldUnitsPerUiUnit = 0.05f;
 
   void DeclareFields(FieldVisitor& fields) override;
 };
