@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <functional>
 #include <iostream>
 
 #include "app/command_line.h"
@@ -17,6 +18,7 @@
 #include "content/data_error.h"
 #include "platform/log/log.h"
 #include "platform/prefs/sqlite_prefs.h"
+#include "platform/time/time.h"
 
 namespace Pelmora::App {
 
@@ -101,6 +103,9 @@ int RunSave(const CommandLine& line) {
   return kExitOk;
 }
 
+// 2026-01-01 00:00 UTC, in seconds since 1970.
+constexpr double kScriptClockStart = 1767225600;
+
 // With a window that takes a picture (--screenshot), the picture is taken where the script ends.
 int RunScriptCommand(const CommandLine& line, WindowFrontEnd* window) {
   std::vector<ScriptCommand> commands = LoadScript(line.scriptFile.string());
@@ -109,7 +114,11 @@ int RunScriptCommand(const CommandLine& line, WindowFrontEnd* window) {
   GameSave save;
   if (line.saveDir) save = OpenSaveForGame(line, limits);
   QuietLog();
-  GameSession session(setup, SessionOptions{line.seed, std::move(save.store), {}});
+  // A script on the in-memory store runs on a clock of its own, so that its dumps repeat: a fixed
+  // date plus the game's real time (`away` moves it). On a save folder, the system clock.
+  std::function<double()> clock;
+  if (!line.saveDir) clock = [] { return kScriptClockStart + Platform::Time::unscaledTime(); };
+  GameSession session(setup, SessionOptions{line.seed, std::move(save.store), {}, std::move(clock)});
   RunScript(commands, line.scriptFile.string(), session, std::cout, std::cerr);
   int code = kExitOk;
   if (window) {
@@ -137,7 +146,7 @@ int RunPlay(const CommandLine& line, WindowFrontEnd* window) {
       }
       QuietLog();
       GameSession session(setup, SessionOptions{line.seed, std::move(save.store),
-                                                window->InMemory() ? fs::path() : Folder(line).dir() / "analytics.jsonl"});
+                                                window->InMemory() ? fs::path() : Folder(line).dir() / "analytics.jsonl", {}});
       int code = window->Play(session);
       return save.lock.held() ? FinishGame(code) : code;
     }
@@ -146,7 +155,7 @@ int RunPlay(const CommandLine& line, WindowFrontEnd* window) {
   GameSave save = OpenSaveForGame(line, limits);
   bool interactive = IsTerminal(stdin) && IsTerminal(stdout);
   QuietLog();
-  GameSession session(setup, SessionOptions{line.seed, std::move(save.store), Folder(line).dir() / "analytics.jsonl"});
+  GameSession session(setup, SessionOptions{line.seed, std::move(save.store), Folder(line).dir() / "analytics.jsonl", {}});
   return FinishGame(PlayRealTime(session, interactive));
 }
 

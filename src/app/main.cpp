@@ -62,6 +62,7 @@ class Window : public App::WindowFrontEnd {
         case 'M': session.Click(App::HudButton::Merge); break;
         case ' ': session.TapBoost(); break;
         case '\n': session.Click(App::HudButton::Play); break;
+        case 'C': session.Click(App::HudButton::Collect); break;
         default: break;
       }
     };

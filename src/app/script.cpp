@@ -54,6 +54,25 @@ std::string ParseDuration(const std::string& text, int64_t& frames) {
   return expect;
 }
 
+// "2h", "45m", "90s", "1.5d" (or with a leading '-': back) as seconds; an error text when it is none.
+std::string ParseClockTime(const std::string& text, double& seconds) {
+  const std::string expect = "a time like 2h, 45m, 90s or 1d, not '" + text + "'";
+  if (text.size() < 2) return expect;
+  double unit = 0;
+  switch (text.back()) {
+    case 's': unit = 1; break;
+    case 'm': unit = 60; break;
+    case 'h': unit = 3600; break;
+    case 'd': unit = 86400; break;
+    default: return expect;
+  }
+  double n = 0;
+  if (!ParseNumber(text.substr(0, text.size() - 1), n)) return expect;
+  if (std::fabs(n * unit) > kMaxWaitSeconds) return "'" + text + "' is longer than 10000 hours";
+  seconds = n * unit;
+  return "";
+}
+
 // Parses one line's words into `command`; an error text when the line is bad.
 std::string ParseLine(const std::vector<std::string>& w, ScriptCommand& command) {
   const std::string& verb = w[0];
@@ -64,15 +83,15 @@ std::string ParseLine(const std::vector<std::string>& w, ScriptCommand& command)
   }
   if (verb == "click") {
     command.kind = ScriptCommand::Kind::Click;
-    if (w.size() != 2) return "click needs one of add-dragon, income, arena, merge, play";
+    if (w.size() != 2) return "click needs one of add-dragon, income, arena, merge, play, collect";
     for (HudButton b : {HudButton::AddDragon, HudButton::Income, HudButton::Arena, HudButton::Merge, HudButton::Play,
-                         HudButton::NextVillage}) {
+                        HudButton::NextVillage, HudButton::Collect}) {
       if (w[1] == HudButtonName(b)) {
         command.button = b;
         return "";
       }
     }
-    return "click needs one of add-dragon, income, arena, merge, play, not '" + w[1] + "'";
+    return "click needs one of add-dragon, income, arena, merge, play, collect, not '" + w[1] + "'";
   }
   if (verb == "tap") {
     command.kind = ScriptCommand::Kind::TapBoost;
@@ -105,12 +124,17 @@ std::string ParseLine(const std::vector<std::string>& w, ScriptCommand& command)
     if (command.amount > 1e300) return "money '" + w[1] + "' is too large";
     return "";
   }
+  if (verb == "away") {
+    command.kind = ScriptCommand::Kind::Away;
+    if (w.size() != 2) return "away needs one time, like 'away 2h', 'away 45m' or 'away 90s'";
+    return ParseClockTime(w[1], command.amount);
+  }
   if (verb == "dump") {
     command.kind = ScriptCommand::Kind::Dump;
     if (w.size() != 1) return "dump takes nothing after it";
     return "";
   }
-  return "unknown command '" + verb + "' (wait, click, tap boost, money, dump)";
+  return "unknown command '" + verb + "' (wait, click, tap boost, money, away, dump)";
 }
 
 std::string JoinLines(const std::vector<std::string>& lines) {
@@ -128,6 +152,7 @@ const char* HudButtonName(HudButton button) {
     case HudButton::Arena: return "arena";
     case HudButton::Merge: return "merge";
     case HudButton::Play: return "play";
+    case HudButton::Collect: return "collect";
     case HudButton::NextVillage: return "next-village";
   }
   return "play";
@@ -190,6 +215,9 @@ void RunScript(const std::vector<ScriptCommand>& commands, const std::string& so
       }
       case ScriptCommand::Kind::Money:
         session.SetMoney(c.amount);
+        break;
+      case ScriptCommand::Kind::Away:
+        session.MoveClock(c.amount);
         break;
       case ScriptCommand::Kind::Dump:
         out << session.Dump().dump() << "\n";

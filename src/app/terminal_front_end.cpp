@@ -13,6 +13,8 @@
 
 #include "app/command_line.h"
 #include "app/income_meter.h"
+#include "core/math_helper.h"
+#include "hud/offline_earnings.h"
 #include "platform/log/log.h"
 #include "platform/prefs/prefs_store.h"
 
@@ -100,7 +102,11 @@ bool StopSignals::requested() { return g_stop != 0; }
 std::string StatusLine(GameSession& session, double incomePerMinute, size_t width) {
   std::string state = session.GameState();
   std::string line;
-  if (state == "MainMenu") {
+  double awaySeconds = 0, awayAmount = 0;
+  if (session.AwayEarnings(awaySeconds, awayAmount)) {
+    line = "Welcome back! Away " + OfflineEarnings::DurationText(awaySeconds) + ": +" +
+           HCPelmoraCore::MathHelper::ToAmericanMoneyStringFormat(awayAmount, 1, 1, false) + "  [c] collect  [q] quit";
+  } else if (state == "MainMenu") {
     line = "Pelmora  [p] play  [q] quit";
   } else {
     ProgressSample p = session.Progress();
@@ -159,6 +165,7 @@ int PlayRealTime(GameSession& session, bool interactive) {
         case 'a': clicked |= session.Click(HudButton::Arena); break;
         case 'm': clicked |= session.Click(HudButton::Merge); break;
         case 'p': session.Click(HudButton::Play); break;
+        case 'c': clicked |= session.Click(HudButton::Collect); break;
         case 'n': session.Click(HudButton::NextVillage); break;
         case ' ': session.TapBoost(); break;
         case 'q': case 'Q': session.Quit(); break;

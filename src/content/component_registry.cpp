@@ -19,6 +19,7 @@
 #include "hud/global_speed_changer.h"
 #include "hud/income_rate_text.h"
 #include "hud/money_counter.h"
+#include "hud/offline_earnings.h"
 #include "hud/pool_manager.h"
 #include "hud/purchase_buttons.h"
 #include "hud/tap_button.h"
@@ -161,6 +162,7 @@ ComponentRegistry MakeGameComponents() {
   r.Register<IncomeRateText>("IncomeRateText");
   r.Register<TapButton>("TapButton");
   r.Register<UIManager>("UIManager");
+  r.Register<OfflineEarnings>("OfflineEarnings");
   r.Register<Animation::UIMoneyAnouncer>("UIMoneyAnouncer");
   // Effects.
   r.Register<Animation::DragonAnimator>("DragonAnimator");

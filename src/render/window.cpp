@@ -282,6 +282,7 @@ void RunWindow(const WindowOptions& options, WindowSession& session) {
             case SDLK_i: key('I'); break;
             case SDLK_a: key('A'); break;
             case SDLK_m: key('M'); break;
+            case SDLK_c: key('C'); break;
             case SDLK_SPACE: key(' '); break;
             case SDLK_RETURN:
             case SDLK_KP_ENTER: key('\n'); break;

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "app/bot.h"
+#include "app/game_content.h"
 #include "app/report_writers.h"
 #include "platform/log/log.h"
 #include "support/temp_dir.h"

@@ -78,6 +78,28 @@ TEST(VillageSession, TheFirstMinutesOfANewGame) {
   EXPECT_EQ(Play(kFirstMinutes, 1), dumps);
 }
 
+TEST(VillageSession, AwayMovesTheClockAndTheWelcomeBackPanelPaysOnCollect) {
+  std::vector<json> d = Lines(Play("wait 4s\n"
+                                   "click play\n"
+                                   "wait 20s\n"
+                                   "dump\n"
+                                   "away 2h\n"
+                                   "wait 1f\n"
+                                   "dump\n"
+                                   "click collect\n"
+                                   "dump\n",
+                                   1));
+  ASSERT_EQ(d.size(), 3u);
+  EXPECT_EQ(d[0]["offline"], json({{"seconds", 0.0}, {"amount", 0.0}, {"claimed", false}}));
+  EXPECT_NEAR(d[1]["offline"]["seconds"].get<double>(), 7200, 1);
+  const double amount = d[1]["offline"]["amount"];
+  EXPECT_GT(amount, 1000) << "a tier-1 dragon for two hours";
+  EXPECT_FALSE(d[1]["offline"]["claimed"]);
+  EXPECT_DOUBLE_EQ(d[2]["money"].get<double>(), d[1]["money"].get<double>() + amount);
+  EXPECT_TRUE(d[2]["offline"]["claimed"]);
+  EXPECT_EQ(d[2]["analytics"].back()["name"], "offline_earnings_claimed");
+}
+
 // The announcements as a player sees them through the first merge and the first boost: the
 // merge banner comes with the purchase and goes as the merged dragon arrives; the first play's
 // tap prompt shows until the first boost.

@@ -221,6 +221,9 @@ TEST_P(DataFaultTest, IsNamedWithItsPlace) {
   }
 }
 
+// An object whose component reads the away rules of offline.json.
+const char* const kAwayRulesUser = R"([{"name": "A", "components": [{"type": "OfflineEarnings", "offlineData": "offline.json"}]}])";
+
 // One scene file holding `objects` (the text of a JSON list).
 Files Scene(const std::string& objects) { return {{"scenes/a.json", "{\"objects\": " + objects + "}"}}; }
 
@@ -414,7 +417,15 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"SceneFileMissing", {}, "scenes.json: scenes[0].file: \"scenes/a.json\" does not exist"},
         FaultCase{"SceneListEntryIncomplete", {{"scenes.json", R"({"scenes": [{"name": "Village"}]})"}},
                   "scenes.json: scenes[0]: must be {\"name\": text, \"file\": scene file name}"},
-        FaultCase{"SceneListEmpty", {{"scenes.json", R"({"scenes": []})"}}, "scenes.json: scenes: lists no scene"}),
+        FaultCase{"SceneListEmpty", {{"scenes.json", R"({"scenes": []})"}}, "scenes.json: scenes: lists no scene"},
+        FaultCase{"AwayCapNegative", Plus(Scene(kAwayRulesUser), {{"offline.json", R"({"capHours": -1})"}}),
+                  "offline.json: capHours: must be a number from 0 to 8760 (hours), not -1"},
+        FaultCase{"AwayShareAboveOne", Plus(Scene(kAwayRulesUser), {{"offline.json", R"({"capHours": 8, "incomeShare": 2})"}}),
+                  "offline.json: incomeShare: must be a number from 0 to 1, not 2"},
+        FaultCase{"AwayMinimumAText", Plus(Scene(kAwayRulesUser), {{"offline.json", R"({"capHours": 8, "minimumSeconds": "1m"})"}}),
+                  "offline.json: minimumSeconds: must be a number from 0 to 86400 (seconds), not \"1m\""},
+        FaultCase{"AwayUnknownRule", Plus(Scene(kAwayRulesUser), {{"offline.json", R"({"capHours": 8, "capMinutes": 5})"}}),
+                  "offline.json: capMinutes: is not an away rule (capHours, incomeShare, minimumSeconds)"}),
     [](const ::testing::TestParamInfo<FaultCase>& param) { return std::string(param.param.name); });
 
 TEST(DataCheckTest, ReportsEveryFaultAtOnce) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/log/log.h"
+#include "platform/time/wall_clock.h"
 
 namespace Pelmora::Platform {
 
@@ -58,7 +59,7 @@ uint32_t BigEndian(const unsigned char* p, int bytes) {
 }  // namespace
 
 std::string SaveFileStamp() {
-  std::time_t now = std::time(nullptr);
+  auto now = static_cast<std::time_t>(WallClock::Now());
   std::tm tm{};
   gmtime_r(&now, &tm);
   char buf[32];
