@@ -87,6 +87,7 @@ GameSession::GameSession(const SceneSetup& setup, SessionOptions options) {
     UseEventLog(options.eventLog.string());
   }
   Random::InitState(options.seed);
+  _sceneLoaded = SceneManager::sceneLoaded().Add([this](Scene&) { _loadedAt = Time::frameCount(); });
   setup();
 }
 
@@ -132,13 +133,20 @@ Button* GameSession::ButtonOf(HudButton which) {
 
 bool GameSession::Click(HudButton which) {
   Button* b = ButtonOf(which);
-  return b && !quit() && b->Click();
+  return b && !quit() && b->TakesClicks() && b->Click();
 }
+
+bool GameSession::Ready(HudButton which) {
+  Button* b = ButtonOf(which);
+  return b && b->onClick.Count() > 0;
+}
+
+bool GameSession::Starting() const { return SceneManager::isLoading() || Time::frameCount() <= _loadedAt; }
 
 bool GameSession::TapBoost() {
   GlobalSpeedChanger* boost = Find(_boost);
   Button* button = boost ? boost->speedChangeButton.Get() : nullptr;
-  return button && !quit() && button->Click();
+  return button && !quit() && button->TakesClicks() && button->Click();
 }
 
 void GameSession::SetMoney(double amount) {
@@ -227,7 +235,7 @@ ButtonView GameSession::View(HudButton which) {
     v.state = "missing";
     return v;
   }
-  bool takes = button->interactable && Shown(button);
+  bool takes = button->TakesClicks();
   v.state = maxed ? "maxed" : blocked ? "blocked" : noPair ? "no-pair" : takes ? "active" : "inactive";
   v.levelText = ShownText(levelText);
   if (base) v.costText = ShownText(base->costText.Get());

@@ -17,6 +17,7 @@
 
 #include "app/script.h"
 #include "app/sim_result.h"
+#include "platform/engine/event.h"
 #include "platform/engine/object.h"
 #include "platform/prefs/prefs_store.h"
 
@@ -82,6 +83,12 @@ class GameSession {
 
   // A player's click on a button; false when the button is absent, hidden or not interactable.
   bool Click(HudButton button);
+  // Whether `button` is there and set up: present, with its listeners added (a scene that is still
+  // starting has its buttons before it wires them, and a click then would reach no one).
+  bool Ready(HudButton button);
+  // Whether the game is still getting its scene up: a load under way, or a scene loaded whose
+  // components have not started (they start at the next frame).
+  bool Starting() const;
   // One tap on the boost button; false when it did not take it.
   bool TapBoost();
   // Sets the money counter to `amount` (the HUD refreshes and the money is saved).
@@ -118,6 +125,8 @@ class GameSession {
   Platform::Ref<CameraManager> _camera;
   Platform::Ref<Animation::FireDistributor> _fire;
   Platform::Ref<UI::MainMenuUI> _menu;
+  Platform::Subscription _sceneLoaded;  // notes _loadedAt
+  int64_t _loadedAt = -1;               // the frame count when a scene was last loaded; -1
 };
 
 }  // namespace Pelmora::App

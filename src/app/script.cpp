@@ -15,6 +15,7 @@ namespace {
 constexpr double kFramesPerSecond = 60;
 constexpr uintmax_t kMaxScriptBytes = 16u << 20;
 constexpr double kMaxWaitSeconds = 10000.0 * 3600;  // ten thousand hours
+constexpr int64_t kMaxButtonWaitFrames = 60 * 60;     // a click waits for its button at most 60 s
 
 std::vector<std::string> Words(const std::string& line) {
   std::vector<std::string> words;
@@ -172,11 +173,23 @@ void RunScript(const std::vector<ScriptCommand>& commands, const std::string& so
       case ScriptCommand::Kind::Wait:
         session.Step(c.frames);
         break;
-      case ScriptCommand::Kind::Click:
+      case ScriptCommand::Kind::Click: {
+        // While the game is still getting its scene up, a button that is not there yet (or not
+        // wired yet) is waited for, at most 60 s, and the wait is told; a click then either acts
+        // or is a note.
+        int64_t waited = 0;
+        while (!session.Ready(c.button) && session.Starting() && waited < kMaxButtonWaitFrames && !session.quit()) {
+          session.Step(1);
+          ++waited;
+        }
+        if (waited > 0 && session.Ready(c.button)) {
+          note(c, "waited " + std::to_string(waited) + " frames for the " + HudButtonName(c.button) + " button");
+        }
         if (!session.Click(c.button)) {
           note(c, std::string("the ") + HudButtonName(c.button) + " button did not take the click");
         }
         break;
+      }
       case ScriptCommand::Kind::TapBoost: {
         int taken = 0;
         for (int i = 0; i < c.taps; ++i) {

@@ -2,6 +2,7 @@
 
 #include "platform/engine/game_object.h"
 #include "platform/engine/scene_manager.h"
+#include "platform/ui/canvas_group.h"
 
 namespace Pelmora::Platform {
 
@@ -18,6 +19,16 @@ bool Button::Click() {
     // A listener may load a scene, which would free this button while its event is raised.
     SceneManager::LoadDeferral deferral;
     onClick.Raise();
+  }
+  return true;
+}
+
+bool Button::TakesClicks() const {
+  if (!interactable || !isActiveAndEnabled()) return false;
+  for (const Transform* t = transform(); t; t = t->parent()) {
+    for (const CanvasGroup* g : t->gameObject()->GetComponents<CanvasGroup>()) {
+      if (g->enabled() && (!g->interactable || !g->blocksRaycasts)) return false;
+    }
   }
   return true;
 }
