@@ -116,6 +116,17 @@ std::string StatusLine(GameSession& session, double incomePerMinute, size_t widt
   return line;
 }
 
+void StepAndMeasureIncome(GameSession& session, IncomeMeter& income, float seconds) {
+  // The frame after a load starts the scene's components; a frame during a load may load it.
+  bool starting = session.Starting();
+  session.StepRealTime(seconds);
+  if (starting || session.Starting()) {
+    income.Reset(session.Money());
+  } else {
+    income.Observe(session.Money(), seconds);
+  }
+}
+
 int PlayRealTime(GameSession& session, bool interactive) {
   using Clock = std::chrono::steady_clock;
   std::optional<RawTerminal> terminal;
@@ -145,8 +156,7 @@ int PlayRealTime(GameSession& session, bool interactive) {
     // A stalled machine does not make the game jump: at most 0.1 s per frame.
     float seconds = std::min(0.1f, std::chrono::duration<float>(now - last).count());
     last = now;
-    session.StepRealTime(seconds);
-    income.Observe(session.Money(), seconds);
+    StepAndMeasureIncome(session, income, seconds);
     if (!interactive) continue;
     bool clicked = false;
     for (int key; (key = RawTerminal::ReadKey()) != 0;) {
