@@ -102,7 +102,9 @@ int RunScriptCommand(const CommandLine& line, WindowFrontEnd* window) {
   std::unique_ptr<Platform::PrefsBackend> store;
   if (line.saveDir) store = OpenSaveForGame(line);
   QuietLog();
-  GameSession session(setup, SessionOptions{line.seed, std::move(store), {}});
+  // With a save folder a script plays as `play` does: its analytics go to the folder's event log.
+  fs::path eventLog = line.saveDir ? Folder(line).dir() / "analytics.jsonl" : fs::path();
+  GameSession session(setup, SessionOptions{line.seed, std::move(store), eventLog});
   RunScript(commands, line.scriptFile.string(), session, std::cout, std::cerr);
   if (window) return window->Play(session);
   return kExitOk;

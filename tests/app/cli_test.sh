@@ -50,6 +50,11 @@ echo '{"format": "pelmora-save", "version": 1, "values": {"ARENA_LEVEL": 1, "Cur
 grep -q '"Currency": "250"' "$dir/q.json" || { echo "FAILED: export after import"; cat "$dir/q.json"; fail=1; }
 expect 2 "^pelmora: there are no backups in $dir/save/backups$" "$bin" save restore 1 --save-dir "$dir/save"
 
+# A script with a save folder keeps the folder's analytics event log, as play does.
+printf 'click play\nwait 5s\n' >"$dir/play.txt"
+"$bin" script "$dir/play.txt" --save-dir "$dir/scripted" >/dev/null 2>&1 || { echo "FAILED: script --save-dir"; fail=1; }
+[ -s "$dir/scripted/analytics.jsonl" ] || { echo "FAILED: script --save-dir wrote no analytics.jsonl"; ls "$dir/scripted"; fail=1; }
+
 # Headless play ends cleanly on SIGTERM; the next start backs the save up.
 for start in 1 2; do
   play_then_stop "$dir/play"
