@@ -70,12 +70,12 @@ size_t TerminalWidth() {
 }
 
 std::string Short(const ButtonView& v) {
-  if (v.state == "missing") return "--";
-  if (v.state == "maxed") return "max";
-  if (v.state == "blocked") return "full";
-  if (v.state == "no-pair") return "no pair";
+  if (v.state == ButtonShows::Missing) return "--";
+  if (v.state == ButtonShows::Maxed) return "max";
+  if (v.state == ButtonShows::Blocked) return "full";
+  if (v.state == ButtonShows::NoPair) return "no pair";
   std::string price = v.costText.empty() ? "?" : v.costText;
-  return price + (v.state == "active" ? " *" : "");
+  return price + (v.state == ButtonShows::Active ? " *" : "");
 }
 
 }  // namespace

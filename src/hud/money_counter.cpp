@@ -1,12 +1,18 @@
 #include "hud/money_counter.h"
 
 #include "core/math_helper.h"
+#include "economy/progress.h"
 
 using Pelmora::HCPelmoraCore::MathHelper;
 
-void MoneyCounter::setMoney(double value) {
-  _money = value;
-  if (moneyText) moneyText->text = MathHelper::ToAmericanMoneyStringFormat(value, 1, 1, true);
+void MoneyCounter::Awake() { _walletChanged = Progress::wallet().OnChanged.Add<&MoneyCounter::Show>(this); }
+
+double MoneyCounter::Money() const { return Progress::wallet().Money(); }
+
+void MoneyCounter::setMoney(double value) { Progress::wallet().SetMoney(value); }
+
+void MoneyCounter::Show() {
+  if (moneyText) moneyText->text = MathHelper::ToAmericanMoneyStringFormat(Money(), 1, 1, true);
   OnMoneyAmountChanged.Raise();
 }
 
