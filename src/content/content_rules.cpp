@@ -6,6 +6,8 @@
 #include "camera/camera_mover.h"
 #include "effects/fire_distributor.h"
 #include "hud/ui_manager.h"
+#include "shell/level_manager.h"
+#include "world/track_path.h"
 #include "world/dragon_spawner.h"
 #include "world/tracks_merge_controller.h"
 
@@ -53,7 +55,7 @@ void CheckPerArena(size_t entries, size_t arenas, const std::string& where, cons
 
 }  // namespace
 
-void CheckSceneRules(const BuiltObjects& built, const std::string& file, Faults& faults) {
+void CheckSceneRules(const BuiltObjects& built, const std::string& file, int sceneCount, Faults& faults) {
   // By name path, so that the faults come out in the same order every time.
   std::vector<std::pair<std::string, const Platform::GameObject*>> objects;
   for (const auto& [go, path] : built.pathOf) objects.emplace_back(path, go);
@@ -89,6 +91,23 @@ void CheckSceneRules(const BuiltObjects& built, const std::string& file, Faults&
       } else if (auto* mover = dynamic_cast<const CameraMover*>(c.get())) {
         CheckPerArena(mover->cameraPoints.size(), ArenasOf(mover->gameBalanceManager), path + "/CameraMover.cameraPoints",
                       "positions", file, faults);
+      } else if (auto* levels = dynamic_cast<const Managers::LevelManager*>(c.get())) {
+        // A level is the scene one past its entry (the loading scene is build number 0).
+        std::string where = path + "/LevelManager.playableLevel";
+        if (levels->playableLevel.empty()) faults.Add(file, where, "lists no level: the game would have none to load");
+        for (size_t i = 0; i < levels->playableLevel.size(); ++i) {
+          int32_t level = levels->playableLevel[i];
+          if (level < 0 || level + 1 >= sceneCount) {
+            faults.Add(file, where + "[" + std::to_string(i) + "]",
+                       std::to_string(level) + " names no scene (build number " + std::to_string(int64_t{level} + 1) +
+                           "; scenes.json lists " + std::to_string(sceneCount) + ")");
+          }
+        }
+      } else if (auto* track = dynamic_cast<const TrackPath*>(c.get())) {
+        if (track->maxTracksCount < 0) {
+          faults.Add(file, path + "/TrackPath.maxTracksCount",
+                     std::to_string(track->maxTracksCount) + " is negative (0 is a path that is always full)");
+        }
       } else if (auto* fire = dynamic_cast<const Animation::FireDistributor*>(c.get())) {
         CheckPerArena(fire->locationFires.size(), ArenasOf(fire->gameBalanceManager),
                       path + "/FireDistributor.locationFires", "fire sets", file, faults);
