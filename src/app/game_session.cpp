@@ -1,5 +1,7 @@
 #include "app/game_session.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cassert>
 
 #include "camera/camera_manager.h"
@@ -341,8 +343,9 @@ json GameSession::Dump() {
   if (auto* recorder = dynamic_cast<AnalyticsRecorder*>(&AnalyticsServices::app())) {
     for (const auto& e : recorder->appEvents()) {
       json parameters = json::object();
-      for (const auto& [name, value] : e.parameters) {
-        std::visit([&](const auto& v) { parameters[name] = v; }, value);
+      for (const auto& parameter : e.parameters) {
+        const std::string& name = parameter.first;  // a plain name: clang 14 captures no binding
+        std::visit([&](const auto& v) { parameters[name] = v; }, parameter.second);
       }
       events.push_back({{"name", e.name}, {"parameters", parameters}});
     }

@@ -105,7 +105,13 @@ std::string StatusLine(GameSession& session, double incomePerMinute, size_t widt
     ProgressSample p = session.Progress();
     char income[64];
     std::snprintf(income, sizeof income, "%.0f/min", incomePerMinute);
-    line = "$" + session.MoneyText() + " +" + income + " | dragons";
+    // Appended piece by piece: GCC 12 takes a sum of string literals and strings for an
+    // overlapping copy (-Wrestrict).
+    line = "$";
+    line += session.MoneyText();
+    line += " +";
+    line += income;
+    line += " | dragons";
     for (int d : p.dragons) line += " " + std::to_string(d);
     line += " | [d] dragon " + Short(session.View(HudButton::AddDragon)) + " [i] income " +
             Short(session.View(HudButton::Income)) + " [a] arena " + Short(session.View(HudButton::Arena)) +

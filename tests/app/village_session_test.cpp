@@ -1,6 +1,7 @@
 // Scripted sessions of the default village, as `pelmora script` plays them.
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <sstream>
 
