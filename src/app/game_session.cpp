@@ -13,6 +13,8 @@
 #include "effects/global_speed_controller.h"
 #include "hud/money_counter.h"
 #include "hud/purchase_buttons.h"
+#include "hud/tap_button.h"
+#include "hud/ui_money_anouncer.h"
 #include "hud/ui_manager.h"
 #include "platform/analytics/analytics_recorder.h"
 #include "platform/analytics/event_log.h"
@@ -21,10 +23,13 @@
 #include "platform/engine/game_object.h"
 #include "platform/engine/scene.h"
 #include "platform/engine/scene_manager.h"
+#include "platform/engine/transform.h"
+#include "platform/fx/animator.h"
 #include "platform/random/random.h"
 #include "platform/text/culture.h"
 #include "platform/time/time.h"
 #include "platform/ui/ui.h"
+#include "platform/ui/world_text.h"
 #include "shell/game_manager.h"
 #include "shell/screens.h"
 #include "world/dragon.h"
@@ -351,7 +356,33 @@ json GameSession::Dump() {
     }
   }
   d["analytics"] = events;
+  d["announcements"] = Announcements();
   return d;
+}
+
+json GameSession::Announcements() {
+  // Shown: on screen now, as the renderer would draw it (active and not fully transparent).
+  json a = json::object();
+  UIManager* ui = Find(_ui);
+  Platform::WorldText* title = ui ? ui->mergeTextEffect.Get() : nullptr;
+  Platform::Animator* merge = ui ? ui->mergeTextEffectAnimator.Get() : nullptr;
+  a["merge"] = {{"shown", title && title->gameObject()->activeInHierarchy() && title->color.a > 0},
+                {"state", merge ? merge->currentState() : ""},
+                {"playing", merge && merge->isPlaying()},
+                {"level", ui && ui->leveltext ? ui->leveltext->text : ""}};
+  std::vector<TapButton*> prompts = FindAll<TapButton>();
+  Platform::Animator* tap = prompts.empty() ? nullptr : prompts.front()->mainAnimator.Get();
+  bool tapShown = false;
+  if (tap) {
+    for (const Platform::Transform* child : tap->transform()->children()) {
+      tapShown = tapShown || child->gameObject()->activeInHierarchy();
+    }
+  }
+  a["tapPrompt"] = {{"shown", tapShown}, {"state", tap ? tap->currentState() : ""}};
+  int money = 0;
+  for (Animation::UIMoneyAnouncer* m : FindAll<Animation::UIMoneyAnouncer>()) money += m->gameObject()->activeInHierarchy() ? 1 : 0;
+  a["money"] = money;
+  return a;
 }
 
 }  // namespace Pelmora::App

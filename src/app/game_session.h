@@ -115,6 +115,9 @@ class GameSession {
 
   // Everything a dump shows, as one JSON object.
   nlohmann::json Dump();
+  // The announcements on screen: the merge announcement (shown, its animator's state, whether
+  // it plays, its level text), the tap prompt (shown, state) and the money announcers shown.
+  nlohmann::json Announcements();
 
  private:
   // The first component of type T in the running scenes (inactive objects included), cached.

@@ -6,6 +6,7 @@
 #include "camera/camera_mover.h"
 #include "effects/fire_distributor.h"
 #include "hud/ui_manager.h"
+#include "platform/fx/animator.h"
 #include "shell/level_manager.h"
 #include "world/track_path.h"
 #include "world/dragon_spawner.h"
@@ -55,7 +56,19 @@ void CheckPerArena(size_t entries, size_t arenas, const std::string& where, cons
 
 }  // namespace
 
+void CheckAnimators(const BuiltObjects& built, const std::string& file, Faults& faults) {
+  std::vector<std::pair<std::string, const Platform::GameObject*>> objects;
+  for (const auto& [go, path] : built.pathOf) objects.emplace_back(path, go);
+  std::sort(objects.begin(), objects.end());
+  for (const auto& [path, go] : objects) {
+    for (const Platform::Animator* animator : go->GetComponents<Platform::Animator>()) {
+      for (const std::string& fault : animator->CheckBindings()) faults.AddLine(file + ": " + path + "/Animator." + fault);
+    }
+  }
+}
+
 void CheckSceneRules(const BuiltObjects& built, const std::string& file, int sceneCount, Faults& faults) {
+  CheckAnimators(built, file, faults);
   // By name path, so that the faults come out in the same order every time.
   std::vector<std::pair<std::string, const Platform::GameObject*>> objects;
   for (const auto& [go, path] : built.pathOf) objects.emplace_back(path, go);

@@ -16,4 +16,9 @@ namespace Pelmora::Content {
 // level manager names one of the `sceneCount` scenes; no path has a negative capacity.
 void CheckSceneRules(const BuiltObjects& built, const std::string& file, int sceneCount, Faults& faults);
 
+// Every Animator's states against the objects below it: each curve of each state's clip names
+// an object that is there and a property that object can take; the default state is one of the
+// states. Part of CheckSceneRules; templates are checked on their own when built.
+void CheckAnimators(const BuiltObjects& built, const std::string& file, Faults& faults);
+
 }  // namespace Pelmora::Content

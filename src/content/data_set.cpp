@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "content/balance_loader.h"
+#include "content/clip_loader.h"
 #include "content/content_rules.h"
 #include "content/json_text.h"
 #include "content/scene_file_builder.h"
@@ -89,6 +90,7 @@ class DataSet::Context : public BuildContext {
     _templateRoots[file] = {};
     BuiltObjects built = BuildFile(*this, file, _owner._templates, nullptr, stack, true);
     _templateRoots[file] = {built.root, built.readFault};
+    if (built.root) CheckAnimators(built, file, *_faults);
     if (!built.root) fault = built.readFault;
     return built.root;
   }
@@ -100,6 +102,19 @@ class DataSet::Context : public BuildContext {
     if (!doc) {
       fault = readFault;
       return false;
+    }
+    if (LooksLikeClip(*doc)) {
+      const Platform::AnimationClip* clip = Clip(file, *doc);
+      if (!clip) {
+        fault = "";
+        return false;
+      }
+      // The clip's own type is const; the reference takes it as it is.
+      if (!static_cast<const Platform::AssetOps*>(field.ops)->set(field.ptr, const_cast<Platform::AnimationClip*>(clip))) {
+        fault = "is an animation clip, which does not fit this field";
+        return false;
+      }
+      return true;
     }
     const bool catalogue = doc->is_object() && doc->contains("tracks");
     Platform::DataAsset* asset = catalogue ? static_cast<Platform::DataAsset*>(MutableCatalogue(file, fault))
@@ -117,6 +132,12 @@ class DataSet::Context : public BuildContext {
   const TracksData* UnitCatalogue(const std::string& file, std::string& fault) { return MutableCatalogue(file, fault); }
 
  private:
+  // The clip of `file`, read once; null (its faults reported once) when it is not sound.
+  const Platform::AnimationClip* Clip(const std::string& file, const json& doc) {
+    if (auto it = _clips.find(file); it != _clips.end()) return it->second.get();
+    return (_clips[file] = LoadAnimationClip(doc, file, *_faults)).get();
+  }
+
   GameBalanceData* MutableTable(const std::string& file, std::string& fault) {
     if (auto it = _tables.find(file); it != _tables.end()) {
       if (!it->second) fault = "";
@@ -202,6 +223,7 @@ class DataSet::Context : public BuildContext {
   std::map<std::string, TemplateEntry> _templateRoots;
   std::map<std::string, std::unique_ptr<GameBalanceData>> _tables;
   std::map<std::string, std::unique_ptr<TracksData>> _catalogues;
+  std::map<std::string, std::unique_ptr<Platform::AnimationClip>> _clips;
 };
 
 DataSet::DataSet(std::string dataDir) : _files(std::move(dataDir)), _context(std::make_unique<Context>(*this)) {}

@@ -597,9 +597,15 @@ struct Renderer::Impl {
       Vector3 sc = sr->transform()->lossyScale();
       painter.WorldSprite(sr->sprite, sr->transform()->position(), camRight, camUp, {sc.x, sc.y}, sr->color);
     }
+    // Sprites stand in the world: shapes in front of them hide them (a halo stays behind the
+    // picture it surrounds). They write no depth, so they never hide each other.
+    Paint(viewProj);
+    painter.Clear();
     for (const WorldText* wt : texts) {
+      // At its object's scale, so that an animation can grow and shrink it.
+      float scale = std::fabs(wt->transform()->lossyScale().y);
       painter.WorldText(StripTags(wt->text), wt->transform()->position(), camRight, camUp,
-                        std::max(0.01f, wt->fontSize / 4.0f), wt->color);
+                        std::max(0.01f, wt->fontSize / 4.0f) * scale, wt->color);
     }
     glDisable(GL_DEPTH_TEST);
     Paint(viewProj);
