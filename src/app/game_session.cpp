@@ -31,7 +31,9 @@
 #include "platform/ui/ui.h"
 #include "platform/ui/world_text.h"
 #include "shell/game_manager.h"
+#include "shell/level_manager.h"
 #include "shell/screens.h"
+#include "shell/village_goal.h"
 #include "world/dragon.h"
 #include "world/farmer.h"
 #include "world/pathes_data.h"
@@ -148,6 +150,10 @@ Button* GameSession::ButtonOf(HudButton which) {
       UI::MainMenuUI* menu = Find(_menu);
       return menu ? menu->playButton.Get() : nullptr;
     }
+    case HudButton::NextVillage: {
+      UI::VictoryScreen* victory = Find(_victory);
+      return victory ? victory->nextLevelButton.Get() : nullptr;
+    }
   }
   return b ? b->button.Get() : nullptr;
 }
@@ -196,6 +202,24 @@ std::string GameSession::BoostState() {
   return boost->clicksCount() > 0 ? "armed" : "off";
 }
 
+VillageView GameSession::Village() {
+  VillageView v;
+  if (const Managers::LevelManager* levels = Managers::LevelManager::Instance()) {
+    v.count = std::max<int>(1, static_cast<int>(levels->playableLevel.size()));
+  }
+  v.index = Managers::VillageGoal::VillageIndex();
+  if (Managers::VillageGoal* goal = Find(_village)) {
+    v.name = goal->villageName;
+    v.won = goal->IsWon();
+    v.villagesWon = goal->VillagesWon();
+  }
+  if (GameBalanceManager* b = Find(_balance)) {
+    v.incomeBonus = b->incomeBonus;
+    v.table = b->balanceData.Get();
+  }
+  return v;
+}
+
 ProgressSample GameSession::Progress() {
   ProgressSample s;
   s.seconds = time();
@@ -231,6 +255,7 @@ ButtonView GameSession::View(HudButton which) {
       if (MergeButton* b = Find(_mergeButton)) base = b, levelText = b->tierText.Get();
       break;
     case HudButton::Play:
+    case HudButton::NextVillage:
       break;
   }
   Button* button = base ? base->button.Get() : ButtonOf(which);
@@ -335,6 +360,10 @@ json GameSession::Dump() {
   } else {
     d["merge"] = nullptr;
   }
+  VillageView village = Village();
+  d["village"] = {{"index", village.index},     {"count", village.count},
+                  {"name", village.name},       {"won", village.won},
+                  {"villagesWon", village.villagesWon}, {"incomeBonus", village.incomeBonus}};
   d["speedFactor"] = SpeedFactor();
   d["boost"] = BoostState();
   json fire = json::array();
@@ -348,9 +377,8 @@ json GameSession::Dump() {
   if (auto* recorder = dynamic_cast<AnalyticsRecorder*>(&AnalyticsServices::app())) {
     for (const auto& e : recorder->appEvents()) {
       json parameters = json::object();
-      for (const auto& parameter : e.parameters) {
-        const std::string& name = parameter.first;  // a plain name: clang 14 captures no binding
-        std::visit([&](const auto& v) { parameters[name] = v; }, parameter.second);
+      for (const auto& [name, value] : e.parameters) {
+        std::visit([&parameters, &name = name](const auto& v) { parameters[name] = v; }, value);
       }
       events.push_back({{"name", e.name}, {"parameters", parameters}});
     }

@@ -23,6 +23,7 @@
 #include "platform/prefs/prefs_store.h"
 
 class GameBalanceManager;
+class GameBalanceData;
 class TracksMergeController;
 class AddTrackButton;
 class IncomeButton;
@@ -38,6 +39,10 @@ class FireDistributor;
 }
 namespace Pelmora::UI {
 class MainMenuUI;
+class VictoryScreen;
+}
+namespace Pelmora::Managers {
+class VillageGoal;
 }
 
 namespace Pelmora::Platform {
@@ -63,6 +68,17 @@ struct ButtonView {
   std::string costText;   // as shown ("1.5K"); empty when hidden or absent, for people only
   Refusal refusal = Refusal::Missing;  // why the purchase would not run now; None when it would
   double price = 0;                    // what it would charge now; 0 without one
+};
+
+// The village being played, from its goal.
+struct VillageView {
+  int index = 0;          // place in the level table; 0
+  int count = 1;          // villages in the level table; 1
+  std::string name;       // as authored; "" without a village goal
+  bool won = false;       // the current village is won (the victory screen is up)
+  int villagesWon = 0;    // villages won in all
+  double incomeBonus = 0; // the lasting income bonus in this village (0.25 = +25 %)
+  const GameBalanceData* table = nullptr;  // its balance table; null when absent
 };
 
 struct SessionOptions {
@@ -100,6 +116,9 @@ class GameSession {
   bool Starting() const;
   // One tap on the boost button; false when it did not take it.
   bool TapBoost();
+  // The button that Click(button) clicks; null while it is absent. Front ends that place
+  // pointers (the page's tests) look it up.
+  Platform::Button* ButtonFor(HudButton button) { return ButtonOf(button); }
   // Sets the money counter to `amount` (the HUD refreshes and the money is saved).
   void SetMoney(double amount);
 
@@ -112,6 +131,7 @@ class GameSession {
   float SpeedFactor() const;     // the global speed factor; 1
   std::string GameState();       // "MainMenu", "Game", ...; "None" before the first change
   std::string BoostState();      // "off", "armed" (one tap), "on", "locked" (after an arena upgrade)
+  VillageView Village();         // the village being played
 
   // Everything a dump shows, as one JSON object.
   nlohmann::json Dump();
@@ -137,6 +157,8 @@ class GameSession {
   Platform::Ref<CameraManager> _camera;
   Platform::Ref<Animation::FireDistributor> _fire;
   Platform::Ref<UI::MainMenuUI> _menu;
+  Platform::Ref<UI::VictoryScreen> _victory;
+  Platform::Ref<Managers::VillageGoal> _village;
   Platform::Subscription _sceneLoaded;  // notes _loadedAt
   int64_t _loadedAt = -1;               // the frame count when a scene was last loaded; -1
 };

@@ -72,7 +72,8 @@ std::string ParseLine(const std::vector<std::string>& w, ScriptCommand& command)
   if (verb == "click") {
     command.kind = ScriptCommand::Kind::Click;
     if (w.size() != 2) return "click needs one of add-dragon, income, arena, merge, play";
-    for (HudButton b : {HudButton::AddDragon, HudButton::Income, HudButton::Arena, HudButton::Merge, HudButton::Play}) {
+    for (HudButton b : {HudButton::AddDragon, HudButton::Income, HudButton::Arena, HudButton::Merge, HudButton::Play,
+                         HudButton::NextVillage}) {
       if (w[1] == HudButtonName(b)) {
         command.button = b;
         return "";
@@ -134,6 +135,7 @@ const char* HudButtonName(HudButton button) {
     case HudButton::Arena: return "arena";
     case HudButton::Merge: return "merge";
     case HudButton::Play: return "play";
+    case HudButton::NextVillage: return "next-village";
   }
   return "play";
 }

@@ -20,7 +20,7 @@ namespace Pelmora::App {
 class GameSession;
 
 // The buttons a script (and the terminal and the bot) can press.
-enum class HudButton { AddDragon, Income, Arena, Merge, Play };
+enum class HudButton { AddDragon, Income, Arena, Merge, Play, NextVillage };
 // The script's name of a button ("add-dragon", ...).
 const char* HudButtonName(HudButton button);
 

@@ -172,6 +172,7 @@ int PlayRealTime(GameSession& session, bool interactive) {
         case 'a': clicked |= session.Click(HudButton::Arena); break;
         case 'm': clicked |= session.Click(HudButton::Merge); break;
         case 'p': session.Click(HudButton::Play); break;
+        case 'n': session.Click(HudButton::NextVillage); break;
         case ' ': session.TapBoost(); break;
         case 'q': case 'Q': session.Quit(); break;
         default: break;

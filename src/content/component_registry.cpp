@@ -16,6 +16,7 @@
 #include "effects/unit_animators.h"
 #include "hud/add_money_point.h"
 #include "hud/global_speed_changer.h"
+#include "hud/income_rate_text.h"
 #include "hud/money_counter.h"
 #include "hud/pool_manager.h"
 #include "hud/purchase_buttons.h"
@@ -43,6 +44,7 @@
 #include "shell/sound_manager.h"
 #include "shell/ui_coin.h"
 #include "shell/ui_controller.h"
+#include "shell/village_goal.h"
 #include "world/dragon.h"
 #include "world/dragon_spawner.h"
 #include "world/farmer.h"
@@ -123,6 +125,7 @@ ComponentRegistry MakeGameComponents() {
   r.Register<Managers::GameManager>("GameManager");
   r.Register<UI::InGameUI>("InGameUI");
   r.Register<Managers::LevelManager>("LevelManager");
+  r.Register<Managers::VillageGoal>("VillageGoal");
   r.Register<System::LoadingScene>("LoadingScene");
   r.Register<UI::MainMenuUI>("MainMenuUI");
   r.Register<Managers::PoolManager>("PoolManager");
@@ -151,6 +154,7 @@ ComponentRegistry MakeGameComponents() {
   r.Register<IncomeButton>("IncomeButton");
   r.Register<MergeButton>("MergeButton");
   r.Register<MoneyCounter>("MoneyCounter");
+  r.Register<IncomeRateText>("IncomeRateText");
   r.Register<TapButton>("TapButton");
   r.Register<UIManager>("UIManager");
   r.Register<Animation::UIMoneyAnouncer>("UIMoneyAnouncer");

@@ -67,7 +67,7 @@ void CheckAnimators(const BuiltObjects& built, const std::string& file, Faults& 
   }
 }
 
-void CheckSceneRules(const BuiltObjects& built, const std::string& file, int sceneCount, Faults& faults) {
+void CheckSceneRules(const BuiltObjects& built, const std::string& file, Faults& faults, int sceneCount) {
   CheckAnimators(built, file, faults);
   // By name path, so that the faults come out in the same order every time.
   std::vector<std::pair<std::string, const Platform::GameObject*>> objects;
@@ -105,15 +105,16 @@ void CheckSceneRules(const BuiltObjects& built, const std::string& file, int sce
         CheckPerArena(mover->cameraPoints.size(), ArenasOf(mover->gameBalanceManager), path + "/CameraMover.cameraPoints",
                       "positions", file, faults);
       } else if (auto* levels = dynamic_cast<const Managers::LevelManager*>(c.get())) {
-        // A level is the scene one past its entry (the loading scene is build number 0).
         std::string where = path + "/LevelManager.playableLevel";
-        if (levels->playableLevel.empty()) faults.Add(file, where, "lists no level: the game would have none to load");
+        if (levels->playableLevel.empty()) faults.Add(file, where, "is empty: the game needs at least one level");
         for (size_t i = 0; i < levels->playableLevel.size(); ++i) {
-          int32_t level = levels->playableLevel[i];
-          if (level < 0 || level + 1 >= sceneCount) {
+          // Level n opens the build number playableLevel[n] + 1; 0 is the loading scene.
+          const int32_t entry = levels->playableLevel[i];
+          if (entry < 0 || entry + 1 >= sceneCount) {
             faults.Add(file, where + "[" + std::to_string(i) + "]",
-                       std::to_string(level) + " names no scene (build number " + std::to_string(int64_t{level} + 1) +
-                           "; scenes.json lists " + std::to_string(sceneCount) + ")");
+                       std::to_string(entry) + " opens build number " + std::to_string(entry + 1) +
+                           ", which scenes.json does not have as a level (build numbers 1.." +
+                           std::to_string(sceneCount - 1) + " are the levels)");
           }
         }
       } else if (auto* track = dynamic_cast<const TrackPath*>(c.get())) {

@@ -226,12 +226,14 @@ class DataSet::Context : public BuildContext {
   std::map<std::string, std::unique_ptr<Platform::AnimationClip>> _clips;
 };
 
-DataSet::DataSet(std::string dataDir) : _files(std::move(dataDir)), _context(std::make_unique<Context>(*this)) {}
+DataSet::DataSet(DataFiles files) : _files(std::move(files)), _context(std::make_unique<Context>(*this)) {}
 
 DataSet::~DataSet() = default;
 
-std::shared_ptr<DataSet> DataSet::Load(const std::string& dataDir) {
-  std::shared_ptr<DataSet> data(new DataSet(dataDir));
+std::shared_ptr<DataSet> DataSet::Load(const std::string& dataDir) { return Load(dataDir, {}); }
+
+std::shared_ptr<DataSet> DataSet::Load(const std::string& dataDir, const DataFiles::Replaced& replaced) {
+  std::shared_ptr<DataSet> data(new DataSet(DataFiles(dataDir, replaced)));
   Faults faults;
   data->CheckAll(faults);
   if (!faults.empty()) throw DataError(faults.Take());
@@ -239,7 +241,7 @@ std::shared_ptr<DataSet> DataSet::Load(const std::string& dataDir) {
 }
 
 std::vector<std::string> DataSet::Check(const std::string& dataDir) {
-  DataSet data(dataDir);
+  DataSet data{DataFiles(dataDir)};
   Faults faults;
   data.CheckAll(faults);
   return faults.Take();
@@ -282,7 +284,7 @@ void DataSet::CheckAll(Faults& faults) {
       faults.Add(kSceneList, "scenes[" + std::to_string(i) + "].file", Quoted(_scenes[i].file) + " " + built.readFault);
       continue;
     }
-    CheckSceneRules(built, _scenes[i].file, static_cast<int>(_scenes.size()), faults);
+    CheckSceneRules(built, _scenes[i].file, faults, static_cast<int>(_scenes.size()));
   }
   // Files no scene reaches are still read, so that a broken one does not wait to be used.
   for (const std::string& file : _files.List()) {
@@ -328,7 +330,9 @@ GameObject* DataSet::TemplateRoot(const std::string& file, std::string& fault) {
   return Looked(*_context, fault, [&] { return _context->TemplateRoot(file, fault); });
 }
 
-std::shared_ptr<DataSet> LoadDataSet(const std::string& dataDir) { return DataSet::Load(dataDir); }
+std::shared_ptr<DataSet> LoadDataSet(const std::string& dataDir, const DataFiles::Replaced& replaced) {
+  return DataSet::Load(dataDir, replaced);
+}
 
 std::vector<std::string> CheckData(const std::string& dataDir) { return DataSet::Check(dataDir); }
 

@@ -83,7 +83,7 @@ Mat4 Ortho(float width, float height) {
   return o;
 }
 
-const char* const kVersion = "#version 330 core\n";
+const char* const kVersion = kShaderVersion;
 
 // Shapes come already placed in the world (one batch for all of them), with the glow of the
 // fire lights worked out on our side: per vertex on the ground, at the centre of every smaller
@@ -704,7 +704,6 @@ void Renderer::Simulate(const std::vector<const Scene*>& scenes, float seconds) 
 void Renderer::Draw(const std::vector<const Scene*>& scenes, int width, int height) {
   glViewport(0, 0, width, height);
   glClearColor(kSky.r, kSky.g, kSky.b, 1);
-  glClearDepth(1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   _impl->DrawWorld(scenes, width, height);
   _impl->DrawHud(scenes, width, height);
