@@ -283,7 +283,8 @@ ButtonView GameSession::View(HudButton which) {
       case HudButton::Income: query = IncomeCommand(scene).Query(); break;
       case HudButton::Arena: query = ArenaCommand(scene).Query(); break;
       case HudButton::Merge: query = MergeCommand(scene).Query(); break;
-      case HudButton::Play: query = {Refusal::None, 0}; break;
+      case HudButton::Play:
+      case HudButton::NextVillage: query = {Refusal::None, 0}; break;
     }
   }
   v.refusal = query.refusal;
