@@ -1,5 +1,6 @@
 #include "app/command_line.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -202,6 +203,11 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     return line;
   }
   if (version) {
+    // A command beside it is fine (`save --version`); a word that is none is a mistake.
+    static const std::string kCommands[] = {"play", "sim", "script", "check-data", "save"};
+    if (!words.empty() && std::find(std::begin(kCommands), std::end(kCommands), words.front()) == std::end(kCommands)) {
+      throw UsageError("--version takes no argument, not '" + words.front() + "'");
+    }
     line.command = Command::Version;
     return line;
   }

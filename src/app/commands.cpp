@@ -115,10 +115,12 @@ int RunScriptCommand(const CommandLine& line, WindowFrontEnd* window) {
   if (line.saveDir) save = OpenSaveForGame(line, limits);
   QuietLog();
   // A script on the in-memory store runs on a clock of its own, so that its dumps repeat: a fixed
-  // date plus the game's real time (`away` moves it). On a save folder, the system clock.
+  // date plus the game's real time (`away` moves it). On a save folder, the system clock, and its
+  // analytics go to the folder's event log, as `play` does.
   std::function<double()> clock;
   if (!line.saveDir) clock = [] { return kScriptClockStart + Platform::Time::unscaledTime(); };
-  GameSession session(setup, SessionOptions{line.seed, std::move(save.store), {}, std::move(clock)});
+  fs::path eventLog = line.saveDir ? Folder(line).dir() / "analytics.jsonl" : fs::path();
+  GameSession session(setup, SessionOptions{line.seed, std::move(save.store), eventLog, std::move(clock)});
   RunScript(commands, line.scriptFile.string(), session, std::cout, std::cerr);
   int code = kExitOk;
   if (window) {

@@ -1,5 +1,7 @@
 #include "app/game_session.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cassert>
 
 #include "camera/camera_manager.h"
@@ -114,6 +116,7 @@ GameSession::GameSession(const SceneSetup& setup, SessionOptions options) {
   }
   Random::InitState(options.seed);
   WallClock::Use(std::move(options.wallClock));
+  _sceneLoaded = SceneManager::sceneLoaded().Add([this](Scene&) { _loadedAt = Time::frameCount(); });
   setup();
 }
 
@@ -173,13 +176,20 @@ Button* GameSession::ButtonOf(HudButton which) {
 
 bool GameSession::Click(HudButton which) {
   Button* b = ButtonOf(which);
-  return b && !quit() && b->Click();
+  return b && !quit() && b->TakesClicks() && b->Click();
 }
+
+bool GameSession::Ready(HudButton which) {
+  Button* b = ButtonOf(which);
+  return b && b->onClick.Count() > 0;
+}
+
+bool GameSession::Starting() const { return SceneManager::isLoading() || Time::frameCount() <= _loadedAt; }
 
 bool GameSession::TapBoost() {
   GlobalSpeedChanger* boost = Find(_boost);
   Button* button = boost ? boost->speedChangeButton.Get() : nullptr;
-  return button && !quit() && button->Click();
+  return button && !quit() && button->TakesClicks() && button->Click();
 }
 
 void GameSession::SetMoney(double amount) {
@@ -342,7 +352,7 @@ ButtonView GameSession::View(HudButton which) {
   if (!button) return v;
   // A hidden button shows nothing of its state, and takes no click.
   const bool shown = Shown(button);
-  const bool takes = button->interactable && shown;
+  const bool takes = button->TakesClicks();
   v.state = takes ? ButtonShows::Active : ButtonShows::Inactive;
   if (base && shown) {
     switch (base->State()) {
@@ -363,7 +373,8 @@ ButtonView GameSession::View(HudButton which) {
       case HudButton::Income: query = IncomeCommand(scene).Query(); break;
       case HudButton::Arena: query = ArenaCommand(scene).Query(); break;
       case HudButton::Merge: query = MergeCommand(scene).Query(); break;
-      case HudButton::Play: query = {Refusal::None, 0}; break;
+      case HudButton::Play:
+      case HudButton::NextVillage: query = {Refusal::None, 0}; break;
       case HudButton::Collect: {
         OfflineEarnings* away = Find(_away);
         query = {away && away->pendingSeconds() > 0 ? Refusal::None : Refusal::Missing, 0};

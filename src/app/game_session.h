@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,6 +19,7 @@
 #include "app/script.h"
 #include "app/sim_result.h"
 #include "game/command.h"
+#include "platform/engine/event.h"
 #include "platform/engine/object.h"
 #include "platform/prefs/prefs_store.h"
 
@@ -114,6 +115,12 @@ class GameSession {
 
   // A player's click on a button; false when the button is absent, hidden or not interactable.
   bool Click(HudButton button);
+  // Whether `button` is there and set up: present, with its listeners added (a scene that is still
+  // starting has its buttons before it wires them, and a click then would reach no one).
+  bool Ready(HudButton button);
+  // Whether the game is still getting its scene up: a load under way, or a scene loaded whose
+  // components have not started (they start at the next frame).
+  bool Starting() const;
   // One tap on the boost button; false when it did not take it.
   bool TapBoost();
   // The button that Click(button) clicks; null while it is absent. Front ends that place
@@ -182,6 +189,8 @@ class GameSession {
   std::unique_ptr<Away::CourseCache> _courses;
   Platform::Ref<UI::VictoryScreen> _victory;
   Platform::Ref<Managers::VillageGoal> _village;
+  Platform::Subscription _sceneLoaded;  // notes _loadedAt
+  int64_t _loadedAt = -1;               // the frame count when a scene was last loaded; -1
 };
 
 }  // namespace Pelmora::App

@@ -32,7 +32,11 @@ class Window : public App::WindowFrontEnd {
 
   bool WantsWindow(std::string& whyNot) override {
     if (_options.headless) return false;
-    if (_options.window || _options.fullscreen || InMemory()) return true;
+    if (_options.window || _options.fullscreen) {
+      if (!Render::DisplayAvailable()) throw App::RunError("--window needs a display, and there is none");
+      return true;
+    }
+    if (InMemory()) return true;
     if (Render::DisplayAvailable()) return true;
     whyNot = "no display for a window";
     return false;

@@ -2,7 +2,7 @@
 // Scripted sessions: a text file of commands, one a line, run against a headless game.
 //
 //   wait 2.5s | wait 120f             let the game run (seconds are rounded to whole 1/60 s frames)
-//   click add-dragon|income|arena|merge|play|collect
+//   click add-dragon|income|arena|merge|play|collect   (while the game is starting, waits for the button)
 //   tap boost [N] [every 0.2s|12f]    N taps (1), the given time apart (0.2 s); no wait after the last
 //   money AMOUNT                      sets the money to AMOUNT
 //   away 2h | away 45m | away 90s     moves the wall clock ahead (the game notices at its next frame)

@@ -112,7 +112,13 @@ std::string StatusLine(GameSession& session, double incomePerMinute, size_t widt
     ProgressSample p = session.Progress();
     char income[64];
     std::snprintf(income, sizeof income, "%.0f/min", incomePerMinute);
-    line = "$" + session.MoneyText() + " +" + income + " | dragons";
+    // Appended piece by piece: GCC 12 takes a sum of string literals and strings for an
+    // overlapping copy (-Wrestrict).
+    line = "$";
+    line += session.MoneyText();
+    line += " +";
+    line += income;
+    line += " | dragons";
     for (int d : p.dragons) line += " " + std::to_string(d);
     line += " | [d] dragon " + Short(session.View(HudButton::AddDragon)) + " [i] income " +
             Short(session.View(HudButton::Income)) + " [a] arena " + Short(session.View(HudButton::Arena)) +
@@ -123,6 +129,17 @@ std::string StatusLine(GameSession& session, double incomePerMinute, size_t widt
   if (Platform::PrefsStore::Failing()) line = "PROGRESS IS NOT BEING SAVED | " + line;
   if (line.size() > width) line.resize(width);
   return line;
+}
+
+void StepAndMeasureIncome(GameSession& session, IncomeMeter& income, float seconds) {
+  // The frame after a load starts the scene's components; a frame during a load may load it.
+  bool starting = session.Starting();
+  session.StepRealTime(seconds);
+  if (starting || session.Starting()) {
+    income.Reset(session.Money());
+  } else {
+    income.Observe(session.Money(), seconds);
+  }
 }
 
 int PlayRealTime(GameSession& session, bool interactive) {
@@ -154,8 +171,7 @@ int PlayRealTime(GameSession& session, bool interactive) {
     // A stalled machine does not make the game jump: at most 0.1 s per frame.
     float seconds = std::min(0.1f, std::chrono::duration<float>(now - last).count());
     last = now;
-    session.StepRealTime(seconds);
-    income.Observe(session.Money(), seconds);
+    StepAndMeasureIncome(session, income, seconds);
     if (!interactive) continue;
     bool clicked = false;
     for (int key; (key = RawTerminal::ReadKey()) != 0;) {

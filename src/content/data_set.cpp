@@ -22,16 +22,26 @@ namespace {
 
 const char kSceneList[] = "scenes.json";
 
-std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
+std::string Quoted(const std::string& s) { return "\"" + ShownInput(s) + "\""; }
 
 // nlohmann's "[json.exception.parse_error.101] parse error at line 3, column 5: syntax error ..."
 // as "line 3, column 5: syntax error ...".
 std::string SyntaxFault(const json::parse_error& e) {
   std::string what = e.what();
   const std::string marker = "parse error at ";
-  if (size_t at = what.find(marker); at != std::string::npos) return what.substr(at + marker.size());
-  if (size_t at = what.find("] "); at != std::string::npos) return what.substr(at + 2);
-  return what;
+  if (size_t at = what.find(marker); at != std::string::npos) {
+    what = what.substr(at + marker.size());
+  } else if (size_t at2 = what.find("] "); at2 != std::string::npos) {
+    what = what.substr(at2 + 2);
+  }
+  // The token the parser read last is the input itself: quoted short, like any input.
+  const std::string last = "last read: '";
+  if (size_t at = what.find(last); at != std::string::npos) {
+    std::string token = what.substr(at + last.size());
+    if (!token.empty() && token.back() == '\'') token.pop_back();
+    what = what.substr(0, at + last.size()) + ShownInput(token) + "'";
+  }
+  return ShownInput(what).size() > 200 ? what.substr(0, 200) + "..." : what;
 }
 
 }  // namespace
@@ -57,7 +67,11 @@ class DataSet::Context : public BuildContext {
       Parsed parsed;
       if (std::optional<std::string> text = _owner._files.Read(file, parsed.readFault)) {
         try {
-          parsed.doc = std::make_unique<json>(json::parse(*text));
+          std::vector<std::string> duplicates;
+          parsed.doc = std::make_unique<json>(ParseJsonNoDuplicates(*text, duplicates));
+          for (const std::string& key : duplicates) {
+            _faults->Add(file, "", "the key " + key + " appears twice in one object (only one may be given)");
+          }
         } catch (const json::parse_error& e) {
           _faults->Add(file, "", SyntaxFault(e));
         }

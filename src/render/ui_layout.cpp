@@ -185,7 +185,7 @@ Button* HitTest(const std::vector<UiCanvasLayer>& layers, float x, float y) {
   for (auto layer = layers.rbegin(); layer != layers.rend(); ++layer) {
     for (auto e = layer->elements.rbegin(); e != layer->elements.rend(); ++e) {
       if (!e->button || !e->blocksRaycasts || !e->interactable) continue;
-      if (!e->button->isActiveAndEnabled() || !e->button->interactable) continue;
+      if (!e->button->TakesClicks()) continue;
       if (e->rect.Contains(x, y)) return e->button;
     }
   }

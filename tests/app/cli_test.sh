@@ -33,6 +33,10 @@ expect 2 "^$dir/bad.txt:2: a time like 2.5s or 120f, not '2x'$" "$bin" script "$
 expect 2 "^$dir/bad.txt:3: click needs one of" "$bin" script "$dir/bad.txt"
 expect 2 "^$dir/none.txt: cannot be read" "$bin" script "$dir/none.txt"
 expect 2 "^pelmora: --bot must be greedy, idle or tapper, not 'x'$" "$bin" sim --bot x
+env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER \
+  sh -c 'exec "$0" --window' "$bin" >/dev/null 2>"$dir/err" </dev/null
+[ $? -eq 1 ] && grep -q "^pelmora: --window needs a display, and there is none$" "$dir/err" ||
+  { echo "FAILED: --window without a display"; cat "$dir/err"; fail=1; }
 expect 2 "^pelmora: sim plays in memory and never touches a save; drop --save-dir$" "$bin" sim --save-dir "$dir"
 expect 2 "^pelmora: --data-dir $dir/nothing is not a folder$" "$bin" sim --data-dir "$dir/nothing"
 mkdir "$dir/data"
@@ -50,12 +54,25 @@ echo '{"format": "pelmora-save", "version": 1, "values": {"ARENA_LEVEL": 1, "Cur
 grep -q '"Currency": "250"' "$dir/q.json" || { echo "FAILED: export after import"; cat "$dir/q.json"; fail=1; }
 expect 2 "^pelmora: there are no backups in $dir/save/backups$" "$bin" save restore 1 --save-dir "$dir/save"
 
+# "script -" reads the script from standard input, as "script /dev/stdin" does.
+for file in - /dev/stdin; do
+  printf 'wait 2f\ndump\n' | "$bin" script "$file" >"$dir/out" 2>"$dir/err" || { echo "FAILED: script $file"; cat "$dir/err"; fail=1; }
+  grep -q '"frame":2' "$dir/out" || { echo "FAILED: script $file ran no dump"; cat "$dir/out" "$dir/err"; fail=1; }
+done
+
+# A script with a save folder keeps the folder's analytics event log, as play does.
+printf 'click play\nwait 5s\n' >"$dir/play.txt"
+"$bin" script "$dir/play.txt" --save-dir "$dir/scripted" >/dev/null 2>&1 || { echo "FAILED: script --save-dir"; fail=1; }
+[ -s "$dir/scripted/analytics.jsonl" ] || { echo "FAILED: script --save-dir wrote no analytics.jsonl"; ls "$dir/scripted"; fail=1; }
+
 # Headless play ends cleanly on SIGTERM; the next start backs the save up.
 for start in 1 2; do
   play_then_stop "$dir/play"
   [ $code -eq 0 ] || { echo "FAILED: play ended with $code"; cat "$dir/out"; fail=1; }
 done
 [ -f "$dir/play/prefs.db" ] || { echo "FAILED: play made no save"; fail=1; }
+# Only our own lines reach the terminal: no display means no video driver probed at all.
+! grep -q "XDG_RUNTIME_DIR\|ALSA lib" "$dir/out" || { echo "FAILED: lines of the libraries below"; cat "$dir/out"; fail=1; }
 [ "$(ls "$dir/play/backups" | wc -l)" -eq 1 ] || { echo "FAILED: the second start made no backup"; fail=1; }
 
 # A save that cannot be read does not stop the game: it is moved aside, not backed up.

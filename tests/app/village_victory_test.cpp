@@ -3,6 +3,7 @@
 // village of the level table (wrapping after the last) with its lasting income bonus.
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <map>
 #include <set>

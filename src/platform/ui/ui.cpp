@@ -3,6 +3,7 @@
 #include "platform/engine/game_object.h"
 #include "platform/engine/scene_manager.h"
 #include "platform/prefs/prefs_store.h"
+#include "platform/ui/canvas_group.h"
 
 namespace Pelmora::Platform {
 
@@ -21,6 +22,16 @@ bool Button::Click() {
     // A click is one player action: what its listeners save is committed together.
     PrefsStore::Batch action;
     onClick.Raise();
+  }
+  return true;
+}
+
+bool Button::TakesClicks() const {
+  if (!interactable || !isActiveAndEnabled()) return false;
+  for (const Transform* t = transform(); t; t = t->parent()) {
+    for (const CanvasGroup* g : t->gameObject()->GetComponents<CanvasGroup>()) {
+      if (g->enabled() && (!g->interactable || !g->blocksRaycasts)) return false;
+    }
   }
   return true;
 }

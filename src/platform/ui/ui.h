@@ -26,6 +26,11 @@ class Button : public Component {
   // Returns whether it was delivered. A scene load that a listener asks for happens once every
   // listener has run (at the end of the frame when clicked during one).
   bool Click();
+  // Whether a player's click reaches this button, the one rule every front end follows (the
+  // window's pointer, its keys, the terminal's keys, scripts): interactable, active and enabled,
+  // and no enabled CanvasGroup on its object or above it takes clicks away (interactable or
+  // blocksRaycasts false: a hidden HUD).
+  bool TakesClicks() const;
 
   void DeclareFields(FieldVisitor& fields) override;
 };
