@@ -125,11 +125,16 @@ GameSession::~GameSession() {
 }
 
 void GameSession::Step(int64_t frames) {
-  for (int64_t i = 0; i < frames && !Application::isQuitting(); ++i) Application::RunFrame();
+  for (int64_t i = 0; i < frames && !Application::isQuitting(); ++i) {
+    Application::RunFrame();
+    PrefsStore::backend().RetryPending();
+  }
 }
 
 void GameSession::StepRealTime(float seconds) {
-  if (!Application::isQuitting()) Application::RunFrame(seconds);
+  if (Application::isQuitting()) return;
+  Application::RunFrame(seconds);
+  PrefsStore::backend().RetryPending();
 }
 
 void GameSession::Quit() {

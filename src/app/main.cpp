@@ -48,6 +48,8 @@ class Window : public App::WindowFrontEnd {
 
   std::string Help() const override { return Render::WindowOptionsHelp(); }
 
+  void ShowError(const std::string& message) override { Render::ShowErrorBox("pelmora: " + message); }
+
   int Play(App::GameSession& session) override {
     Render::WindowSession window;
     window.runFrame = [&](float seconds) { session.StepRealTime(seconds); };

@@ -16,6 +16,7 @@
 #include "core/math_helper.h"
 #include "hud/offline_earnings.h"
 #include "platform/log/log.h"
+#include "platform/prefs/prefs_store.h"
 
 namespace Pelmora::App {
 
@@ -118,6 +119,8 @@ std::string StatusLine(GameSession& session, double incomePerMinute, size_t widt
             " [m] merge " + Short(session.View(HudButton::Merge)) + " | [space] boost " + session.BoostState() +
             " | [q] quit";
   }
+  // First, so that no narrow terminal cuts it off.
+  if (Platform::PrefsStore::Failing()) line = "PROGRESS IS NOT BEING SAVED | " + line;
   if (line.size() > width) line.resize(width);
   return line;
 }

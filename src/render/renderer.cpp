@@ -14,6 +14,7 @@
 #include "platform/fx/mesh_renderer.h"
 #include "platform/fx/particle_emitter.h"
 #include "platform/fx/scenery.h"
+#include "platform/prefs/prefs_store.h"
 #include "platform/spline/path_spline.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/sprite_renderer.h"
@@ -988,6 +989,13 @@ struct Renderer::Impl {
     painter.Clear();
     for (const UiCanvasLayer& layer : BuildUiLayout(scenes)) {
       for (const UiElement& e : layer.elements) painter.Element(e);
+    }
+    // Over everything while the store cannot write: the player must not play on unaware.
+    if (Platform::PrefsStore::Failing()) {
+      float w = static_cast<float>(width), h = static_cast<float>(height);
+      PixelRect banner{w * 0.06f, h * 0.70f, w * 0.88f, std::max(28.0f, h * 0.05f)};
+      painter.RoundedRect(banner, banner.height * 0.3f, {0.75f, 0.08f, 0.08f, 0.92f});
+      painter.Text("Progress is not being saved", banner, banner.height * 0.5f, {1, 1, 1, 1});
     }
     glDisable(GL_DEPTH_TEST);
     Paint(Ortho(static_cast<float>(width), static_cast<float>(height)));

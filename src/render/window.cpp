@@ -202,6 +202,11 @@ bool DisplayAvailable() {
   return ok;
 }
 
+void ShowErrorBox(const std::string& message) {
+  KeepSignalsForTheApp();
+  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Pelmora", message.c_str(), nullptr);
+}
+
 void RunWindow(const WindowOptions& options, WindowSession& session) {
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;

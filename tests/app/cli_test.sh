@@ -66,5 +66,55 @@ play_then_stop "$dir/bad"
 ls "$dir/bad" | grep -q '^prefs.db.unreadable-' || { echo "FAILED: the unreadable save was not moved aside"; ls "$dir/bad"; fail=1; }
 grep -q "No backup at this start: cannot read" "$dir/out" || { echo "FAILED: no warning"; cat "$dir/out"; fail=1; }
 
+# Two games on one save folder: the second says which process holds it and exits 1; import and
+# restore refuse while the first runs; a killed game leaves no lock behind.
+# start_game DIR: starts a headless game on DIR in the background ($game) and waits until it holds the folder.
+start_game() {
+  "$bin" play --save-dir "$1" </dev/null >/dev/null 2>&1 &
+  game=$!
+  for i in $(seq 100); do
+    [ "$(cat "$1/lock" 2>/dev/null)" = "$game" ] && [ -f "$1/prefs.db" ] && break
+    sleep 0.1
+  done
+}
+start_game "$dir/two"
+held="^pelmora: the save folder $dir/two is in use by pelmora (process $game);"
+expect 1 "$held this game does not start while it runs$" "$bin" play --save-dir "$dir/two"
+echo 'wait 1f' >"$dir/ok.txt"
+expect 1 "$held this game does not start while it runs$" "$bin" script "$dir/ok.txt" --save-dir "$dir/two"
+expect 1 "$held nothing is imported while it runs$" "$bin" save import "$dir/p.json" --save-dir "$dir/two"
+"$bin" save backups --save-dir "$dir/two" >/dev/null || { echo "FAILED: backups while a game runs"; fail=1; }
+"$bin" save export "$dir/two.json" --save-dir "$dir/two" >/dev/null || { echo "FAILED: export while a game runs"; fail=1; }
+kill -KILL $game
+wait $game 2>/dev/null
+start_game "$dir/two"
+expect 1 "^pelmora: the save folder $dir/two is in use by pelmora (process $game); no backup is restored while it runs$" \
+  "$bin" save restore 1 --save-dir "$dir/two"
+kill -TERM $game
+wait $game
+[ $? -eq 0 ] || { echo "FAILED: play after a killed game did not end cleanly"; fail=1; }
+
+# Saves that fail during play (here a file-size limit put on the running game, as a full disk
+# would): the game plays on, says once that progress is not being saved, and its quit says what
+# is lost and exits 1.
+# (Standard error goes through a pipe: the limit would stop writes to a file as well.)
+mkfifo "$dir/errors"
+cat "$dir/errors" >"$dir/err" &
+reader=$!
+"$bin" play --save-dir "$dir/full" </dev/null >/dev/null 2>"$dir/errors" &
+game=$!
+# The event log starts with the session, after the store is open.
+for i in $(seq 200); do [ -s "$dir/full/analytics.jsonl" ] && break; sleep 0.1; done
+prlimit --pid $game --fsize=0:unlimited
+sleep 3
+kill -TERM $game
+wait $game
+code=$?
+wait $reader
+[ $code -eq 1 ] || { echo "FAILED: a quit with unsaved progress ended with $code"; cat "$dir/err"; fail=1; }
+[ "$(grep -c 'Progress is not being saved:' "$dir/err")" -eq 1 ] || { echo "FAILED: not one notice"; cat "$dir/err"; fail=1; }
+grep -q '^pelmora: progress is not being saved: [0-9]* changed values\{0,1\} could not be written (.*) and' "$dir/err" ||
+  { echo "FAILED: the quit does not say what is lost"; cat "$dir/err"; fail=1; }
+
 [ $fail -eq 0 ] && echo "cli: all passed"
 exit $fail
