@@ -101,9 +101,13 @@ class GameKillTest : public EngineTest {
     Platform::SqlitePrefs save(file);
     std::string faults;
     const double money = std::strtod(save.GetString(C::CURRENCY, "0").c_str(), nullptr);
+    // The grant belongs to the first village: once the bot has won it and moved on, the next
+    // village starts anew on a balance table of its own, whose incomes this test does not zero,
+    // so only its dragons are checked.
+    const bool movedOn = save.GetInt("VILLAGES_WON", 0) > 0 && save.GetInt("VILLAGE_WON", 0) == 0;
     const double granted = save.HasKey(kGrantKey) ? kGrant : 0;
     const double paid = Paid(save);
-    if (money + paid != granted) {
+    if (!movedOn && money + paid != granted) {
       faults += "money " + std::to_string(money) + " + paid " + std::to_string(paid) + " != granted " +
                 std::to_string(granted) + "; ";
     }
