@@ -1,5 +1,7 @@
 #include "app/game_session.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cassert>
 
 #include "camera/camera_manager.h"
@@ -9,7 +11,9 @@
 #include "effects/fire_distributor.h"
 #include "hud/global_speed_changer.h"
 #include "effects/global_speed_controller.h"
+#include "hud/add_money_point.h"
 #include "hud/money_counter.h"
+#include "hud/offline_earnings.h"
 #include "hud/purchase_buttons.h"
 #include "hud/tap_button.h"
 #include "hud/ui_money_anouncer.h"
@@ -26,6 +30,7 @@
 #include "platform/random/random.h"
 #include "platform/text/culture.h"
 #include "platform/time/time.h"
+#include "platform/time/wall_clock.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/world_text.h"
 #include "shell/game_manager.h"
@@ -35,6 +40,8 @@
 #include "world/dragon.h"
 #include "world/farmer.h"
 #include "world/pathes_data.h"
+#include "world/dragon_spawner.h"
+#include "world/path_course.h"
 #include "world/tracks_merge_controller.h"
 
 namespace Pelmora::App {
@@ -108,21 +115,29 @@ GameSession::GameSession(const SceneSetup& setup, SessionOptions options) {
     UseEventLog(options.eventLog.string());
   }
   Random::InitState(options.seed);
+  WallClock::Use(std::move(options.wallClock));
+  _sceneLoaded = SceneManager::sceneLoaded().Add([this](Scene&) { _loadedAt = Time::frameCount(); });
   setup();
 }
 
 GameSession::~GameSession() {
+  _courses.reset();
   Engine::Reset();
   PrefsStore::Use(nullptr);
   g_sessionAlive = false;
 }
 
 void GameSession::Step(int64_t frames) {
-  for (int64_t i = 0; i < frames && !Application::isQuitting(); ++i) Application::RunFrame();
+  for (int64_t i = 0; i < frames && !Application::isQuitting(); ++i) {
+    Application::RunFrame();
+    PrefsStore::backend().RetryPending();
+  }
 }
 
 void GameSession::StepRealTime(float seconds) {
-  if (!Application::isQuitting()) Application::RunFrame(seconds);
+  if (Application::isQuitting()) return;
+  Application::RunFrame(seconds);
+  PrefsStore::backend().RetryPending();
 }
 
 void GameSession::Quit() {
@@ -147,6 +162,10 @@ Button* GameSession::ButtonOf(HudButton which) {
       UI::MainMenuUI* menu = Find(_menu);
       return menu ? menu->playButton.Get() : nullptr;
     }
+    case HudButton::Collect: {
+      OfflineEarnings* away = Find(_away);
+      return away ? away->collectButton.Get() : nullptr;
+    }
     case HudButton::NextVillage: {
       UI::VictoryScreen* victory = Find(_victory);
       return victory ? victory->nextLevelButton.Get() : nullptr;
@@ -157,19 +176,99 @@ Button* GameSession::ButtonOf(HudButton which) {
 
 bool GameSession::Click(HudButton which) {
   Button* b = ButtonOf(which);
-  return b && !quit() && b->Click();
+  return b && !quit() && b->TakesClicks() && b->Click();
 }
+
+bool GameSession::Ready(HudButton which) {
+  Button* b = ButtonOf(which);
+  return b && b->onClick.Count() > 0;
+}
+
+bool GameSession::Starting() const { return SceneManager::isLoading() || Time::frameCount() <= _loadedAt; }
 
 bool GameSession::TapBoost() {
   GlobalSpeedChanger* boost = Find(_boost);
   Button* button = boost ? boost->speedChangeButton.Get() : nullptr;
-  return button && !quit() && button->Click();
+  return button && !quit() && button->TakesClicks() && button->Click();
 }
 
 void GameSession::SetMoney(double amount) {
   if (!Find(_money)) return;
   Progress::wallet().SetMoney(amount);
   if (Find(_ui)) Progress::SaveMoney();
+}
+
+void GameSession::MoveClock(double seconds) { WallClock::Advance(seconds); }
+
+std::optional<double> GameSession::Price(HudButton which) {
+  if (which == HudButton::Play || which == HudButton::Collect) return std::nullopt;
+  ButtonView v = View(which);
+  if (v.refusal != Refusal::None && v.refusal != Refusal::TooExpensive) return std::nullopt;
+  return v.price;
+}
+
+namespace {
+bool IsMoneyPoint(const PathPoint& p) { return dynamic_cast<const AddMoneyPoint*>(&p) != nullptr; }
+}  // namespace
+
+bool GameSession::Settled() {
+  if (TracksMergeController* m = Find(_merge); m && m->IsMerging) return false;
+  std::string boost = BoostState();
+  if (boost == "armed" || boost == "locked") return false;
+  for (auto* dragon : FindAll<Truck::Dragon>()) {
+    if (dragon->isChangingPathSpline()) return false;
+  }
+  return true;
+}
+
+int64_t GameSession::FramesToEarn(double amount, float factor) {
+  UIManager* ui = Find(_ui);
+  GameBalanceManager* b = Find(_balance);
+  PathesData* set = ui && b ? PathesOfArena(ui->pathesData, b->ArenaLevel()) : nullptr;
+  if (!set || !b) return -1;
+  if (!_courses) _courses = std::make_unique<Away::CourseCache>();
+  Away::ArenaSnapshot snap = Away::SnapshotOf(*set, IsMoneyPoint, _courses.get());
+  return Away::FramesUntilEarned(snap.courses, snap.units, Away::IncomesOf(*b), amount, factor,
+                                 Application::kHeadlessFrameSeconds);
+}
+
+double GameSession::EarnedIn(int64_t frames, float factor) {
+  UIManager* ui = Find(_ui);
+  GameBalanceManager* b = Find(_balance);
+  PathesData* set = ui && b ? PathesOfArena(ui->pathesData, b->ArenaLevel()) : nullptr;
+  if (!set || !b || frames <= 0) return 0;
+  if (!_courses) _courses = std::make_unique<Away::CourseCache>();
+  Away::ArenaSnapshot snap = Away::SnapshotOf(*set, IsMoneyPoint, _courses.get());
+  Away::TierIncomes incomes = Away::IncomesOf(*b);
+  Away::Outcome o = Away::Forecast(snap.courses, snap.units, incomes, {{frames, factor}}, Application::kHeadlessFrameSeconds);
+  double money = o.amount;
+  for (size_t u = 0; u < snap.units.size(); ++u) {
+    int tier = snap.units[u].tier;
+    if (tier >= 1 && tier <= 5) money += o.units[u].pending * incomes[static_cast<size_t>(tier - 1)];
+  }
+  return money;
+}
+
+double GameSession::FastForward(int64_t frames, float factor) {
+  UIManager* ui = Find(_ui);
+  GameBalanceManager* b = Find(_balance);
+  PathesData* set = ui && b ? PathesOfArena(ui->pathesData, b->ArenaLevel()) : nullptr;
+  if (!set || !b || frames <= 0) return 0;
+  if (!_courses) _courses = std::make_unique<Away::CourseCache>();
+  Away::ArenaSnapshot snap = Away::SnapshotOf(*set, IsMoneyPoint, _courses.get());
+  Away::Outcome outcome = Away::Forecast(snap.courses, snap.units, Away::IncomesOf(*b), {{frames, factor}},
+                                         Application::kHeadlessFrameSeconds);
+  Away::PlaceUnits(snap, outcome);
+  if (outcome.amount > 0) ui->AddMoney(outcome.amount);
+  return outcome.amount;
+}
+
+bool GameSession::AwayEarnings(double& seconds, double& amount) {
+  OfflineEarnings* away = Find(_away);
+  if (!away || !(away->pendingSeconds() > 0)) return false;
+  seconds = away->pendingSeconds();
+  amount = away->pendingAmount();
+  return true;
 }
 
 double GameSession::Money() { return Find(_money) ? Progress::wallet().Money() : 0; }
@@ -245,6 +344,7 @@ ButtonView GameSession::View(HudButton which) {
       if (MergeButton* b = Find(_mergeButton)) base = b, levelText = b->tierText.Get();
       break;
     case HudButton::Play:
+    case HudButton::Collect:
     case HudButton::NextVillage:
       break;
   }
@@ -252,7 +352,7 @@ ButtonView GameSession::View(HudButton which) {
   if (!button) return v;
   // A hidden button shows nothing of its state, and takes no click.
   const bool shown = Shown(button);
-  const bool takes = button->interactable && shown;
+  const bool takes = button->TakesClicks();
   v.state = takes ? ButtonShows::Active : ButtonShows::Inactive;
   if (base && shown) {
     switch (base->State()) {
@@ -273,7 +373,13 @@ ButtonView GameSession::View(HudButton which) {
       case HudButton::Income: query = IncomeCommand(scene).Query(); break;
       case HudButton::Arena: query = ArenaCommand(scene).Query(); break;
       case HudButton::Merge: query = MergeCommand(scene).Query(); break;
-      case HudButton::Play: query = {Refusal::None, 0}; break;
+      case HudButton::Play:
+      case HudButton::NextVillage: query = {Refusal::None, 0}; break;
+      case HudButton::Collect: {
+        OfflineEarnings* away = Find(_away);
+        query = {away && away->pendingSeconds() > 0 ? Refusal::None : Refusal::Missing, 0};
+        break;
+      }
     }
   }
   v.refusal = query.refusal;
@@ -374,6 +480,15 @@ json GameSession::Dump() {
     }
   }
   d["analytics"] = events;
+  // The earnings of the time away: waiting, or the last claim once collected.
+  if (OfflineEarnings* away = Find(_away)) {
+    bool waiting = away->pendingSeconds() > 0;
+    d["offline"] = {{"seconds", waiting ? away->pendingSeconds() : away->claimedSeconds()},
+                    {"amount", waiting ? away->pendingAmount() : away->claimedAmount()},
+                    {"claimed", !waiting && away->claimed()}};
+  } else {
+    d["offline"] = {{"seconds", 0}, {"amount", 0}, {"claimed", false}};
+  }
   d["announcements"] = Announcements();
   return d;
 }

@@ -2,9 +2,10 @@
 // Scripted sessions: a text file of commands, one a line, run against a headless game.
 //
 //   wait 2.5s | wait 120f             let the game run (seconds are rounded to whole 1/60 s frames)
-//   click add-dragon|income|arena|merge|play
+//   click add-dragon|income|arena|merge|play|collect   (while the game is starting, waits for the button)
 //   tap boost [N] [every 0.2s|12f]    N taps (1), the given time apart (0.2 s); no wait after the last
 //   money AMOUNT                      sets the money to AMOUNT
+//   away 2h | away 45m | away 90s     moves the wall clock ahead (the game notices at its next frame)
 //   dump                              prints the game's state as one JSON line
 //
 // Blank lines and lines starting with '#' are skipped.
@@ -20,19 +21,19 @@ namespace Pelmora::App {
 class GameSession;
 
 // The buttons a script (and the terminal and the bot) can press.
-enum class HudButton { AddDragon, Income, Arena, Merge, Play, NextVillage };
+enum class HudButton { AddDragon, Income, Arena, Merge, Play, NextVillage, Collect };
 // The script's name of a button ("add-dragon", ...).
 const char* HudButtonName(HudButton button);
 
 struct ScriptCommand {
-  enum class Kind { Wait, Click, TapBoost, Money, Dump };
+  enum class Kind { Wait, Click, TapBoost, Money, Dump, Away };
   Kind kind = Kind::Dump;
   int line = 0;                  // line number in the file, from 1
   int64_t frames = 0;            // Wait: frames to run
   HudButton button = HudButton::Play;  // Click
   int taps = 1;                  // TapBoost: how many; 1
   int64_t tapInterval = 12;      // TapBoost: frames between taps; 12 (0.2 s)
-  double amount = 0;             // Money: the new amount
+  double amount = 0;             // Money: the new amount; Away: seconds to move the clock
 };
 
 // Every fault of a script, one "FILE:LINE: what is wrong" line each.

@@ -13,7 +13,10 @@
 
 #include "app/command_line.h"
 #include "app/income_meter.h"
+#include "core/math_helper.h"
+#include "hud/offline_earnings.h"
 #include "platform/log/log.h"
+#include "platform/prefs/prefs_store.h"
 
 namespace Pelmora::App {
 
@@ -99,21 +102,44 @@ bool StopSignals::requested() { return g_stop != 0; }
 std::string StatusLine(GameSession& session, double incomePerMinute, size_t width) {
   std::string state = session.GameState();
   std::string line;
-  if (state == "MainMenu") {
+  double awaySeconds = 0, awayAmount = 0;
+  if (session.AwayEarnings(awaySeconds, awayAmount)) {
+    line = "Welcome back! Away " + OfflineEarnings::DurationText(awaySeconds) + ": +" +
+           HCPelmoraCore::MathHelper::ToAmericanMoneyStringFormat(awayAmount, 1, 1, false) + "  [c] collect  [q] quit";
+  } else if (state == "MainMenu") {
     line = "Pelmora  [p] play  [q] quit";
   } else {
     ProgressSample p = session.Progress();
     char income[64];
     std::snprintf(income, sizeof income, "%.0f/min", incomePerMinute);
-    line = "$" + session.MoneyText() + " +" + income + " | dragons";
+    // Appended piece by piece: GCC 12 takes a sum of string literals and strings for an
+    // overlapping copy (-Wrestrict).
+    line = "$";
+    line += session.MoneyText();
+    line += " +";
+    line += income;
+    line += " | dragons";
     for (int d : p.dragons) line += " " + std::to_string(d);
     line += " | [d] dragon " + Short(session.View(HudButton::AddDragon)) + " [i] income " +
             Short(session.View(HudButton::Income)) + " [a] arena " + Short(session.View(HudButton::Arena)) +
             " [m] merge " + Short(session.View(HudButton::Merge)) + " | [space] boost " + session.BoostState() +
             " | [q] quit";
   }
+  // First, so that no narrow terminal cuts it off.
+  if (Platform::PrefsStore::Failing()) line = "PROGRESS IS NOT BEING SAVED | " + line;
   if (line.size() > width) line.resize(width);
   return line;
+}
+
+void StepAndMeasureIncome(GameSession& session, IncomeMeter& income, float seconds) {
+  // The frame after a load starts the scene's components; a frame during a load may load it.
+  bool starting = session.Starting();
+  session.StepRealTime(seconds);
+  if (starting || session.Starting()) {
+    income.Reset(session.Money());
+  } else {
+    income.Observe(session.Money(), seconds);
+  }
 }
 
 int PlayRealTime(GameSession& session, bool interactive) {
@@ -145,8 +171,7 @@ int PlayRealTime(GameSession& session, bool interactive) {
     // A stalled machine does not make the game jump: at most 0.1 s per frame.
     float seconds = std::min(0.1f, std::chrono::duration<float>(now - last).count());
     last = now;
-    session.StepRealTime(seconds);
-    income.Observe(session.Money(), seconds);
+    StepAndMeasureIncome(session, income, seconds);
     if (!interactive) continue;
     bool clicked = false;
     for (int key; (key = RawTerminal::ReadKey()) != 0;) {
@@ -156,6 +181,7 @@ int PlayRealTime(GameSession& session, bool interactive) {
         case 'a': clicked |= session.Click(HudButton::Arena); break;
         case 'm': clicked |= session.Click(HudButton::Merge); break;
         case 'p': session.Click(HudButton::Play); break;
+        case 'c': clicked |= session.Click(HudButton::Collect); break;
         case 'n': session.Click(HudButton::NextVillage); break;
         case ' ': session.TapBoost(); break;
         case 'q': case 'Q': session.Quit(); break;

@@ -7,12 +7,17 @@
 #include <string>
 
 #include "app/game_session.h"
+#include "app/income_meter.h"
 
 namespace Pelmora::App {
 
 // The status line: money, income per minute, dragons per tier, the four buttons with price and
 // state, the boost. `width` is the terminal's width in columns.
 std::string StatusLine(GameSession& session, double incomePerMinute, size_t width);
+
+// Runs one real-time frame of `seconds` and tells `income` what it earned. Money that a scene
+// brings when it starts (a returning player's saved money, loaded by the HUD) is no income.
+void StepAndMeasureIncome(GameSession& session, IncomeMeter& income, float seconds);
 
 // SIGINT and SIGTERM ask the game to stop while one lives (made before the game loads, so that
 // a signal during loading also ends it cleanly); the handlers before it come back afterwards.

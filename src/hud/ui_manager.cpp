@@ -59,10 +59,6 @@ const std::string& UIManager::PriceText::Of(double price) {
   return _text;
 }
 
-PathesData* UIManager::CurrentPathes() const {
-  return gameBalanceManager ? PathesOfArena(pathesData, gameBalanceManager->ArenaLevel()) : nullptr;
-}
-
 double UIManager::Money() const { return Progress::wallet().Money(); }
 
 PurchaseScene UIManager::Scene() const {
@@ -82,7 +78,10 @@ void UIManager::Start() {
   InitialiseButtons();
 }
 
-void UIManager::AddMoney(double amount) { Progress::Earn(amount); }
+void UIManager::AddMoney(double amount) {
+  if (incomeRate) incomeRate->AddIncome(amount);
+  Progress::Earn(amount);
+}
 
 bool UIManager::ConsumeMoney(double amount) { return Progress::Charge(amount); }
 
@@ -121,8 +120,8 @@ void UIManager::IncomeButtonInitText() {
 
 void UIManager::CheckAddTruckButtonState() {
   if (!addTrackButton || !gameBalanceManager) return;
-  PathesData* set = CurrentPathes();
-  if (set && set->IsAnyPathEvailable()) {
+  // Room as the purchase sees it (a merge under way keeps a place for its dragon).
+  if (AddDragonCommand(Scene()).Query().refusal != Refusal::NoRoom) {
     if (gameBalanceManager->GetTruckSpawnGradeCost() <= Money()) {
       addTrackButton->ActivateButton();
     } else {
@@ -154,6 +153,8 @@ void UIManager::CheckMergeTrucksButtonState(bool active) {
     return;
   }
   mergeButton->SetActive(true);
+  // The button names the tier whose three dragons it merges.
+  if (mergeController) mergeButton->SetTier(mergeController->CurrentMergeLevel());
   double price = 0;
   if (TryGetCurrentMergeCost(price)) {
     mergeButton->SetCostText(_mergePrice.Of(price));
@@ -252,4 +253,5 @@ void UIManager::DeclareFields(FieldVisitor& fields) {
   fields("tier05Truck", tier05Truck);
   fields("leveltext", leveltext);
   fields("moneyCounter", moneyCounter);
+  fields("incomeRate", incomeRate);
 }

@@ -188,6 +188,8 @@ void HudPainter::Element(const UiElement& e) {
   if (e.alpha <= 0) return;
   if (e.image) {
     Color c = WithAlpha(e.image->color, e.alpha);
+    // A button that takes no clicks (its own or its canvas group's say) shows it on its image.
+    if (e.button && (!e.button->interactable || !e.interactable)) c = Tint(c, e.button->disabledColor);
     if (e.image->sprite.empty() || !Icon(e.image->sprite, e.rect, c)) {
       float radius = std::min(std::min(e.rect.width, e.rect.height) * 0.25f, 24 * e.unit);
       RoundedRect(e.rect, radius, c);

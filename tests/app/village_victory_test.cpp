@@ -3,6 +3,7 @@
 // village of the level table (wrapping after the last) with its lasting income bonus.
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <map>
 #include <set>
@@ -121,7 +122,7 @@ TEST_P(VillageVictory, TheGoalWinsTheVillageAndNextVillageOpensTheNextOne) {
 INSTANTIATE_TEST_SUITE_P(
     Villages, VillageVictory,
     ::testing::Values(VictoryCase{"TheFirstOpensTheSecond", 0, "Emberfield", 1, "Ashmoor", 0.25},
-                      VictoryCase{"TheLastWrapsToTheFirst", 2, "Frostpeak", 0, "Emberfield", 0.75}),
+                      VictoryCase{"TheLastWrapsToTheFirst", 3, "Duskhollow", 0, "Emberfield", 1.0}),
     [](const ::testing::TestParamInfo<VictoryCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
