@@ -617,7 +617,6 @@ struct Renderer::Impl {
       sky.fogEnd = std::min(farPlane, 400.0f);
     }
     glClearColor(sky.horizon.r, sky.horizon.g, sky.horizon.b, 1);
-    glClearDepth(1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     DrawSky(view.forward, camUp, view.tanY);
     std::erase_if(tracks, [&](const auto& kv) {
