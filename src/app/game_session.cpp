@@ -41,7 +41,6 @@
 #include "world/farmer.h"
 #include "world/pathes_data.h"
 #include "world/dragon_spawner.h"
-#include "world/path_course.h"
 #include "world/tracks_merge_controller.h"
 
 namespace Pelmora::App {
@@ -121,7 +120,6 @@ GameSession::GameSession(const SceneSetup& setup, SessionOptions options) {
 }
 
 GameSession::~GameSession() {
-  _courses.reset();
   Engine::Reset();
   PrefsStore::Use(nullptr);
   g_sessionAlive = false;
@@ -205,62 +203,6 @@ std::optional<double> GameSession::Price(HudButton which) {
   ButtonView v = View(which);
   if (v.refusal != Refusal::None && v.refusal != Refusal::TooExpensive) return std::nullopt;
   return v.price;
-}
-
-namespace {
-bool IsMoneyPoint(const PathPoint& p) { return dynamic_cast<const AddMoneyPoint*>(&p) != nullptr; }
-}  // namespace
-
-bool GameSession::Settled() {
-  if (TracksMergeController* m = Find(_merge); m && m->IsMerging) return false;
-  std::string boost = BoostState();
-  if (boost == "armed" || boost == "locked") return false;
-  for (auto* dragon : FindAll<Truck::Dragon>()) {
-    if (dragon->isChangingPathSpline()) return false;
-  }
-  return true;
-}
-
-int64_t GameSession::FramesToEarn(double amount, float factor) {
-  UIManager* ui = Find(_ui);
-  GameBalanceManager* b = Find(_balance);
-  PathesData* set = ui && b ? PathesOfArena(ui->pathesData, b->ArenaLevel()) : nullptr;
-  if (!set || !b) return -1;
-  if (!_courses) _courses = std::make_unique<Away::CourseCache>();
-  Away::ArenaSnapshot snap = Away::SnapshotOf(*set, IsMoneyPoint, _courses.get());
-  return Away::FramesUntilEarned(snap.courses, snap.units, Away::IncomesOf(*b), amount, factor,
-                                 Application::kHeadlessFrameSeconds);
-}
-
-double GameSession::EarnedIn(int64_t frames, float factor) {
-  UIManager* ui = Find(_ui);
-  GameBalanceManager* b = Find(_balance);
-  PathesData* set = ui && b ? PathesOfArena(ui->pathesData, b->ArenaLevel()) : nullptr;
-  if (!set || !b || frames <= 0) return 0;
-  if (!_courses) _courses = std::make_unique<Away::CourseCache>();
-  Away::ArenaSnapshot snap = Away::SnapshotOf(*set, IsMoneyPoint, _courses.get());
-  Away::TierIncomes incomes = Away::IncomesOf(*b);
-  Away::Outcome o = Away::Forecast(snap.courses, snap.units, incomes, {{frames, factor}}, Application::kHeadlessFrameSeconds);
-  double money = o.amount;
-  for (size_t u = 0; u < snap.units.size(); ++u) {
-    int tier = snap.units[u].tier;
-    if (tier >= 1 && tier <= 5) money += o.units[u].pending * incomes[static_cast<size_t>(tier - 1)];
-  }
-  return money;
-}
-
-double GameSession::FastForward(int64_t frames, float factor) {
-  UIManager* ui = Find(_ui);
-  GameBalanceManager* b = Find(_balance);
-  PathesData* set = ui && b ? PathesOfArena(ui->pathesData, b->ArenaLevel()) : nullptr;
-  if (!set || !b || frames <= 0) return 0;
-  if (!_courses) _courses = std::make_unique<Away::CourseCache>();
-  Away::ArenaSnapshot snap = Away::SnapshotOf(*set, IsMoneyPoint, _courses.get());
-  Away::Outcome outcome = Away::Forecast(snap.courses, snap.units, Away::IncomesOf(*b), {{frames, factor}},
-                                         Application::kHeadlessFrameSeconds);
-  Away::PlaceUnits(snap, outcome);
-  if (outcome.amount > 0) ui->AddMoney(outcome.amount);
-  return outcome.amount;
 }
 
 bool GameSession::AwayEarnings(double& seconds, double& amount) {

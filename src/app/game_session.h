@@ -47,10 +47,6 @@ namespace Pelmora::Managers {
 class VillageGoal;
 }
 
-namespace Pelmora::Away {
-struct CourseCache;
-}
-
 namespace Pelmora::Platform {
 class Button;
 class Component;
@@ -145,18 +141,6 @@ class GameSession {
   // What a purchase costs now, when it can be bought once the money is there (not maxed, the
   // arena not full, a merge possible and none under way); nothing otherwise or for Play.
   std::optional<double> Price(HudButton button);
-  // Whether the game is between the moments whose timing its frames decide: no merge under
-  // way, no dragon flying to a new path, the boost neither armed nor locked.
-  bool Settled();
-  // Frames of play at the speed factor `factor` until the dragons earn `amount` more; -1 never.
-  int64_t FramesToEarn(double amount, float factor);
-  // The money the dragons earn in the next `frames` frames at the speed factor `factor`, by the
-  // income model, as stepping frames would have paid it.
-  double EarnedIn(int64_t frames, float factor);
-  // Plays `frames` frames at once by the income model: the dragons move on, the money they earn
-  // is paid (the passes they stand in are paid by the next frame). Returns the money paid.
-  double FastForward(int64_t frames, float factor);
-
   // The earnings of the time away that wait to be collected: false when none wait.
   bool AwayEarnings(double& seconds, double& amount);
 
@@ -185,8 +169,6 @@ class GameSession {
   Platform::Ref<Animation::FireDistributor> _fire;
   Platform::Ref<UI::MainMenuUI> _menu;
   Platform::Ref<OfflineEarnings> _away;
-  // The income model's courses of the village's paths, which do not move.
-  std::unique_ptr<Away::CourseCache> _courses;
   Platform::Ref<UI::VictoryScreen> _victory;
   Platform::Ref<Managers::VillageGoal> _village;
   Platform::Subscription _sceneLoaded;  // notes _loadedAt

@@ -16,25 +16,12 @@
 #include "core/savable_value.h"
 #include "platform/log/log.h"
 #include "platform/prefs/prefs_store.h"
+#include "support/commit_log.h"
 
 namespace Pelmora::App {
 namespace {
 
-// The in-memory store, with the keys of every commit kept in order.
-class CommitLog : public Platform::MemoryPrefs {
- public:
-  explicit CommitLog(std::vector<std::set<std::string>>& commits) : _commits(commits) {}
-
- protected:
-  bool Commit(const std::map<std::string, Value>& values, const std::set<std::string>& changed) override {
-    (void)values;
-    _commits.push_back(changed);
-    return true;
-  }
-
- private:
-  std::vector<std::set<std::string>>& _commits;
-};
+using Testing::CommitLog;
 
 struct VictoryCase {
   const char* name;
