@@ -85,9 +85,9 @@ struct VillageView {
 
 struct SessionOptions {
   uint64_t seed = 1;                            // the engine's random generator; 1
-  std::unique_ptr<Platform::PrefsBackend> store;  // the progress; an empty in-memory store when null
-  std::filesystem::path eventLog;               // analytics event log; empty for an in-memory recorder
-  std::function<double()> wallClock;            // seconds since 1970 UTC; empty for the system clock
+  std::unique_ptr<Platform::PrefsBackend> store{};  // the progress; an empty in-memory store when null
+  std::filesystem::path eventLog{};               // analytics event log; empty for an in-memory recorder
+  std::function<double()> wallClock{};            // seconds since 1970 UTC; empty for the system clock
 };
 
 class GameSession {

@@ -119,7 +119,10 @@ std::string StatusLine(GameSession& session, double incomePerMinute, size_t widt
     line += " +";
     line += income;
     line += " | dragons";
-    for (int d : p.dragons) line += " " + std::to_string(d);
+    for (int d : p.dragons) {
+      line += ' ';
+      line += std::to_string(d);
+    }
     line += " | [d] dragon " + Short(session.View(HudButton::AddDragon)) + " [i] income " +
             Short(session.View(HudButton::Income)) + " [a] arena " + Short(session.View(HudButton::Arena)) +
             " [m] merge " + Short(session.View(HudButton::Merge)) + " | [space] boost " + session.BoostState() +

@@ -140,7 +140,10 @@ void OfflineEarnings::Earn(double seconds, int trailFrames) {
 
 void OfflineEarnings::Show() {
   if (awayText) awayText->text = DurationText(_waiting.seconds);
-  if (amountText) amountText->text = "+" + MathHelper::ToAmericanMoneyStringFormat(_waiting.amount, 1, 1, false);
+  if (amountText) {
+    std::string amount = "+";
+    amountText->text = amount += MathHelper::ToAmericanMoneyStringFormat(_waiting.amount, 1, 1, false);
+  }
   if (panel) panel->SetActive(true);
 }
 

@@ -496,8 +496,9 @@ struct Renderer::Impl {
     for (auto& [key, state] : emitters) total += state.particles.size();
     ForEachLive(scenes, [&](const GameObject& object) {
       for (const auto& component : object.components()) {
-        if (typeid(*component) != typeid(ParticleEmitter)) continue;
-        auto* e = static_cast<ParticleEmitter*>(component.get());
+        Component& c = *component;
+        if (typeid(c) != typeid(ParticleEmitter)) continue;
+        auto* e = static_cast<ParticleEmitter*>(&c);
         EmitterState& st = emitters[e];
         if (st.emitter.Get() != e) st = EmitterState{e, {}, 0, false};
         st.seen = true;
@@ -693,14 +694,14 @@ struct Renderer::Impl {
     for (const WorldText* wt : texts) {
       std::string shown = StripTags(wt->text);
       float scale = std::fabs(wt->transform()->lossyScale().y);
-      float height = std::max(0.01f, wt->fontSize / 4.0f) * scale, d = height * 0.06f;
+      float textHeight = std::max(0.01f, wt->fontSize / 4.0f) * scale, d = textHeight * 0.06f;
       Vector3 at = wt->transform()->position();
       Color edge{0.08f, 0.06f, 0.1f, wt->color.a * 0.7f};
       const float offsets[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
       for (const auto& o : offsets) {
-        painter.WorldText(shown, at + camRight * (o[0] * d) + camUp * (o[1] * d), camRight, camUp, height, edge);
+        painter.WorldText(shown, at + camRight * (o[0] * d) + camUp * (o[1] * d), camRight, camUp, textHeight, edge);
       }
-      painter.WorldText(shown, at, camRight, camUp, height, wt->color);
+      painter.WorldText(shown, at, camRight, camUp, textHeight, wt->color);
     }
     worldPaint.clear();
     for (const GameObject* canvasObject : worldCanvases) {

@@ -198,7 +198,8 @@ std::vector<double> KilledGame(const std::filesystem::path& file, double now, bo
     std::string seen = std::to_string(session->Money()) + " " + std::to_string(amount);
     if (collect) {
       if (!session->Click(App::HudButton::Collect)) return 3;
-      seen += " " + std::to_string(session->Money());
+      seen += ' ';
+      seen += std::to_string(session->Money());
     }
     WriteAll(pipe, seen);
     ::kill(::getpid(), SIGKILL);

@@ -130,7 +130,7 @@ TEST_P(VillageFramingTest, EveryArenaViewFramesItsLapsBetweenTheMoneyAndTheButto
 INSTANTIATE_TEST_SUITE_P(PortraitScreens, VillageFramingTest,
                          ::testing::Values(Screen_{"9x16", 720, 1280}, Screen_{"9x19_5", 720, 1560},
                                            Screen_{"9x18", 1080, 2160}),
-                         [](const ::testing::TestParamInfo<Screen_>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Screen_>& p) { return std::string(p.param.name); });
 
 }  // namespace
 }  // namespace Pelmora::Testing
