@@ -7,11 +7,11 @@
 #include "analytics/custom_analytics.h"
 #include "economy/progress.h"
 #include "core/math_helper.h"
-#include "hud/add_money_point.h"
 #include "platform/engine/game_object.h"
 #include "platform/log/log.h"
 #include "platform/prefs/prefs_store.h"
 #include "platform/time/wall_clock.h"
+#include "world/add_money_point.h"
 #include "world/path_course.h"
 
 using namespace Pelmora::Platform;

@@ -10,7 +10,6 @@
 #include <sstream>
 
 #include "app/game_content.h"
-#include "hud/add_money_point.h"
 #include "hud/offline_earnings.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/scene.h"
@@ -20,6 +19,7 @@
 #include "support/child_process.h"
 #include "support/default_village.h"
 #include "support/temp_dir.h"
+#include "world/add_money_point.h"
 #include "world/away_income.h"
 #include "world/path_course.h"
 
