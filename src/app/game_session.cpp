@@ -22,7 +22,10 @@
 #include "platform/time/time.h"
 #include "platform/ui/ui.h"
 #include "shell/game_manager.h"
+#include "shell/first_time_hints.h"
 #include "shell/screens.h"
+#include "shell/settings_menu_ui.h"
+#include "shell/statistics_recorder.h"
 #include "world/dragon.h"
 #include "world/farmer.h"
 #include "world/pathes_data.h"
@@ -87,6 +90,7 @@ GameSession::GameSession(const SceneSetup& setup, SessionOptions options) {
     UseEventLog(options.eventLog.string());
   }
   Random::InitState(options.seed);
+  Managers::GameSettings::UseRunOverrides(options.settings);
   setup();
 }
 
@@ -126,6 +130,19 @@ Button* GameSession::ButtonOf(HudButton which) {
       UI::MainMenuUI* menu = Find(_menu);
       return menu ? menu->playButton.Get() : nullptr;
     }
+    case HudButton::Settings: {
+      // The gear button on screen (the main menu's or the game's).
+      Managers::SettingsMenuUI* menu = SettingsMenu();
+      if (!menu) return nullptr;
+      Button* any = nullptr;
+      for (const auto& gear : menu->openButtons) {
+        if (Button* g = gear.Get()) {
+          if (Shown(g) && g->interactable) return g;
+          if (!any) any = g;
+        }
+      }
+      return any;
+    }
   }
   return b ? b->button.Get() : nullptr;
 }
@@ -144,7 +161,12 @@ bool GameSession::TapBoost() {
 void GameSession::SetMoney(double amount) {
   MoneyCounter* counter = Find(_money);
   if (!counter) return;
-  counter->setMoney(amount);
+  // A script's amount is neither earned nor spent.
+  if (Managers::StatisticsRecorder* stats = Statistics()) {
+    stats->Uncounted([&] { counter->setMoney(amount); });
+  } else {
+    counter->setMoney(amount);
+  }
   if (UIManager* ui = Find(_ui)) ui->SaveData();
 }
 
@@ -161,6 +183,13 @@ std::string GameSession::MoneyText() {
 std::string GameSession::GameState() {
   Managers::GameManager* manager = Managers::GameManager::Instance();
   return Managers::ToString(manager ? manager->State() : Managers::GameState::None);
+}
+
+bool GameSession::Ready() {
+  if (Managers::GameManager* manager = Managers::GameManager::Instance()) {
+    return manager->State() != Managers::GameState::None && manager->State() != Managers::GameState::LoadingMainMenu;
+  }
+  return Find(_addTrack) != nullptr;
 }
 
 std::string GameSession::BoostState() {
@@ -186,6 +215,17 @@ ProgressSample GameSession::Progress() {
                      b->Tier04MergeCostLevel()};
   }
   return s;
+}
+
+Managers::GameSettings* GameSession::Settings() { return Find(_settings); }
+Managers::SettingsMenuUI* GameSession::SettingsMenu() { return Find(_settingsMenu); }
+Managers::StatisticsRecorder* GameSession::Statistics() { return Find(_statistics); }
+Managers::FirstTimeHints* GameSession::Hints() { return Find(_hints); }
+
+std::string GameSession::HintShown() {
+  Managers::FirstTimeHints* hints = Hints();
+  if (!hints || hints->current() < 0) return {};
+  return Managers::HintText(static_cast<Managers::Hint>(hints->current()));
 }
 
 ButtonView GameSession::View(HudButton which) {
@@ -220,6 +260,7 @@ ButtonView GameSession::View(HudButton which) {
       }
       break;
     case HudButton::Play:
+    case HudButton::Settings:
       break;
   }
   Button* button = base ? base->button.Get() : ButtonOf(which);
@@ -323,6 +364,46 @@ json GameSession::Dump() {
     }
   }
   d["analytics"] = events;
+  if (Managers::GameSettings* s = Settings()) {
+    d["settings"] = {{"sound", s->sound()},
+                     {"music", s->music()},
+                     {"notation", HCPelmoraCore::NotationName(s->notation())},
+                     {"hudScale", s->hudScale()},
+                     {"highContrast", s->highContrast()},
+                     {"reducedMotion", s->reducedMotion()},
+                     {"screen", SettingsMenu() && SettingsMenu()->open()}};
+  } else {
+    d["settings"] = nullptr;
+  }
+  if (Managers::StatisticsRecorder* r = Statistics(); r && r->keeping()) {
+    const Economy::GameStatistics& st = r->statistics();
+    d["statistics"] = {{"timePlayed", st.timePlayed},
+                       {"sessions", st.sessions},
+                       {"moneyEarned", st.moneyEarned},
+                       {"moneySpent", st.moneySpent},
+                       {"payments", st.payments},
+                       {"dragonsBought", st.dragonsBought},
+                       {"incomeUpgrades", st.incomeUpgrades},
+                       {"arenaUpgrades", st.arenaUpgrades},
+                       {"merges", st.merges},
+                       {"highestTier", st.highestTier},
+                       {"boostTime", st.boostTime},
+                       {"timeAway", st.timeAway},
+                       {"earnedAway", st.earnedAway},
+                       {"firstPlayed", st.firstPlayed}};
+  } else {
+    d["statistics"] = nullptr;
+  }
+  if (Managers::FirstTimeHints* h = Hints()) {
+    json seen = json::array();
+    for (int i = 0; i < Managers::kHintCount; ++i) {
+      if (h->Seen(static_cast<Managers::Hint>(i))) seen.push_back(Managers::HintName(static_cast<Managers::Hint>(i)));
+    }
+    d["hints"] = {{"seen", seen},
+                  {"shown", h->current() >= 0 ? json(Managers::HintName(static_cast<Managers::Hint>(h->current()))) : json(nullptr)}};
+  } else {
+    d["hints"] = nullptr;
+  }
   return d;
 }
 

@@ -1,12 +1,12 @@
 #include "hud/money_counter.h"
 
-#include "core/math_helper.h"
+#include "core/number_notation.h"
 
-using Pelmora::HCPelmoraCore::MathHelper;
+using Pelmora::HCPelmoraCore::MoneyText;
 
 void MoneyCounter::setMoney(double value) {
   _money = value;
-  if (moneyText) moneyText->text = MathHelper::ToAmericanMoneyStringFormat(value, 1, 1, true);
+  if (moneyText) moneyText->text = MoneyText::Format(value, 1, 1, true);
   OnMoneyAmountChanged.Raise();
 }
 

@@ -7,14 +7,14 @@
 #include <cstring>
 
 #include "analytics/custom_analytics.h"
-#include "core/math_helper.h"
+#include "core/number_notation.h"
 #include "core/constants.h"
 #include "platform/engine/game_object.h"
 #include "platform/prefs/prefs_store.h"
 #include "platform/text/culture.h"
 
 using namespace Pelmora::Platform;
-using Pelmora::HCPelmoraCore::MathHelper;
+using Pelmora::HCPelmoraCore::MoneyText;
 namespace Constants = Pelmora::Constants;
 
 namespace {
@@ -78,7 +78,7 @@ const std::string& UIManager::PriceText::Of(double price) {
       format.negativeSign == _format.negativeSign) {
     return _text;
   }
-  _text = MathHelper::ToAmericanMoneyStringFormat(price, 1, 1, false);
+  _text = MoneyText::Format(price, 1, 1, false);
   _price = price;
   _format = format;
   _valid = true;

@@ -3,14 +3,14 @@
 #include <algorithm>
 
 #include "camera/camera_manager.h"
-#include "core/math_helper.h"
+#include "core/number_notation.h"
 #include "effects/global_speed_controller.h"
 #include "platform/time/time.h"
 
 namespace Pelmora::Animation {
 
 using namespace Platform;
-using HCPelmoraCore::MathHelper;
+using HCPelmoraCore::MoneyText;
 
 void UIMoneyAnouncer::Awake() {
   CameraManager* manager = CameraManager::Instance();
@@ -38,7 +38,7 @@ void UIMoneyAnouncer::Initialize(double amount, Color color, Vector3 position) {
   _targetColor = {color.r, color.g, color.b, disapearAlpha};
   if (moneyText) {
     moneyText->color = color;
-    moneyText->text = MathHelper::ToAmericanMoneyStringFormat(amount, 2, 1, false);
+    moneyText->text = MoneyText::Format(amount, 2, 1, false);
   }
   _timeSpent = 0;
 }

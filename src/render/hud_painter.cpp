@@ -181,6 +181,16 @@ bool HudPainter::Icon(std::string_view name, const PixelRect& r, Color color) {
     circle(0.5f, 0.5f, 1.0f, color);
     return true;
   }
+  if (name == "gear") {
+    // Eight teeth round a wheel with a hole: the settings.
+    for (int i = 0; i < 8; ++i) {
+      float a = static_cast<float>(i) * 0.7853982f;
+      circle(0.5f + 0.36f * std::cos(a), 0.5f + 0.36f * std::sin(a), 0.24f, color);
+    }
+    circle(0.5f, 0.5f, 0.74f, color);
+    circle(0.5f, 0.5f, 0.3f, Darker(color, 0.35f));
+    return true;
+  }
   return false;
 }
 
