@@ -20,6 +20,7 @@
 #include "platform/random/random.h"
 #include "platform/text/culture.h"
 #include "platform/time/time.h"
+#include "platform/time/wall_clock.h"
 #include "platform/ui/ui.h"
 #include "shell/game_manager.h"
 #include "shell/first_time_hints.h"
@@ -81,6 +82,9 @@ GameSession::GameSession(const SceneSetup& setup, SessionOptions options) {
   assert(!g_sessionAlive && "one game session at a time");
   g_sessionAlive = true;
   Engine::Reset();
+  // A game in memory is reproducible: no date reaches it (the statistics' first session stays
+  // unknown).
+  if (!options.store) WallClock::Use([] { return int64_t{0}; });
   PrefsStore::Use(options.store ? std::move(options.store) : std::make_unique<MemoryPrefs>());
   Culture::SetCurrent({});
   if (options.eventLog.empty()) {

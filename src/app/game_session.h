@@ -63,7 +63,7 @@ struct ButtonView {
 
 struct SessionOptions {
   uint64_t seed = 1;                            // the engine's random generator; 1
-  std::unique_ptr<Platform::PrefsBackend> store;  // the progress; an empty in-memory store when null
+  std::unique_ptr<Platform::PrefsBackend> store;  // the progress; an empty in-memory store (and no date) when null
   std::filesystem::path eventLog;               // analytics event log; empty for an in-memory recorder
   Managers::SettingsOverrides settings;         // settings for this run only; none
 };

@@ -4,6 +4,7 @@
 
 #include "camera/camera_manager.h"
 #include "core/number_notation.h"
+#include "platform/ui/screen.h"
 #include "effects/global_speed_controller.h"
 #include "platform/time/time.h"
 
@@ -81,7 +82,8 @@ Task UIMoneyAnouncer::PlayAnimationTask(double amount, Color color, Ref<Transfor
     if (_timeSpent <= _halfAnimationTime) {
       float t = Mathf::Clamp01(_halfAnimationTime > 0 ? _timeSpent / _halfAnimationTime : 1.0f);
       if (text) {
-        text->setLocalPosition(_targetTextPosition * t);
+        // With reduced motion the amount grows and fades where it was paid, without rising.
+        text->setLocalPosition(Screen::preferences().reducedMotion ? Vector3::zero() : _targetTextPosition * t);
         text->setLocalScale(maxScale * t);
       }
     } else {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "hud/money_counter.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/fields.h"
 #include "platform/prefs/prefs_store.h"
@@ -61,7 +62,10 @@ void GameSettings::Awake() {
 }
 
 void GameSettings::Apply() {
+  bool notationChanged = MoneyText::notation() != notation();
   MoneyText::setNotation(notation());
+  // The same money again: its text and the HUD's prices are written in the new notation.
+  if (MoneyCounter* counter = moneyCounter.Get(); counter && notationChanged) counter->setMoney(counter->Money());
   Platform::Screen::SetPreferences({static_cast<float>(hudScale()) / 100.0f, highContrast(), reducedMotion()});
   OnSettingsChanged.Raise();
 }
@@ -132,6 +136,7 @@ void GameSettings::ApplyRunOverrides(const SettingsOverrides& overrides) {
 
 void GameSettings::DeclareFields(Platform::FieldVisitor& fields) {
   fields("soundManager", soundManager);
+  fields("moneyCounter", moneyCounter);
 }
 
 }  // namespace Pelmora::Managers

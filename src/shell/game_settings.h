@@ -12,6 +12,8 @@
 #include "platform/engine/component.h"
 #include "platform/engine/event.h"
 
+class MoneyCounter;
+
 namespace Pelmora::Managers {
 
 class SoundManager;
@@ -40,6 +42,9 @@ class GameSettings : public Platform::Component {
 
   // The sound and music switches; may be absent (both then read as on and cannot change).
   Platform::Ref<SoundManager> soundManager;  // designer-set
+  // Its texts (and the prices, which follow it) are written anew when the notation changes;
+  // may be absent.
+  Platform::Ref<MoneyCounter> moneyCounter;  // designer-set
 
   // Raised after any setting changed (the player's change or the run's overrides).
   Platform::Event<> OnSettingsChanged;
