@@ -46,15 +46,15 @@ std::vector<HudButton> Bot::Act(GameSession& session) {
 
   if (session.GameState() == "MainMenu") session.Click(HudButton::Play);
   ButtonView arena = session.View(HudButton::Arena);
-  std::optional<double> arenaPrice = ParsePrice(arena.costText);
-  bool saving = arena.state != "maxed" && arenaPrice && *arenaPrice <= kSaveMinutes * _income.perMinute();
+  bool saving = arena.state != ButtonShows::Maxed && arena.refusal != Refusal::Missing &&
+                arena.price <= kSaveMinutes * _income.perMinute();
   // A purchase changes the money and so every button; look again after each. The bound keeps
   // a button that stays lit after its click from holding the bot forever.
   for (int purchases = 0; purchases < 50; ++purchases) {
     bool clicked = false;
     for (HudButton b : {HudButton::Merge, HudButton::Arena, HudButton::AddDragon, HudButton::Income}) {
       if (saving && (b == HudButton::AddDragon || b == HudButton::Income)) continue;
-      if (session.View(b).state == "active" && session.Click(b)) {
+      if (session.View(b).state == ButtonShows::Active && session.Click(b)) {
         bought.push_back(b);
         clicked = true;
         _income.Reset(session.Money());

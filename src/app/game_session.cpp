@@ -4,6 +4,8 @@
 
 #include "camera/camera_manager.h"
 #include "economy/game_balance_manager.h"
+#include "economy/progress.h"
+#include "game/purchases.h"
 #include "effects/fire_distributor.h"
 #include "hud/global_speed_changer.h"
 #include "effects/global_speed_controller.h"
@@ -65,6 +67,18 @@ bool Shown(const Component* c) { return c && c->gameObject() && c->gameObject()-
 std::string ShownText(const Text* t) { return Shown(t) ? t->text : std::string(); }
 
 }  // namespace
+
+const char* ToString(ButtonShows state) {
+  switch (state) {
+    case ButtonShows::Active: return "active";
+    case ButtonShows::Inactive: return "inactive";
+    case ButtonShows::Blocked: return "blocked";
+    case ButtonShows::Maxed: return "maxed";
+    case ButtonShows::NoPair: return "no-pair";
+    case ButtonShows::Missing: return "missing";
+  }
+  return "missing";
+}
 
 template <class T>
 T* GameSession::Find(Ref<T>& cache) {
@@ -163,21 +177,17 @@ bool GameSession::TapBoost() {
 }
 
 void GameSession::SetMoney(double amount) {
-  MoneyCounter* counter = Find(_money);
-  if (!counter) return;
+  if (!Find(_money)) return;
   // A script's amount is neither earned nor spent.
   if (Managers::StatisticsRecorder* stats = Statistics()) {
-    stats->Uncounted([&] { counter->setMoney(amount); });
+    stats->Uncounted([&] { Progress::wallet().SetMoney(amount); });
   } else {
-    counter->setMoney(amount);
+    Progress::wallet().SetMoney(amount);
   }
-  if (UIManager* ui = Find(_ui)) ui->SaveData();
+  if (Find(_ui)) Progress::SaveMoney();
 }
 
-double GameSession::Money() {
-  MoneyCounter* counter = Find(_money);
-  return counter ? counter->Money() : 0;
-}
+double GameSession::Money() { return Find(_money) ? Progress::wallet().Money() : 0; }
 
 std::string GameSession::MoneyText() {
   MoneyCounter* counter = Find(_money);
@@ -236,46 +246,54 @@ ButtonView GameSession::View(HudButton which) {
   ButtonView v;
   BaseCoreButton* base = nullptr;
   const Text* levelText = nullptr;
-  bool blocked = false, maxed = false, noPair = false;
   switch (which) {
     case HudButton::AddDragon:
-      if (AddTrackButton* b = Find(_addTrack)) {
-        base = b;
-        levelText = b->levelText.Get();
-        blocked = Shown(b->cannotbeActiveBecauseOfArenaText.Get());
-      }
+      if (AddTrackButton* b = Find(_addTrack)) base = b, levelText = b->levelText.Get();
       break;
     case HudButton::Income:
-    case HudButton::Arena: {
-      LevelUpgradeButton* b = which == HudButton::Income ? static_cast<LevelUpgradeButton*>(Find(_income))
-                                                          : static_cast<LevelUpgradeButton*>(Find(_arena));
-      if (b) {
-        base = b;
-        levelText = b->levelText.Get();
-        maxed = b->maxedText && b->maxedText->activeInHierarchy();
-      }
+      if (IncomeButton* b = Find(_income)) base = b, levelText = b->levelText.Get();
       break;
-    }
+    case HudButton::Arena:
+      if (ArenaButton* b = Find(_arena)) base = b, levelText = b->levelText.Get();
+      break;
     case HudButton::Merge:
-      if (MergeButton* b = Find(_mergeButton)) {
-        base = b;
-        levelText = b->tierText.Get();
-        noPair = Shown(b->cannotbeActiveBecauseOfNoPairText.Get());
-      }
+      if (MergeButton* b = Find(_mergeButton)) base = b, levelText = b->tierText.Get();
       break;
     case HudButton::Play:
     case HudButton::Settings:
       break;
   }
   Button* button = base ? base->button.Get() : ButtonOf(which);
-  if (!button) {
-    v.state = "missing";
-    return v;
+  if (!button) return v;
+  // A hidden button shows nothing of its state, and takes no click.
+  const bool shown = Shown(button);
+  const bool takes = button->interactable && shown;
+  v.state = takes ? ButtonShows::Active : ButtonShows::Inactive;
+  if (base && shown) {
+    switch (base->State()) {
+      case PurchaseButtonState::Blocked: v.state = ButtonShows::Blocked; break;
+      case PurchaseButtonState::Maxed: v.state = ButtonShows::Maxed; break;
+      case PurchaseButtonState::NoPair: v.state = ButtonShows::NoPair; break;
+      case PurchaseButtonState::Active:
+      case PurchaseButtonState::Inactive: break;
+    }
   }
-  bool takes = button->interactable && Shown(button);
-  v.state = maxed ? "maxed" : blocked ? "blocked" : noPair ? "no-pair" : takes ? "active" : "inactive";
   v.levelText = ShownText(levelText);
   if (base) v.costText = ShownText(base->costText.Get());
+  CommandQuery query;
+  if (UIManager* ui = Find(_ui)) {
+    const PurchaseScene scene = ui->Scene();
+    switch (which) {
+      case HudButton::AddDragon: query = AddDragonCommand(scene).Query(); break;
+      case HudButton::Income: query = IncomeCommand(scene).Query(); break;
+      case HudButton::Arena: query = ArenaCommand(scene).Query(); break;
+      case HudButton::Merge: query = MergeCommand(scene).Query(); break;
+      case HudButton::Play:
+      case HudButton::Settings: query = {Refusal::None, 0}; break;
+    }
+  }
+  v.refusal = query.refusal;
+  v.price = query.price;
   return v;
 }
 
@@ -323,7 +341,7 @@ json GameSession::Dump() {
                        {"path", dragon->pathSpline ? dragon->pathSpline->name() : ""},
                        {"arena", arena},
                        {"pathIndex", index},
-                       {"distance", dragon->distanceTravelled}});
+                       {"distance", dragon->DistanceTravelled()}});
   }
   d["dragons"] = dragons;
   int standing = 0, running = 0, hidden = 0;
@@ -340,7 +358,7 @@ json GameSession::Dump() {
   json buttons = json::object();
   for (HudButton b : {HudButton::AddDragon, HudButton::Income, HudButton::Arena, HudButton::Merge}) {
     ButtonView v = View(b);
-    buttons[HudButtonName(b)] = {{"state", v.state}, {"levelText", v.levelText}, {"costText", v.costText}};
+    buttons[HudButtonName(b)] = {{"state", ToString(v.state)}, {"levelText", v.levelText}, {"costText", v.costText}};
   }
   d["buttons"] = buttons;
   if (TracksMergeController* m = Find(_merge)) {

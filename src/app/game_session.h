@@ -17,6 +17,7 @@
 
 #include "app/script.h"
 #include "app/sim_result.h"
+#include "game/command.h"
 #include "platform/engine/object.h"
 #include "platform/prefs/prefs_store.h"
 #include "shell/game_settings.h"
@@ -54,11 +55,19 @@ namespace Pelmora::App {
 // Registers the game's scenes with the scene manager and loads the first one.
 using SceneSetup = std::function<void()>;
 
-// What a purchase button shows.
+// What a purchase button shows, as the HUD set it.
+enum class ButtonShows { Active, Inactive, Blocked, Maxed, NoPair, Missing };
+// "active", "inactive", "blocked" (no room: upgrade the arena), "maxed", "no-pair", "missing".
+const char* ToString(ButtonShows state);
+
+// A purchase as the front ends see it: the button's state and texts, and the purchase's own
+// answer (its command's query) with its price as a number.
 struct ButtonView {
-  std::string state;      // "active", "inactive", "blocked" (no room: upgrade the arena), "maxed", "no-pair", "missing"
+  ButtonShows state = ButtonShows::Missing;  // lit (Active) exactly when the button takes a click
   std::string levelText;  // as shown ("level 2"); empty when hidden or absent
-  std::string costText;   // as shown ("1.5K"); empty when hidden or absent
+  std::string costText;   // as shown ("1.5K"); empty when hidden or absent, for people only
+  Refusal refusal = Refusal::Missing;  // why the purchase would not run now; None when it would
+  double price = 0;                    // what it would charge now; 0 without one
 };
 
 struct SessionOptions {

@@ -68,11 +68,11 @@ std::string Money(double amount) { return MoneyText::Format(amount, 1, 1, true);
 
 // A purchase's state as the player reads it.
 std::string StateWord(const ButtonView& v, bool merge) {
-  if (v.state == "missing") return "-";
-  if (v.state == "maxed") return "max";
-  if (v.state == "blocked") return "full: upgrade the arena";
-  if (v.state == "no-pair") return "no three of a kind";
-  if (v.state == "active") return "affordable";
+  if (v.state == ButtonShows::Missing) return "-";
+  if (v.state == ButtonShows::Maxed) return "max";
+  if (v.state == ButtonShows::Blocked) return "full: upgrade the arena";
+  if (v.state == ButtonShows::NoPair) return "no three of a kind";
+  if (v.state == ButtonShows::Active) return "affordable";
   return merge && v.costText.empty() ? "merging" : "unaffordable";
 }
 

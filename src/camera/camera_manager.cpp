@@ -1,5 +1,6 @@
 #include "camera/camera_manager.h"
 
+#include "economy/progress.h"
 #include "platform/prefs/prefs_store.h"
 #include "platform/time/time.h"
 
@@ -69,7 +70,7 @@ void CameraManager::PathAllPointsToIndex(int32_t index) {
 
 void CameraManager::SaveData() {
   PrefsStore::SetInt(CURRENT_CAMERA_POINT_INDEX, _currentCameraPointIndex);
-  PrefsStore::Save();
+  Progress::Commit();
 }
 
 Task CameraManager::AnimateTranslation(int32_t index) {

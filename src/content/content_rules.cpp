@@ -58,12 +58,28 @@ void CheckSceneRules(const BuiltObjects& built, const std::string& file, Faults&
   std::vector<std::pair<std::string, const Platform::GameObject*>> objects;
   for (const auto& [go, path] : built.pathOf) objects.emplace_back(path, go);
   std::sort(objects.begin(), objects.end());
+  // The buttons whose dragon the HUD sells: its purchase makes the dragon, so a spawner that
+  // listens to one of them too would make a second, free one on every click.
+  std::vector<const Platform::Button*> soldDragons;
+  for (const auto& [path, go] : objects) {
+    for (const auto& c : go->components()) {
+      if (auto* hud = dynamic_cast<const UIManager*>(c.get()); hud && hud->addTrackButton) {
+        soldDragons.push_back(hud->addTrackButton->button.Get());
+      }
+    }
+  }
   for (const auto& [path, go] : objects) {
     for (const auto& c : go->components()) {
       if (auto* spawner = dynamic_cast<const DragonSpawner*>(c.get())) {
         std::string where = path + "/DragonSpawner.pathesData";
         CheckArenaPaths(spawner->pathesData, where, file, faults);
         CheckPerArena(spawner->pathesData.size(), ArenasOf(spawner->gameBalanceManager), where, "path sets", file, faults);
+        if (spawner->addTrackButton &&
+            std::find(soldDragons.begin(), soldDragons.end(), spawner->addTrackButton.Get()) != soldDragons.end()) {
+          faults.Add(file, path + "/DragonSpawner.addTrackButton",
+                     "is the HUD's add-dragon button, whose purchase makes the dragon: the spawner would make a "
+                     "second one on every click (leave the field out)");
+        }
       } else if (auto* merge = dynamic_cast<const TracksMergeController*>(c.get())) {
         CheckArenaPaths(merge->pathesData, path + "/TracksMergeController.pathesData", file, faults);
       } else if (auto* hud = dynamic_cast<const UIManager*>(c.get())) {

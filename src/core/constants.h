@@ -23,6 +23,11 @@ inline constexpr const char* TIER = "Tier";
 inline constexpr const char* IS_RUN = "IsRun";
 inline constexpr const char* IS_ATTACK = "IsAttack";
 
+// A merge in flight, saved with its payment: the tier of the three dragons (0: none), and 1 once
+// they have left the world and the saved dragon counts no longer hold them.
+inline constexpr const char* PENDING_MERGE_LEVEL = "PENDING_MERGE_LEVEL";
+inline constexpr const char* PENDING_MERGE_REMOVED = "PENDING_MERGE_REMOVED";
+
 // Dragon tiers: levels 1..TIER_COUNT.
 inline constexpr int TIER_COUNT = 5;
 // Dragons of one tier that a merge takes.

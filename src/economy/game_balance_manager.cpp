@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "core/constants.h"
+#include "economy/progress.h"
 #include "economy/upgrade_keys.h"
 #include "platform/log/log.h"
 #include "platform/prefs/prefs_store.h"
@@ -88,7 +89,17 @@ bool GameBalanceManager::IsArenaMaxed() const {
   return _arenaLevel >= static_cast<int64_t>(Table().arenaGradeCost.size()) - 1;
 }
 
-double GameBalanceManager::TierIncome(float start, float add) const {
+double GameBalanceManager::Income(Tiers tier) const {
+  const GameBalanceData& t = Table();
+  float start = 0, add = 0;
+  switch (tier) {
+    case Tiers::Tier1: start = t.tier01StartIncome, add = t.tier01AddIncomeOnGrade; break;
+    case Tiers::Tier2: start = t.tier02StartIncome, add = t.tier02AddIncomeOnGrade; break;
+    case Tiers::Tier3: start = t.tier03StartIncome, add = t.tier03AddIncomeOnGrade; break;
+    case Tiers::Tier4: start = t.tier04StartIncome, add = t.tier04AddIncomeOnGrade; break;
+    case Tiers::Tier5: start = t.tier05StartIncome, add = t.tier05AddIncomeOnGrade; break;
+    default: return 0;
+  }
   // Single precision on purpose: the money points compute the same float sum.
   float level = static_cast<float>(_incomeLevel);
   float product = add * level;
@@ -96,26 +107,21 @@ double GameBalanceManager::TierIncome(float start, float add) const {
   return static_cast<double>(sum);
 }
 
-double GameBalanceManager::Tier01Income() const {
-  return TierIncome(Table().tier01StartIncome, Table().tier01AddIncomeOnGrade);
-}
-double GameBalanceManager::Tier02Income() const {
-  return TierIncome(Table().tier02StartIncome, Table().tier02AddIncomeOnGrade);
-}
-double GameBalanceManager::Tier03Income() const {
-  return TierIncome(Table().tier03StartIncome, Table().tier03AddIncomeOnGrade);
-}
-double GameBalanceManager::Tier04Income() const {
-  return TierIncome(Table().tier04StartIncome, Table().tier04AddIncomeOnGrade);
-}
-double GameBalanceManager::Tier05Income() const {
-  return TierIncome(Table().tier05StartIncome, Table().tier05AddIncomeOnGrade);
+bool GameBalanceManager::IsMergeTier(Tiers tier) {
+  auto index = static_cast<int32_t>(tier);
+  return index >= 0 && index < kMergingTiers;
 }
 
-double GameBalanceManager::Tier01MergeCost() const { return PriceAt(Table().tier01MergeCost, _tierMergeLevels[0]); }
-double GameBalanceManager::Tier02MergeCost() const { return PriceAt(Table().tier02MergeCost, _tierMergeLevels[1]); }
-double GameBalanceManager::Tier03MergeCost() const { return PriceAt(Table().tier03MergeCost, _tierMergeLevels[2]); }
-double GameBalanceManager::Tier04MergeCost() const { return PriceAt(Table().tier04MergeCost, _tierMergeLevels[3]); }
+double GameBalanceManager::MergeCost(Tiers tier) const {
+  const GameBalanceData& t = Table();
+  switch (tier) {
+    case Tiers::Tier1: return PriceAt(t.tier01MergeCost, _tierMergeLevels[0]);
+    case Tiers::Tier2: return PriceAt(t.tier02MergeCost, _tierMergeLevels[1]);
+    case Tiers::Tier3: return PriceAt(t.tier03MergeCost, _tierMergeLevels[2]);
+    case Tiers::Tier4: return PriceAt(t.tier04MergeCost, _tierMergeLevels[3]);
+    default: return 0;
+  }
+}
 
 void GameBalanceManager::LevelUpTruckSpawn() {
   ++_truckSpawnedLevel;
@@ -189,7 +195,7 @@ void GameBalanceManager::SaveData() {
   PrefsStore::SetInt(Constants::INCOME_LEVEL, _incomeLevel);
   PrefsStore::SetInt(Constants::ARENA_LEVEL, _arenaLevel);
   for (int i = 0; i < kMergingTiers; ++i) PrefsStore::SetInt(kMergeKeys[i], _tierMergeLevels[i]);
-  PrefsStore::Save();
+  Progress::Commit();
 }
 
 void GameBalanceManager::DeclareFields(Pelmora::Platform::FieldVisitor& fields) {

@@ -29,17 +29,25 @@ class GameBalanceManager : public Pelmora::Platform::Component {
   double ArenaGradeCost() const;
   bool IsIncomeMaxed() const;
   bool IsArenaMaxed() const;
-  // Income per money-point pass of a dragon of the tier, computed in single precision.
-  double Tier01Income() const;
-  double Tier02Income() const;
-  double Tier03Income() const;
-  double Tier04Income() const;
-  double Tier05Income() const;
-  // Price of the next merge of the tier; past its table, the last entry.
-  double Tier01MergeCost() const;
-  double Tier02MergeCost() const;
-  double Tier03MergeCost() const;
-  double Tier04MergeCost() const;
+  // Income per money-point pass of a dragon of `tier`, computed in single precision; 0 for a
+  // value outside the tiers.
+  double Income(Tiers tier) const;
+  double Tier01Income() const { return Income(Tiers::Tier1); }
+  double Tier02Income() const { return Income(Tiers::Tier2); }
+  double Tier03Income() const { return Income(Tiers::Tier3); }
+  double Tier04Income() const { return Income(Tiers::Tier4); }
+  double Tier05Income() const { return Income(Tiers::Tier5); }
+  // Whether dragons of `tier` merge: Tier1..Tier4.
+  static bool IsMergeTier(Tiers tier);
+  // Price of the next merge of `tier`; past its table, the last entry; 0 for a tier that does
+  // not merge.
+  double MergeCost(Tiers tier) const;
+  double Tier01MergeCost() const { return MergeCost(Tiers::Tier1); }
+  double Tier02MergeCost() const { return MergeCost(Tiers::Tier2); }
+  double Tier03MergeCost() const { return MergeCost(Tiers::Tier3); }
+  double Tier04MergeCost() const { return MergeCost(Tiers::Tier4); }
+  // Merges of `tier` done; 0 for a tier that does not merge.
+  int32_t MergeCostLevel(Tiers tier) const { return IsMergeTier(tier) ? _tierMergeLevels[static_cast<int32_t>(tier)] : 0; }
 
   int32_t TruckSpawnedLevel() const { return _truckSpawnedLevel; }
   void setTruckSpawnedLevel(int32_t v) { _truckSpawnedLevel = v; }
@@ -71,7 +79,7 @@ class GameBalanceManager : public Pelmora::Platform::Component {
   // Levels from the store (all 0 when enableSave is off). A stored level that the table cannot
   // price (negative, or an income or arena level past the last index) is brought into range.
   void LoadData();
-  // Writes the seven levels, then flushes the store.
+  // Writes the seven levels, then commits them (Progress::Commit: with the action under way).
   void SaveData();
 
   void DeclareFields(Pelmora::Platform::FieldVisitor& fields) override;
@@ -83,7 +91,6 @@ class GameBalanceManager : public Pelmora::Platform::Component {
  private:
   // The balance table, or a stand-in whose every price is out of reach when it is missing.
   const GameBalanceData& Table() const;
-  double TierIncome(float start, float add) const;
 
   int32_t _truckSpawnedLevel = 0;
   int32_t _incomeLevel = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/constants.h"
 #include "platform/engine/game_object.h"
 #include "hud/pool_manager.h"
 #include "world/dragon.h"
@@ -15,15 +16,10 @@ void AddMoneyPoint::OnTriggerEnter(Collider& other) {
   if (!dragon || !IsFollower(dragon)) return;
   double amount = 0;
   Color color = kUnknownTierColor;
-  if (balanceManager && dragon->Level >= 1 && dragon->Level <= 5) {
-    switch (dragon->Level) {
-      case 1: amount = balanceManager->Tier01Income(); break;
-      case 2: amount = balanceManager->Tier02Income(); break;
-      case 3: amount = balanceManager->Tier03Income(); break;
-      case 4: amount = balanceManager->Tier04Income(); break;
-      default: amount = balanceManager->Tier05Income(); break;
-    }
-    color = balanceManager->GetMoneyColorByTier(static_cast<Tiers>(dragon->Level - 1));
+  if (balanceManager && dragon->Level >= 1 && dragon->Level <= Pelmora::Constants::TIER_COUNT) {
+    const auto tier = static_cast<Tiers>(dragon->Level - 1);
+    amount = balanceManager->Income(tier);
+    color = balanceManager->GetMoneyColorByTier(tier);
   }
   dragon->CastSpell();
   if (UIManager) UIManager->AddMoney(amount);

@@ -12,6 +12,16 @@
 #include "platform/tasks/task.h"
 #include "platform/ui/ui.h"
 
+// The state the HUD last put a purchase button in, kept as data for front ends, the bot and the
+// dump (which never read it back from the labels shown).
+enum class PurchaseButtonState : int32_t {
+  Active,    // interactable: the purchase is affordable
+  Inactive,  // dark: not affordable
+  Blocked,   // add dragon only: no room on the arena's paths
+  Maxed,     // income and arena only: the level tops out, for good
+  NoPair,    // merge only: nothing to merge
+};
+
 class BaseCoreButton : public Pelmora::Platform::Component {
  public:
   template <class T>
@@ -40,6 +50,8 @@ class BaseCoreButton : public Pelmora::Platform::Component {
                                                                  const Pelmora::Platform::Object* engineOwner = nullptr);
 
   void SetCostText(const std::string& text);
+  // The state the HUD last set (Active until it sets one).
+  PurchaseButtonState State() const { return _state; }
   virtual void ActivateButton() = 0;
   virtual void DeactivateButton() = 0;
 
@@ -60,6 +72,8 @@ class BaseCoreButton : public Pelmora::Platform::Component {
   // Shows or hides the object carrying `element` (nothing for an absent one).
   static void Show(Pelmora::Platform::Component* element, bool shown);
   static void Show(std::initializer_list<Pelmora::Platform::Component*> elements, bool shown);
+
+  PurchaseButtonState _state = PurchaseButtonState::Active;
 
  private:
   // The first RectTransform on the upgrade arrow's object, looked up again only when the arrow is

@@ -20,7 +20,9 @@ void GlobalSpeedChanger::OnDisable() {
 
 void GlobalSpeedChanger::Start() { SetDefaultSpeed(); }
 
-void GlobalSpeedChanger::ArrangeSpeed() {
+void GlobalSpeedChanger::ArrangeSpeed() { Execute(TapBoostCommand(*this)); }
+
+void GlobalSpeedChanger::Tap() {
   if (_dontChangeSpeed) return;
   if (!_isSpeedIncreased && _clicksCount > 0) {
     IncreaseSpeed();

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "game/command.h"
 #include "hud/purchase_buttons.h"
 #include "platform/engine/component.h"
 #include "platform/tasks/task.h"
@@ -30,8 +31,11 @@ class GlobalSpeedChanger : public Pelmora::Platform::Component {
   // Milliseconds of real time a tap keeps the boost (or an armed first tap) alive; designer-set.
   int32_t coolDownInMilliseconds = 0;
 
-  // The boost button's click listener.
+  // The boost button's click listener: runs the tap as a command (TapBoostCommand).
   void ArrangeSpeed();
+  // One tap, when the boost is not locked: the second of two taps within a cool-down switches
+  // the boost on; every tap restarts the cool-down.
+  void Tap();
   void IncreaseSpeed();
   void SetDefaultSpeed();
   // Restarts the cool-down.
@@ -63,4 +67,16 @@ class GlobalSpeedChanger : public Pelmora::Platform::Component {
   // The three listeners added while enabled.
   Pelmora::Platform::Subscription _tapped, _arenaClicked;
   std::vector<Pelmora::Platform::Subscription> _farmersRunning;
+};
+
+// The player's tap on the boost as a command: refused (Locked) from an arena upgrade until the
+// first dragon reaches a farmer trigger of the new arena. Free, and saves nothing.
+class TapBoostCommand {
+ public:
+  explicit TapBoostCommand(GlobalSpeedChanger& boost) : _boost(boost) {}
+  CommandQuery Query() const { return {_boost.dontChangeSpeed() ? Refusal::Locked : Refusal::None, 0}; }
+  void Apply(const CommandQuery&) { _boost.Tap(); }
+
+ private:
+  GlobalSpeedChanger& _boost;
 };

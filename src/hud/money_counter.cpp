@@ -1,12 +1,18 @@
 #include "hud/money_counter.h"
 
 #include "core/number_notation.h"
+#include "economy/progress.h"
 
 using Pelmora::HCPelmoraCore::MoneyText;
 
-void MoneyCounter::setMoney(double value) {
-  _money = value;
-  if (moneyText) moneyText->text = MoneyText::Format(value, 1, 1, true);
+void MoneyCounter::Awake() { _walletChanged = Progress::wallet().OnChanged.Add<&MoneyCounter::Show>(this); }
+
+double MoneyCounter::Money() const { return Progress::wallet().Money(); }
+
+void MoneyCounter::setMoney(double value) { Progress::wallet().SetMoney(value); }
+
+void MoneyCounter::Show() {
+  if (moneyText) moneyText->text = MoneyText::Format(Money(), 1, 1, true);
   OnMoneyAmountChanged.Raise();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// The player's money, shown in the HUD. Every assignment updates the text and raises
-// OnMoneyAmountChanged, also when the value is unchanged.
+// Shows the player's money. The money itself lives in the wallet (Progress::wallet()); the
+// counter follows every assignment of it: updates the text and raises OnMoneyAmountChanged,
+// also when the value is unchanged.
 
 #include "platform/engine/component.h"
 #include "platform/engine/event.h"
@@ -13,19 +14,25 @@ class MoneyCounter : public Pelmora::Platform::Component {
   // Shows the money, floored short format; designer-set.
   Pelmora::Platform::Ref<Pelmora::Platform::Text> moneyText;
 
-  // The money; 0.
-  double Money() const { return _money; }
-  // Stores the value, shows it, raises OnMoneyAmountChanged.
+  // The wallet's money.
+  double Money() const;
+  // Assigns the wallet's money, which the counter then shows.
   void setMoney(double value);
 
   void SetMoney(double money) { setMoney(money); }
-  void AddMoney(double money) { setMoney(_money + money); }
+  void AddMoney(double money) { setMoney(Money() + money); }
   // Subtracts without a test.
-  void ConsumeMoney(double money) { setMoney(_money - money); }
-  bool IsMoneyEnought(double money) const { return money <= _money; }
+  void ConsumeMoney(double money) { setMoney(Money() - money); }
+  bool IsMoneyEnought(double money) const { return money <= Money(); }
 
   void DeclareFields(Pelmora::Platform::FieldVisitor& fields) override;
 
+ protected:
+  // Starts following the wallet.
+  void Awake() override;
+
  private:
-  double _money = 0;
+  // The wallet's listener: the text, then OnMoneyAmountChanged.
+  void Show();
+  Pelmora::Platform::Subscription _walletChanged;
 };

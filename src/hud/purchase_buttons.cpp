@@ -9,12 +9,14 @@ void AddTrackButton::ActivateButton() {
   Show(upgradeArrow.Get(), true);
   if (button) button->interactable = true;
   SetActiveBecauseOfArena(true);
+  _state = PurchaseButtonState::Active;
 }
 
 void AddTrackButton::DeactivateButton() {
   Show(upgradeArrow.Get(), false);
   if (button) button->interactable = false;
   SetActiveBecauseOfArena(true);
+  _state = PurchaseButtonState::Inactive;
 }
 
 void AddTrackButton::SetLevelText(const std::string& text) {
@@ -24,6 +26,11 @@ void AddTrackButton::SetLevelText(const std::string& text) {
 void AddTrackButton::SetActiveBecauseOfArena(bool active) {
   Show({moneyIcon.Get(), costText.Get(), nameText.Get(), levelText.Get(), mainIcon.Get()}, active);
   Show({cannotbeActiveBecauseOfArenaText.Get(), cannotbeInactiveBecauseOfArenaArrowIcon.Get()}, !active);
+  if (!active) {
+    _state = PurchaseButtonState::Blocked;
+  } else if (_state == PurchaseButtonState::Blocked) {
+    _state = button && button->interactable ? PurchaseButtonState::Active : PurchaseButtonState::Inactive;
+  }
 }
 
 void AddTrackButton::SetCannotBeActiveBecauseOfArenaNotUpgradedEnought() {
@@ -41,11 +48,13 @@ void AddTrackButton::DeclareFields(FieldVisitor& fields) {
 void LevelUpgradeButton::ActivateButton() {
   Show(upgradeArrow.Get(), true);
   if (button) button->interactable = true;
+  if (_state != PurchaseButtonState::Maxed) _state = PurchaseButtonState::Active;
 }
 
 void LevelUpgradeButton::DeactivateButton() {
   Show(upgradeArrow.Get(), false);
   if (button) button->interactable = false;
+  if (_state != PurchaseButtonState::Maxed) _state = PurchaseButtonState::Inactive;
 }
 
 void LevelUpgradeButton::SetLevelText(const std::string& text) {
@@ -61,6 +70,7 @@ void LevelUpgradeButton::SetMaxedState() {
   Show(levelText.Get(), false);
   if (maxedText) maxedText->SetActive(true);
   DeactivateButton();
+  _state = PurchaseButtonState::Maxed;
 }
 
 void LevelUpgradeButton::DeclareFields(FieldVisitor& fields) {
@@ -80,12 +90,14 @@ void MergeButton::SetActive(bool active) {
   if (button) button->interactable = active;
   Show({upgradeArrow.Get(), costText.Get(), moneyIcon.Get(), mainIcon.Get(), nameText.Get()}, active);
   Show(cannotbeActiveBecauseOfNoPairText.Get(), !active);
+  _state = active ? PurchaseButtonState::Active : PurchaseButtonState::NoPair;
 }
 
 void MergeButton::SetInteractable(bool active) {
   if (button) button->interactable = active;
   if (tapButtonCanvas) tapButtonCanvas->sortingOrder = active ? 0 : 2;
   Show(upgradeArrow.Get(), active);
+  if (_state != PurchaseButtonState::NoPair) _state = active ? PurchaseButtonState::Active : PurchaseButtonState::Inactive;
 }
 
 void MergeButton::SetTier(int32_t tier) {

@@ -6,9 +6,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "analytics/custom_analytics.h"
 #include "core/number_notation.h"
 #include "core/constants.h"
+#include "core/money_text.h"
+#include "economy/progress.h"
 #include "platform/engine/game_object.h"
 #include "platform/prefs/prefs_store.h"
 #include "platform/text/culture.h"
@@ -36,39 +37,12 @@ void CheckLevelButton(LevelUpgradeButton& button, bool maxed, double price, doub
   }
 }
 
-std::optional<double> ParseInvariant(std::string_view text) {
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty()) return std::nullopt;
-  double value = 0;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) return std::nullopt;
-  return value;
-}
-
-void ReplaceAll(std::string& s, const std::string& from, const std::string& to) {
-  if (from.empty() || from == to) return;
-  for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size())) s.replace(at, from.size(), to);
-}
 }  // namespace
 
-std::string UIManager::MoneyToText(double money) {
-  char buf[64];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, money);
-  (void)ec;  // 64 characters hold any double
-  return std::string(buf, end);
-}
+std::string UIManager::MoneyToText(double money) { return Pelmora::HCPelmoraCore::MoneyToText(money); }
 
 std::optional<double> UIManager::MoneyFromText(const std::string& text) {
-  if (auto v = ParseInvariant(text)) return v;
-  const NumberFormat& culture = Culture::Current();
-  if (culture.decimalSeparator == "." && culture.negativeSign == "-") return std::nullopt;
-  // Older saves were written in the device's culture.
-  std::string local = text;
-  ReplaceAll(local, culture.negativeSign, "-");
-  ReplaceAll(local, culture.decimalSeparator, ".");
-  return ParseInvariant(local);
+  return Pelmora::HCPelmoraCore::MoneyFromText(text);
 }
 
 const std::string& UIManager::PriceText::Of(double price) {
@@ -89,7 +63,11 @@ PathesData* UIManager::CurrentPathes() const {
   return gameBalanceManager ? PathesOfArena(pathesData, gameBalanceManager->ArenaLevel()) : nullptr;
 }
 
-double UIManager::Money() const { return moneyCounter ? moneyCounter->Money() : 0; }
+double UIManager::Money() const { return Progress::wallet().Money(); }
+
+PurchaseScene UIManager::Scene() const {
+  return {gameBalanceManager.Get(), &pathesData, mergeController.Get(), cameraMover.Get()};
+}
 
 void UIManager::Start() {
   if (mergeController) {
@@ -104,34 +82,13 @@ void UIManager::Start() {
   InitialiseButtons();
 }
 
-void UIManager::AddMoney(double amount) {
-  if (moneyCounter) moneyCounter->setMoney(moneyCounter->Money() + amount);
-  SaveData();
-}
+void UIManager::AddMoney(double amount) { Progress::Earn(amount); }
 
-bool UIManager::ConsumeMoney(double amount) {
-  bool paid = false;
-  if (moneyCounter && amount <= moneyCounter->Money()) {
-    moneyCounter->setMoney(moneyCounter->Money() - amount);
-    paid = true;
-  }
-  SaveData();
-  return paid;
-}
+bool UIManager::ConsumeMoney(double amount) { return Progress::Charge(amount); }
 
-void UIManager::LoadData() {
-  double money = startMoneyAmount;
-  if (enableSave) {
-    std::string saved = PrefsStore::GetString(Constants::CURRENCY, MoneyToText(startMoneyAmount));
-    if (auto parsed = MoneyFromText(saved)) money = *parsed;
-  }
-  if (moneyCounter) moneyCounter->setMoney(money);
-}
+void UIManager::LoadData() { Progress::wallet().Load(startMoneyAmount, enableSave); }
 
-void UIManager::SaveData() {
-  PrefsStore::SetString(Constants::CURRENCY, MoneyToText(Money()));
-  PrefsStore::Save();
-}
+void UIManager::SaveData() { Progress::SaveMoney(); }
 
 void UIManager::InitialiseButtons() {
   AddTrackButtonInitText();
@@ -206,93 +163,44 @@ void UIManager::CheckMergeTrucksButtonState(bool active) {
 
 bool UIManager::TryGetCurrentMergeCost(double& mergeCost) const {
   mergeCost = 0;
-  if (!mergeController || !gameBalanceManager) return false;
-  switch (mergeController->CurrentMergeLevel()) {
-    case 1: mergeCost = gameBalanceManager->Tier01MergeCost(); return true;
-    case 2: mergeCost = gameBalanceManager->Tier02MergeCost(); return true;
-    case 3: mergeCost = gameBalanceManager->Tier03MergeCost(); return true;
-    case 4: mergeCost = gameBalanceManager->Tier04MergeCost(); return true;
-    default: return false;
-  }
+  Tiers tier = Tiers::Tier1;
+  if (!gameBalanceManager || !MergeCommand(Scene()).Tier(tier)) return false;
+  mergeCost = gameBalanceManager->MergeCost(tier);
+  return true;
 }
 
-bool UIManager::TryGetCurrentMergeTier(Tiers& mergeTier) const {
-  mergeTier = Tiers::Tier1;
-  if (!mergeController) return false;
-  switch (mergeController->CurrentMergeLevel()) {
-    case 1: mergeTier = Tiers::Tier1; return true;
-    case 2: mergeTier = Tiers::Tier2; return true;
-    case 3: mergeTier = Tiers::Tier3; return true;
-    case 4: mergeTier = Tiers::Tier4; return true;
-    default: return false;
-  }
+bool UIManager::TryGetCurrentMergeTier(Tiers& mergeTier) const { return MergeCommand(Scene()).Tier(mergeTier); }
+
+template <class Command>
+void UIManager::Sell(void (UIManager::*check)(), void (UIManager::*initText)()) {
+  if (!gameBalanceManager) return;
+  Execute(Command(Scene()));
+  // Refused or not, the button is checked again and its texts written.
+  (this->*check)();
+  (this->*initText)();
 }
 
 void UIManager::OnAddTrackButtonClicked() {
-  if (!gameBalanceManager) return;
-  if (gameBalanceManager->GetTruckSpawnGradeCost() <= Money()) {
-    ConsumeMoney(gameBalanceManager->GetTruckSpawnGradeCost());
-    gameBalanceManager->LevelUpTruckSpawn();
-  }
-  CheckAddTruckButtonState();
-  AddTrackButtonInitText();
+  Sell<AddDragonCommand>(&UIManager::CheckAddTruckButtonState, &UIManager::AddTrackButtonInitText);
 }
 
 void UIManager::OnArenaButtonClicked() {
-  if (!gameBalanceManager) return;
-  if (gameBalanceManager->ArenaGradeCost() <= Money()) {
-    ConsumeMoney(gameBalanceManager->ArenaGradeCost());
-    gameBalanceManager->LevelUpArena();
-    ChangeTruckPath();
-    if (cameraMover) cameraMover->MoveToNextPoint(gameBalanceManager->ArenaLevel());
-    // A scene without the analytics component reports nothing.
-    if (Ads::CustomAnalytics* analytics = Ads::CustomAnalytics::Analytics()) {
-      analytics->ChangeVillageTo(gameBalanceManager->ArenaLevel());
-    }
-  }
-  CheckArenaButtonState();
-  ArenaButtonInitText();
+  Sell<ArenaCommand>(&UIManager::CheckArenaButtonState, &UIManager::ArenaButtonInitText);
 }
 
 void UIManager::OnIncomeButtonClicked() {
-  if (!gameBalanceManager) return;
-  if (gameBalanceManager->IncomeGradeCost() <= Money()) {
-    ConsumeMoney(gameBalanceManager->IncomeGradeCost());
-    gameBalanceManager->LevelUpIncome();
-  }
-  CheckIncomeButtonState();
-  IncomeButtonInitText();
+  Sell<IncomeCommand>(&UIManager::CheckIncomeButtonState, &UIManager::IncomeButtonInitText);
 }
 
 void UIManager::OnMergeButtonClicked() {
-  if (!mergeController || !gameBalanceManager || mergeController->IsMerging) return;
-  double price = 0;
-  if (!TryGetCurrentMergeCost(price) || price > Money()) return;
-  mergeController->IsMerging = true;
-  ConsumeMoney(price);
+  MergeCommand merge(Scene());
   Tiers tier = Tiers::Tier1;
-  if (TryGetCurrentMergeTier(tier)) gameBalanceManager->LevelUpMergeTier(tier);
-  Merge(2400, tier);
+  merge.Tier(tier);
+  if (Execute(merge).done) Merge(2400, tier);
 }
 
 void UIManager::ChangeTruckPath() {
-  if (!gameBalanceManager) return;
-  int32_t level = gameBalanceManager->ArenaLevel();
-  PathesData* next = PathesOfArena(pathesData, level);
-  PathesData* previous = PathesOfArena(pathesData, level - 1);
-  if (!next || !previous || next->TrackPathes().empty()) return;
-  const auto& to = next->TrackPathes();
-  const auto& from = previous->TrackPathes();
-  for (size_t i = 0; i < from.size(); ++i) {
-    TrackPath* old = from[i].Get();
-    TrackPath* target = to[std::min(i, to.size() - 1)].Get();
-    if (!old || !target) continue;
-    while (!old->Trucks().empty()) {
-      Pelmora::Truck::Truck* unit = old->Trucks().front().Get();
-      old->RemoveTrack(unit);
-      target->AddTrack(unit, 0, false);
-    }
-  }
+  if (gameBalanceManager) ::ChangeTruckPath(pathesData, gameBalanceManager->ArenaLevel());
 }
 
 Task UIManager::Merge(int32_t delay, Tiers tier) {

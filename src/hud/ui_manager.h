@@ -1,8 +1,10 @@
 #pragma once
-// The HUD controller: loads and saves the player's money, sells the four purchases (a dragon, an
-// income upgrade, an arena upgrade, a merge) through their buttons, keeps the buttons in step
-// with the money and the levels, moves the dragons into the next arena after an arena upgrade
-// and plays the merge announcement before the merge controller merges.
+// The HUD controller: loads and saves the player's money (which lives in the wallet,
+// Progress::wallet()), sells the four purchases (a dragon, an income upgrade, an arena upgrade,
+// a merge) through their buttons, keeps the buttons in step with the money and the levels, and
+// plays the merge announcement before the merge controller merges. Each purchase is a command
+// of game/purchases.h; the click handlers here only run it and show its outcome. The dragon a
+// purchase buys is made by the command, so the spawner listens to no button in the village.
 
 #include <optional>
 #include <string>
@@ -10,6 +12,7 @@
 
 #include "camera/camera_mover.h"
 #include "economy/game_balance_manager.h"
+#include "game/purchases.h"
 #include "hud/money_counter.h"
 #include "hud/purchase_buttons.h"
 #include "platform/engine/component.h"
@@ -52,8 +55,10 @@ class UIManager : public Pelmora::Platform::Component {
   Ref<WorldText> leveltext;
   Ref<MoneyCounter> moneyCounter;
 
-  // The money; 0 without a counter.
+  // The wallet's money.
   double Money() const;
+  // What the purchases act on, from this controller's references.
+  PurchaseScene Scene() const;
   // Adds an income payment, then saves.
   void AddMoney(double amount);
   // Charges `amount` when it is affordable; saves in both cases.
@@ -79,7 +84,7 @@ class UIManager : public Pelmora::Platform::Component {
   void OnIncomeButtonClicked();
   void OnMergeButtonClicked();
   // Moves every unit of path i of the previous arena to path i of the current one, first unit
-  // first; units of paths the new arena lacks go to its last path.
+  // first; units of paths the new arena lacks go to its last path (ChangeTruckPath of the world).
   void ChangeTruckPath();
   // The merge announcement, then, `delay` ms of game time later, the merge.
   Pelmora::Platform::Task Merge(int32_t delay, Tiers tier);
@@ -109,6 +114,9 @@ class UIManager : public Pelmora::Platform::Component {
   };
 
   PathesData* CurrentPathes() const;
+  // Runs a purchase command, then checks its button again and writes its texts, refused or not.
+  template <class Command>
+  void Sell(void (UIManager::*check)(), void (UIManager::*initText)());
 
   // Listeners added at the start; each goes with the HUD.
   Pelmora::Platform::Subscription _mergeCalculated;  // CheckMergeTrucksButtonState on the merge controller

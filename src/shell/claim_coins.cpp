@@ -26,7 +26,14 @@ void ClaimCoins::Awake() { _totalCoins.emplace("Total Coins", 0); }
 void ClaimCoins::Start() {
   if (totalCoinsText) totalCoinsText->text = std::to_string(_totalCoins->Value());
   if (coinsForLevelText) coinsForLevelText->text = std::to_string(_coinsForLevel);
-  if (nextButton) _click = nextButton->onClick.Add<&ClaimCoins::AnimateCoins>(this);
+  if (nextButton) _click = nextButton->onClick.Add<&ClaimCoins::Claim>(this);
+}
+
+void ClaimCoins::Claim() { Execute(ClaimCoinsCommand(*this)); }
+
+CommandQuery ClaimCoinsCommand::Query() const {
+  const bool ready = _panel.coinsPrefab && _panel.coinsSpawnPosition && _panel.coinsDestination;
+  return {ready ? Refusal::None : Refusal::Missing, 0};
 }
 
 void ClaimCoins::AnimateCoins() {

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "core/savable_value.h"
+#include "game/command.h"
 #include "platform/engine/component.h"
 #include "platform/engine/event.h"
 #include "platform/ui/ui.h"
@@ -31,6 +32,8 @@ class ClaimCoins : public Platform::Component {
 
   // Sends coinsSpawnAmount coins on their way, one after another.
   void AnimateCoins();
+  // The claim button's listener: the claim as a command (ClaimCoinsCommand).
+  void Claim();
 
   void DeclareFields(Platform::FieldVisitor& fields) override;
 
@@ -44,6 +47,18 @@ class ClaimCoins : public Platform::Component {
   Platform::Subscription _click;  // on nextButton
   std::optional<HCPelmoraCore::SavableValue<int32_t>> _totalCoins;
   int32_t _coinsForLevel = 0;
+};
+
+// The player's coin claim as a command: the burst of coins. Refused (Missing) without a coin
+// template, spawn point or destination. It changes no saved total and no wallet.
+class ClaimCoinsCommand {
+ public:
+  explicit ClaimCoinsCommand(ClaimCoins& panel) : _panel(panel) {}
+  CommandQuery Query() const;
+  void Apply(const CommandQuery&) { _panel.AnimateCoins(); }
+
+ private:
+  ClaimCoins& _panel;
 };
 
 }  // namespace Pelmora::UI

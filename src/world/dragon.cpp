@@ -30,12 +30,13 @@ inline void Dragon::Step(FrameStep& frame) {
   }
   PlaceOnPath(*path, frame);
   distanceTravelled += speed * frame.speedModifier * frame.deltaTime;
+  KeepWithinLap(*path);
 }
 
 template void Truck::UpdateBatched<Dragon>(UpdateBatch& batch);
 
 void Dragon::SetNewPathSpline(PathSpline* path, bool changePathSplineImidiately) {
-  distanceTravelled = Random::Range(0.0f, 1000.0f);
+  SetDistanceTravelled(Random::Range(0.0f, 1000.0f));
   Vector3 p = path->GetPointAtDistance(distanceTravelled, endOfPathMode);
   pathSpline = path;
   _startPosition = {p.x, p.y, p.z - 4};
@@ -65,7 +66,7 @@ void Dragon::MoveToPathSpline(Vector3 pathPoint) {
   }
 
   if (Vector3::Distance(t->position(), pathPoint) < 0.001f) {
-    if (pathSpline) distanceTravelled = pathSpline->GetClosestDistanceAlongPath(t->position());
+    if (pathSpline) SetDistanceTravelled(pathSpline->GetClosestDistanceAlongPath(t->position()));
     _isChanginPathSpline = false;
   }
 }

@@ -7,6 +7,7 @@
 #include "platform/engine/game_object.h"
 #include "platform/engine/instantiate.h"
 #include "platform/log/log.h"
+#include "economy/progress.h"
 #include "platform/prefs/prefs_store.h"
 #include "platform/ui/ui.h"
 
@@ -31,7 +32,7 @@ void DragonSpawner::Start() {
   }
   if (!PrefsStore::HasKey(Constants::IS_FIRST_PLAY)) {
     PrefsStore::SetInt(Constants::IS_FIRST_PLAY, 1);
-    PrefsStore::Save();
+    Progress::Commit();
     AddTrack(startSpawnlevel, false);
   }
   int32_t tiers = tracksData ? std::min(tracksData->TrackTiersCount(), Constants::TIER_COUNT) : 0;

@@ -21,14 +21,17 @@ inline void Farmer::Step(FrameStep& frame) {
   const PathSpline* path = pathSpline.Get();
   if (!path) return;
   PlaceOnPath(*path, frame);
-  if (_isRun) distanceTravelled += speed * frame.modifiedDeltaTime;
+  if (_isRun) {
+    distanceTravelled += speed * frame.modifiedDeltaTime;
+    KeepWithinLap(*path);
+  }
 }
 
 template void Truck::UpdateBatched<Farmer>(UpdateBatch& batch);
 
 void Farmer::ChangeStateToRun() {
   _isRun = true;
-  if (pathSpline) distanceTravelled = pathSpline->GetClosestDistanceAlongPath(transform()->position());
+  if (pathSpline) SetDistanceTravelled(pathSpline->GetClosestDistanceAlongPath(transform()->position()));
   if (farmerAnimator) farmerAnimator->PlayRunAnimation();
 }
 

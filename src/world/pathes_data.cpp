@@ -1,5 +1,8 @@
 #include "world/pathes_data.h"
 
+#include <algorithm>
+
+#include "economy/progress.h"
 #include "platform/prefs/prefs_store.h"
 
 using namespace Pelmora::Platform;
@@ -10,6 +13,24 @@ using Pelmora::Constants::TrucksWithLevelCountKey;
 PathesData* PathesOfArena(const std::vector<Ref<PathesData>>& sets, int32_t arenaLevel) {
   if (arenaLevel < 0 || static_cast<size_t>(arenaLevel) >= sets.size()) return nullptr;
   return sets[static_cast<size_t>(arenaLevel)].Get();
+}
+
+void ChangeTruckPath(const std::vector<Ref<PathesData>>& sets, int32_t arenaLevel) {
+  PathesData* next = PathesOfArena(sets, arenaLevel);
+  PathesData* previous = PathesOfArena(sets, arenaLevel - 1);
+  if (!next || !previous || next->TrackPathes().empty()) return;
+  const auto& to = next->TrackPathes();
+  const auto& from = previous->TrackPathes();
+  for (size_t i = 0; i < from.size(); ++i) {
+    TrackPath* old = from[i].Get();
+    TrackPath* target = to[std::min(i, to.size() - 1)].Get();
+    if (!old || !target) continue;
+    while (!old->Trucks().empty()) {
+      Pelmora::Truck::Truck* unit = old->Trucks().front().Get();
+      old->RemoveTrack(unit);
+      target->AddTrack(unit, 0, false);
+    }
+  }
 }
 
 void PathesData::Awake() {
@@ -52,7 +73,7 @@ void PathesData::SaveData() const {
   for (size_t i = 0; i < trackPathes.size(); ++i) {
     if (trackPathes[i]) PrefsStore::SetInt(PathCurrentMaxTrucksCountKey(i), trackPathes[i]->CurrentMaxTrucksCount());
   }
-  PrefsStore::Save();
+  Progress::Commit();
 }
 
 void PathesData::DeclareFields(FieldVisitor& fields) {

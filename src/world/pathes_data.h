@@ -39,3 +39,9 @@ class PathesData : public Pelmora::Platform::Component {
 // The path set of the current arena (`ArenaLevel` of the balance manager) among `sets`, which
 // are indexed by arena level; null when the arena has none.
 PathesData* PathesOfArena(const std::vector<Pelmora::Platform::Ref<PathesData>>& sets, int32_t arenaLevel);
+
+// After an arena upgrade to `arenaLevel`: moves every unit of path i of the previous arena's set
+// to path i of the current one, first unit first, with travelled distance 0 and without
+// immediate placement (each unit flies or walks over). Units of paths the new arena lacks go to
+// its last path. Capacities are not tested; nothing is saved (the dragons only moved).
+void ChangeTruckPath(const std::vector<Pelmora::Platform::Ref<PathesData>>& sets, int32_t arenaLevel);

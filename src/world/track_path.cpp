@@ -26,7 +26,12 @@ void TrackPath::AddTrack(Truck* track, float traveledDistance, bool changePathSp
   }
   track->SetNewPathSpline(path.Get(), changePathSplineImidiately);
   const auto& trucks = Trucks();
-  track->distanceTravelled = trucks.empty() ? traveledDistance : _spawnSaveDistance + trucks.back()->distanceTravelled;
+  if (trucks.empty()) {
+    track->SetDistanceTravelled(traveledDistance);
+  } else {
+    const Truck* last = trucks.back().Get();
+    track->SetDistanceTravelled(_spawnSaveDistance + last->distanceTravelled, last->lapsDistance());
+  }
   track->SetNextStep();
   _trucks.emplace_back(track);
   OnTracksCountChange.Raise();

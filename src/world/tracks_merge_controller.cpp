@@ -3,12 +3,46 @@
 #include <algorithm>
 
 #include "core/constants.h"
+#include "economy/progress.h"
+#include "platform/log/log.h"
+#include "platform/prefs/prefs_store.h"
 #include "platform/engine/game_object.h"
 
 using namespace Pelmora::Platform;
 namespace Constants = Pelmora::Constants;
 
+namespace {
+
+void ClearMergeInFlight() {
+  PrefsStore::SetInt(Constants::PENDING_MERGE_LEVEL, 0);
+  PrefsStore::SetInt(Constants::PENDING_MERGE_REMOVED, 0);
+}
+
+// The saved dragon counts with the merge the last game left in flight done: its three dragons
+// gone (unless they already were) and the merged one added. A record the counts cannot hold is
+// dropped with a warning.
+void CompleteSavedMerge() {
+  const int32_t level = PrefsStore::GetInt(Constants::PENDING_MERGE_LEVEL, 0);
+  if (level == 0) return;
+  const bool removed = PrefsStore::GetInt(Constants::PENDING_MERGE_REMOVED, 0) != 0;
+  const std::string from = Constants::TrucksWithLevelCountKey(level);
+  const std::string to = Constants::TrucksWithLevelCountKey(level + 1);
+  const int32_t have = PrefsStore::GetInt(from, 0);
+  if (level < 1 || level >= Constants::TIER_COUNT || (!removed && have < Constants::MERGE_COUNT)) {
+    Log::Warning("A merge left in flight (tier " + std::to_string(level) + ") cannot be completed; dropped");
+  } else {
+    if (!removed) PrefsStore::SetInt(from, have - Constants::MERGE_COUNT);
+    PrefsStore::SetInt(to, PrefsStore::GetInt(to, 0) + 1);
+    Log::Info("Completed the merge of tier " + std::to_string(level) + " left in flight");
+  }
+  ClearMergeInFlight();
+  Progress::Commit();
+}
+
+}  // namespace
+
 void TracksMergeController::Awake() {
+  CompleteSavedMerge();
   _calculatedMergeData = {};
   SetIsCalculated(false);
   if (trackSpawner) _spawned = trackSpawner->OnSpawnTrack.Add<&TracksMergeController::CalculateMergeData>(this);
@@ -43,7 +77,19 @@ void TracksMergeController::Merge() {
   MergeAsync(350);
 }
 
-Task TracksMergeController::MergeAsync(int32_t delay) {
+void TracksMergeController::BeginMerge() {
+  IsMerging = true;
+  _removed = false;
+  PrefsStore::SetInt(Constants::PENDING_MERGE_LEVEL, _currentMergeLevel);
+  PrefsStore::SetInt(Constants::PENDING_MERGE_REMOVED, 0);
+  Progress::Commit();
+}
+
+bool TracksMergeController::HasMergeInFlight() const {
+  return PrefsStore::GetInt(Constants::PENDING_MERGE_LEVEL, 0) != 0;
+}
+
+void TracksMergeController::RemoveChosen() {
   PathesData* set = CurrentPathes();
   for (const Ref<Truck>& slot : _calculatedMergeData) {
     Truck* dragon = slot.Get();
@@ -55,10 +101,51 @@ Task TracksMergeController::MergeAsync(int32_t delay) {
     }
     dragon->Destroy();
   }
+  if (!HasMergeInFlight()) return;
+  // The save follows the world: the three are gone from the counts, the merged one is owed.
+  _removed = true;
+  PrefsStore::SetInt(Constants::PENDING_MERGE_LEVEL, _currentMergeLevel);
+  PrefsStore::SetInt(Constants::PENDING_MERGE_REMOVED, 1);
+  if (set) {
+    set->SaveData();
+  } else {
+    Progress::Commit();
+  }
+}
+
+void TracksMergeController::FinishMerge(bool withEffect) {
+  ++_finished;
+  _removed = false;
+  const bool inFlight = HasMergeInFlight();
+  if (inFlight) ClearMergeInFlight();
+  // The spawn saves the counts with the merged dragon, in the same commit as the clearing.
+  if (trackSpawner) {
+    trackSpawner->AddTrack(_currentMergeLevel + 1, withEffect);
+  } else if (inFlight) {
+    Progress::Commit();
+  }
+  IsMerging = false;
+}
+
+Task TracksMergeController::MergeAsync(int32_t delay) {
+  RemoveChosen();
+  const int32_t flight = _finished;
   // Ends here, touching nothing, when the controller goes with its scene during the wait.
   co_await Delay(delay, DelayType::Scaled, destroyCancellationToken());
-  if (trackSpawner) trackSpawner->AddTrack(_currentMergeLevel + 1, true);
-  IsMerging = false;
+  // A quit during the wait completed this merge already.
+  if (flight != _finished) co_return;
+  FinishMerge(true);
+}
+
+void TracksMergeController::OnApplicationQuit() {
+  if (!IsMerging || !HasMergeInFlight()) return;
+  // The announcement or the wait is still under way: merge now, without the effects' wait.
+  Progress::Transaction merge;
+  if (!_removed) {
+    if (!_isCalculated) return;
+    RemoveChosen();
+  }
+  FinishMerge(false);
 }
 
 void TracksMergeController::DeclareFields(FieldVisitor& fields) {

@@ -2,6 +2,11 @@
 // Decides whether a merge is possible and which three dragons it takes, and carries it out:
 // the three go with their destroy effects and, 350 ms later, the spawner makes one dragon of the
 // next tier.
+//
+// A merge in flight is saved with its payment (BeginMerge, inside the purchase's transaction)
+// and again when its three dragons leave (with the dragon counts without them), so no way of
+// stopping loses it: a clean quit completes it at once, and a game that stopped otherwise
+// completes it from the save when it is next created, before any dragon is rebuilt.
 
 #include <array>
 #include <vector>
@@ -37,14 +42,28 @@ class TracksMergeController : public Pelmora::Platform::Component {
   void CalculateMergeData();
   // Carries out the current choice; nothing when there is none.
   void Merge();
+  // The merge purchase: IsMerging, and the merge of the current choice's tier saved as in flight.
+  void BeginMerge();
+  // Whether a merge saved as in flight has not ended yet.
+  bool HasMergeInFlight() const;
   Pelmora::Platform::Task MergeAsync(int32_t delay);
 
   void DeclareFields(Pelmora::Platform::FieldVisitor& fields) override;
 
  protected:
+  // Completes a merge that the last game left in flight, in the saved dragon counts.
   void Awake() override;
+  // A clean quit completes a merge in flight at once.
+  void OnApplicationQuit() override;
 
  private:
+  // Takes the chosen dragons off the current paths with their destroy effects.
+  void RemoveChosen();
+  // The merged dragon made; the merge in flight cleared.
+  void FinishMerge(bool withEffect);
+  // Counts merges finished, so a wait outlived by a quit's completion makes nothing.
+  int32_t _finished = 0;
+  bool _removed = false;  // the chosen dragons of the merge in flight have left
   Pelmora::Platform::Subscription _spawned;  // CalculateMergeData on every spawn
   PathesData* CurrentPathes() const;
 

@@ -1,5 +1,7 @@
 #include "world/truck.h"
 
+#include <cmath>
+
 #include "effects/global_speed_controller.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/instantiate.h"
@@ -32,7 +34,14 @@ void Truck::PlaceOnPath() {
 }
 
 void Truck::OnPathChanged() {
-  if (pathSpline) distanceTravelled = pathSpline->GetClosestDistanceAlongPath(transform()->position());
+  if (pathSpline) SetDistanceTravelled(pathSpline->GetClosestDistanceAlongPath(transform()->position()));
+}
+
+void Truck::TakeWholeLaps(float lap) {
+  // fmod is exact; so is the difference of two floats in double.
+  float within = std::fmod(distanceTravelled, lap);
+  _lapsDistance += static_cast<double>(distanceTravelled) - static_cast<double>(within);
+  distanceTravelled = within;
 }
 
 void Truck::PlaySpawnEffect() { PlayMainEffect(spawnEffect.Get()); }

@@ -40,7 +40,11 @@ class Truck : public Platform::Component {
   Platform::EndOfPathInstruction endOfPathMode = Platform::EndOfPathInstruction::Loop;
   // World units per second before the global speed factor; 2.5.
   float speed = 2.5f;
-  // World units along the path; grows without bound, the path maps it by endOfPathMode.
+  // World units along the path within the current lap: the unit's place, which the path maps by
+  // endOfPathMode. Each step that takes it past a lap (the path's length when looping, there and
+  // back when reversing) takes the whole laps off into lapsDistance(), so that the float keeps its
+  // precision for any session length: a unit moves as fast in hour 1,000 as in hour 1. Any value
+  // may be written (the next step takes its whole laps off); writing it keeps the laps counted.
   float distanceTravelled = 0;
   // Where one-shot effects appear; designer-set.
   Platform::Ref<Platform::Transform> mainEffectParent;
@@ -58,6 +62,18 @@ class Truck : public Platform::Component {
   virtual void SetNewPathSpline(Platform::PathSpline* path, bool changePathSplineImidiately) = 0;
   // One frame of movement.
   virtual void SetNextStep() = 0;
+
+  // The distance travelled, world units: lapsDistance() + distanceTravelled. It grows without
+  // bound; the place on the path is distanceTravelled.
+  double DistanceTravelled() const { return _lapsDistance + distanceTravelled; }
+  // World units of the whole laps taken off distanceTravelled since the unit was last placed; 0.
+  double lapsDistance() const { return _lapsDistance; }
+  // Places the unit `distance` world units along its path, `lapsDistance` of whole laps behind
+  // it counted as travelled (0: a fresh start).
+  void SetDistanceTravelled(float distance, double lapsDistance = 0) {
+    distanceTravelled = distance;
+    _lapsDistance = lapsDistance;
+  }
 
   // Takes the distance along the path closest to where the unit stands.
   void OnPathChanged();
@@ -90,6 +106,16 @@ class Truck : public Platform::Component {
     path.GetPointAndRotationAtDistance(distanceTravelled, endOfPathMode, point, rotation, _cursor, &frame.path);
     transform()->SetPositionAndRotation(point, rotation);
   }
+  // After a step on `path`: whole laps off distanceTravelled into lapsDistance(), exactly (a lap
+  // of a float length taken off a float at least one lap long leaves a float, and the path maps
+  // both to the same place). A path that stops at its end has no laps.
+  [[gnu::always_inline]] void KeepWithinLap(const Platform::PathSpline& path) {
+    using Platform::EndOfPathInstruction;
+    float lap = endOfPathMode == EndOfPathInstruction::Loop      ? path.length()
+                : endOfPathMode == EndOfPathInstruction::Reverse ? 2 * path.length()
+                                                                 : 0;
+    if (distanceTravelled >= lap && lap > 0) TakeWholeLaps(lap);
+  }
   // Asks the memory for the fields of this unit that its step reads (a unit type with more of
   // them hides this with its own, which calls this one).
   void PrefetchFields() const {
@@ -108,7 +134,10 @@ class Truck : public Platform::Component {
   }
 
  private:
+  void TakeWholeLaps(float lap);
+
   Platform::Subscription _pathChanged;  // OnPathChanged on the path held at Start
+  double _lapsDistance = 0;             // see lapsDistance()
 };
 
 template <class T>

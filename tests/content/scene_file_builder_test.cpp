@@ -365,6 +365,12 @@ INSTANTIATE_TEST_SUITE_P(
                        {{"balance.json", std::string(EmbeddedFile("data/balance.json"))}}),
                   "scenes/a.json: Fire/FireDistributor.locationFires: has 2 fire sets for the 4 arenas of the balance "
                   "table"},
+        FaultCase{"SpawnerOnTheButtonTheHUDSells",
+                  Scene(R"([{"name": "Add", "components": [{"type": "Button"}, {"type": "AddTrackButton", "button": "Add"}]},
+                          {"name": "HUD", "components": [{"type": "UIManager", "addTrackButton": "Add"}]},
+                          {"name": "Spawner", "components": [{"type": "DragonSpawner", "addTrackButton": "Add"}]}])"),
+                  "scenes/a.json: Spawner/DragonSpawner.addTrackButton: is the HUD's add-dragon button, whose purchase "
+                  "makes the dragon: the spawner would make a second one on every click (leave the field out)"},
         FaultCase{"ArenaWithoutPathSet",
                   Scene("[" + Arena(0, 1) + R"(
                           {"name": "Merge", "components": [{"type": "TracksMergeController", "pathesData": ["Set 0", null]}]}])"),

@@ -105,8 +105,7 @@ void TestGame::Build(Scene& s) {
   //  - the fire distributor (and the game manager, in the shell's scene) start before the
   //    dragon spawner: on the first play they find no "IS_FIRST_PLAY" yet, so the village does
   //    not burn until the first payment and the game manager reports village 0;
-  //  - the spawner starts before the HUD controller, so its add-dragon listener runs first and
-  //    the new dragon is on its path when the HUD re-checks the button;
+  //  - the spawner listens to no button: the HUD's add-dragon purchase makes the dragon;
   //  - the arena button carries, in this order, its fly-up, the boost lock, the fire stop (both
   //    added when enabled), the camera manager's view advance and the HUD's purchase (both added
   //    at start): every one of them runs on the same click.
@@ -248,7 +247,6 @@ void TestGame::Build(Scene& s) {
   spawner->tracksData = &dragons;
   for (Arena& arena : arenas) spawner->pathesData.emplace_back(arena.set);
   spawner->trackParent = dragonParent;
-  spawner->addTrackButton = addTrackButton->button;
   spawner->gameBalanceManager = balance;
 
   mergeController = s.CreateGameObject("MergeController")->AddComponent<TracksMergeController>();

@@ -1,5 +1,6 @@
 // The frame moves units a run at a time: each unit must end every frame exactly (bit for bit) where
 // its own SetNextStep would have put it, once per frame, and only when its Update would run.
+// A unit moves along its path as fast in hour 1,000 of a session as in hour 1.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include "effects/global_speed_controller.h"
 #include "platform/engine/instantiate.h"
 #include "platform/tasks/task.h"
+#include "support/game_fixture.h"
 #include "support/world_fixture.h"
 
 namespace Pelmora::Testing {
@@ -201,6 +203,92 @@ const StepCase kCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Units, TruckStepTest, ::testing::ValuesIn(kCases),
                          [](const auto& p) { return std::string(p.param.name); });
+
+// A unit placed where a long session takes it: the distance it has travelled by then, as the
+// float the design gives it.
+struct LongSessionCase {
+  const char* name;
+  float distance;  // world units travelled
+  EndOfPathInstruction mode;
+  friend void PrintTo(const LongSessionCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class LongSessionStepTest : public WorldTest, public ::testing::WithParamInterface<LongSessionCase> {};
+
+// The place along the path moves by the speed, read from where the unit is drawn: a float that
+// grew without bound stopped doing so once the step fell below half its spacing (2^20 units,
+// about 116 hours at 2.5 a second), and long before that moved too fast or too slow.
+TEST_P(LongSessionStepTest, AMinuteOfSteppingMovesTheUnitItsSpeedTimesAMinute) {
+  TrackPath* circle = nullptr;
+  Load([&](Scene& s) {
+    circle = AddPath(s, "Circle", 10, 10, {0, 0, 0});
+    AddSet(s, "Set", {circle});
+  });
+  Dragon* d = NewDragon();
+  circle->AddTrack(d, 0, true);
+  d->endOfPathMode = GetParam().mode;
+  d->distanceTravelled = GetParam().distance;
+  Step(1);
+  const PathSpline* path = circle->Path();
+  const float length = path->length();
+  // The way along the path from one drawn place to the next, forward or back, the short way
+  // round across the closed path's seam.
+  float last = path->GetClosestDistanceAlongPath(d->transform()->position());
+  double moved = 0;
+  for (int frame = 0; frame < 3600; ++frame) {
+    Step(1);
+    float now = path->GetClosestDistanceAlongPath(d->transform()->position());
+    float step = std::fabs(now - last);
+    step = std::min(step, length - step);
+    moved += step;
+    last = now;
+  }
+  EXPECT_NEAR(moved, 2.5 * 60, 2.5 * 60 * 1e-3) << "placed at " << GetParam().distance;
+}
+
+const LongSessionCase kLongSessions[] = {
+    {"Looping_Start", 3, EndOfPathInstruction::Loop},
+    {"Looping_After10Hours", 90003, EndOfPathInstruction::Loop},
+    {"Looping_At2Pow19", 524291, EndOfPathInstruction::Loop},
+    {"Looping_At2Pow20", 1048579, EndOfPathInstruction::Loop},
+    {"Looping_After1000Hours", 9000003, EndOfPathInstruction::Loop},
+    {"Reversing_After1000Hours", 9000003, EndOfPathInstruction::Reverse},
+};
+
+INSTANTIATE_TEST_SUITE_P(Units, LongSessionStepTest, ::testing::ValuesIn(kLongSessions),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+class LongSessionIncomeTest : public GameTest {
+ protected:
+  // Money earned over one hour of frames, every dragon placed first at `hours` hours of
+  // travel plus its own offset along the path.
+  double IncomeOfAnHourFrom(double hours, const std::vector<Dragon*>& dragons) {
+    for (size_t i = 0; i < dragons.size(); ++i) {
+      // Whole world units, so that the float holds the place exactly even at 1,000 hours.
+      double offset = 12.0 * static_cast<double>(i % 5) + 3.0 * static_cast<double>(i / 5);
+      dragons[i]->distanceTravelled = static_cast<float>(std::round(2.5 * 3600 * hours) + offset);
+    }
+    double before = game->money();
+    Step(60 * 60 * 60);
+    return game->money() - before;
+  }
+};
+
+// An idle session: ten tier-1 dragons paying 1 at each pass of their path's money point. Their
+// income in the hour after 1,000 hours of flying is the first hour's: the distance a unit
+// travelled was a float that grows without bound, so that its speed drifted (+50 % after about
+// 60 hours) and at 2^20 world units every dragon stopped.
+TEST_F(LongSessionIncomeTest, IncomePerHourStaysTheFirstHoursForAThousandHours) {
+  TestGame& g = StartGame();
+  for (TrackPath* path : g.arenas[0].paths) {
+    while (!path->IsFull()) g.AddDragon(path);
+  }
+  std::vector<Dragon*> dragons = g.Dragons();
+  ASSERT_EQ(dragons.size(), 10u);
+  const double first = IncomeOfAnHourFrom(0, dragons);
+  ASSERT_GT(first, 1000) << "ten dragons pass a money point about 1,430 times an hour";
+  EXPECT_NEAR(IncomeOfAnHourFrom(1000, dragons), first, first * 0.005) << "in hour 1,001";
+}
 
 }  // namespace
 }  // namespace Pelmora::Testing

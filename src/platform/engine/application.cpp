@@ -6,6 +6,7 @@
 #include "platform/engine/engine_context_internal.h"
 #include "platform/engine/engine_core_internal.h"
 #include "platform/engine/scene_manager_internal.h"
+#include "platform/prefs/prefs_store.h"
 #include "platform/tasks/task_internal.h"
 #include "platform/time/time_internal.h"
 
@@ -23,11 +24,16 @@ void Application::RunFrame(float unscaledSeconds) {
   if (app.inFrame) throw std::logic_error("Application::RunFrame called from inside a frame");
   app.inFrame = true;
   Context().clock.BeginFrame(unscaledSeconds);
-  EngineCore::RunStarts();
-  if (app.triggerPass) app.triggerPass();
-  EngineCore::RunUpdates();
-  TaskScheduler::RunContinuations();
-  EngineCore::RunTeardown();
+  {
+    // What the frame saves (payments inside the trigger pass, a merge ending in a continuation)
+    // is committed once, at its end, never inside the pass.
+    PrefsStore::Batch frame;
+    EngineCore::RunStarts();
+    if (app.triggerPass) app.triggerPass();
+    EngineCore::RunUpdates();
+    TaskScheduler::RunContinuations();
+    EngineCore::RunTeardown();
+  }
   app.inFrame = false;
   SceneManagerInternal::ProcessPendingLoads();
   if (app.quitPending) {
@@ -47,6 +53,8 @@ void Application::Quit() {
     return;
   }
   app.quitting = true;
+  // What the quit saves (a merge it completes) is one commit.
+  PrefsStore::Batch quit;
   EngineCore::RunApplicationQuit();
   EngineCore::RunTeardown();
 }

@@ -8,6 +8,7 @@
 //   4. task continuations (every wait whose condition now holds, in the order it began waiting);
 //   5. teardown of everything destroyed during the frame (OnDisable, OnDestroy, free);
 //   6. scene loads that became due, then the application's quit when it was asked for.
+// Steps 1 to 5 are one batch of the prefs store: what they save is committed once, after step 5.
 
 namespace Pelmora::Platform {
 

@@ -6,7 +6,30 @@ namespace Pelmora::Platform {
 
 namespace {
 std::unique_ptr<PrefsBackend>& Current() { return Context().prefs; }
+
+// Open batches, and whether a Save was asked for inside them. Batches are scoped on the main
+// thread, so none is open when the engine resets.
+int g_batchDepth = 0;
+bool g_saveAsked = false;
 }  // namespace
+
+bool PrefsStore::Save() {
+  if (g_batchDepth > 0) {
+    g_saveAsked = true;
+    return true;
+  }
+  return backend().Save();
+}
+
+PrefsStore::Batch::Batch() { ++g_batchDepth; }
+
+PrefsStore::Batch::~Batch() {
+  if (--g_batchDepth > 0 || !g_saveAsked) return;
+  g_saveAsked = false;
+  backend().Save();
+}
+
+bool PrefsStore::batching() { return g_batchDepth > 0; }
 
 int32_t PrefsBackend::GetInt(const std::string& key, int32_t defaultValue) const {
   auto it = _values.find(key);

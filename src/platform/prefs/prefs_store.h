@@ -60,8 +60,24 @@ class PrefsStore {
     return backend().GetString(key, defaultValue);
   }
   static void SetString(const std::string& key, const std::string& value) { backend().SetString(key, value); }
-  // Flushes pending changes to disk (see the backend for how durable that is).
-  static bool Save() { return backend().Save(); }
+  // Flushes pending changes to disk (see the backend for how durable that is). While a Batch is
+  // open it only asks for the flush, which happens once, when the outermost batch closes, and
+  // returns true.
+  static bool Save();
+
+  // Makes every Save asked for during its life one commit, at its end: one player action (a
+  // click with all its listeners) or one frame (its payments) reaches the disk as a whole or
+  // not at all. Batches nest; only the outermost one commits. The frame loop and Button::Click
+  // open one each.
+  class Batch {
+   public:
+    Batch();
+    ~Batch();
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+  };
+  // Whether a Batch is open.
+  static bool batching();
 
   // Installs `backend` as the store; returns the previous one.
   static std::unique_ptr<PrefsBackend> Use(std::unique_ptr<PrefsBackend> backend);

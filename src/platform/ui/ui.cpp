@@ -2,6 +2,7 @@
 
 #include "platform/engine/game_object.h"
 #include "platform/engine/scene_manager.h"
+#include "platform/prefs/prefs_store.h"
 
 namespace Pelmora::Platform {
 
@@ -17,6 +18,8 @@ bool Button::Click() {
   {
     // A listener may load a scene, which would free this button while its event is raised.
     SceneManager::LoadDeferral deferral;
+    // A click is one player action: what its listeners save is committed together.
+    PrefsStore::Batch action;
     onClick.Raise();
   }
   return true;
