@@ -44,7 +44,13 @@ std::vector<HudButton> Bot::Act(GameSession& session) {
   if (tapping && _frame % kFramesPerTap == 0 && session.TapBoost()) ++_taps;
   if (_frame % kFramesPerLook != 0) return bought;
 
-  if (session.GameState() == "MainMenu") session.Click(HudButton::Play);
+  const std::string state = session.GameState();
+  if (state == "MainMenu") session.Click(HudButton::Play);
+  if (state == "Victory") {
+    // The village is won: on to the next one, as a player would.
+    session.Click(HudButton::NextVillage);
+    return bought;
+  }
   ButtonView arena = session.View(HudButton::Arena);
   bool saving = arena.state != ButtonShows::Maxed && arena.refusal != Refusal::Missing &&
                 arena.price <= kSaveMinutes * _income.perMinute();

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "app/game_content.h"
+
 namespace Pelmora::App {
 
 namespace {
@@ -11,6 +13,7 @@ namespace {
 const std::string kUsage =
     "Usage: pelmora [play] [options]\n"
     "       pelmora sim [--hours H] [--bot greedy|idle|tapper] [--runs N] [--jobs J] [--out DIR] [options]\n"
+    "       pelmora sim merge DIR... [--out DIR]\n"
     "       pelmora script FILE [options]\n"
     "       pelmora save export FILE | import FILE | backups | restore N [options]\n"
     "       pelmora check-data [--data-dir DIR]\n"
@@ -25,9 +28,10 @@ const std::string kUsage =
     "              p play from the menu, s settings, h help, t statistics, q quit;\n"
     "              headless without a terminal\n"
     "  sim         plays the game headless as fast as it can with a bot, from a new game in\n"
-    "              memory, and writes timeline.csv, summary.json and chart.svg to --out\n"
+    "              memory, and writes timeline.csv, summary.json and chart.svg to --out;\n"
+    "              sim merge combines the --out folders of the shards of one sim\n"
     "  script      runs a session from a file of commands, one a line: wait 2.5s, wait 120f,\n"
-    "              click add-dragon|income|arena|merge|play, tap boost [N] [every 0.2s],\n"
+    "              click add-dragon|income|arena|merge|play|next-village, tap boost [N] [every 0.2s],\n"
     "              money AMOUNT, dump (prints the game's state as one JSON line)\n"
     "  save        export the progress as JSON, import it, list the backups, restore one\n"
     "  check-data  reports every fault in the authored data files\n"
@@ -43,6 +47,11 @@ const std::string kUsage =
     "  --runs N        sim: runs with seeds N, N+1, ... (default 1)\n"
     "  --jobs J        sim: runs at once, as separate processes (default: one per core)\n"
     "  --out DIR       sim: where the results go (default sim-out)\n"
+    "  --check-pacing  sim: the greedy, idle and tapper bots through every village; exit 1\n"
+    "                  with the failing figures when a pacing goal is missed\n"
+    "  --set F:K=V     sim: data file F's field K set to V for the runs (repeatable)\n"
+    "  --sweep F:K=V1,V2,...  sim: the runs once per value, a summary row and chart for each\n"
+    "  --shard I/N     sim: only the I-th of N slices of the runs (merge them with sim merge)\n"
     "  --notation N    short (default), scientific or engineering money texts, this run only\n"
     "  --hud-scale P   the HUD's size in percent, 75 to 150, this run only\n"
     "  --high-contrast[=on|off]   a high-contrast HUD, this run only\n"
@@ -126,7 +135,8 @@ bool ParseOnOff(const std::string& name, const std::string& value) {
 }
 
 bool IsSimOption(const std::string& name) {
-  return name == "--hours" || name == "--bot" || name == "--runs" || name == "--jobs" || name == "--out";
+  return name == "--hours" || name == "--bot" || name == "--runs" || name == "--jobs" || name == "--out" ||
+         name == "--check-pacing" || name == "--set" || name == "--sweep" || name == "--shard";
 }
 
 }  // namespace
@@ -202,6 +212,22 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       line.jobs = static_cast<int>(ParseInteger(name, TakeValue(c, name, inlineValue), 1, 256));
     } else if (name == "--out") {
       line.out = ParsePath(name, TakeValue(c, name, inlineValue));
+    } else if (name == "--check-pacing") {
+      if (inlineValue) throw UsageError(name + " takes no value");
+      line.checkPacing = true;
+    } else if (name == "--set") {
+      line.sets.push_back(TakeValue(c, name, inlineValue));
+      ParseDataOverride(name, line.sets.back());
+    } else if (name == "--sweep") {
+      if (!line.sweep.empty()) throw UsageError("--sweep is given once (one field, its values separated by commas)");
+      line.sweep = TakeValue(c, name, inlineValue);
+      ParseDataOverride(name, line.sweep);
+    } else if (name == "--shard") {
+      std::string text = TakeValue(c, name, inlineValue);
+      size_t slash = text.find('/');
+      if (slash == std::string::npos) throw UsageError("--shard needs I/N (for example 2/8), not '" + text + "'");
+      line.shardCount = static_cast<int>(ParseInteger(name, text.substr(slash + 1), 1, 100000));
+      line.shardIndex = static_cast<int>(ParseInteger(name, text.substr(0, slash), 1, line.shardCount));
     } else {
       throw UsageError("unknown option '" + name + "'; try --help");
     }
@@ -227,7 +253,12 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     noOperands();
   } else if (command == "sim") {
     line.command = Command::Sim;
-    noOperands();
+    if (operands > 0) {
+      if (words[1] != "merge") throw UsageError("'sim' takes no argument '" + words[1] + "' (but sim merge DIR...); try --help");
+      if (operands < 2) throw UsageError("sim merge needs the output folders of the shards");
+      line.simMerge = true;
+      for (size_t i = 2; i < words.size(); ++i) line.mergeDirs.emplace_back(words[i]);
+    }
   } else if (command == "script") {
     line.command = Command::Script;
     if (operands == 0) throw UsageError("script needs a FILE; try --help");

@@ -64,6 +64,12 @@ struct CommandLine {
   int runs = 1;                              // --runs; 1
   int jobs = 0;                              // --jobs; 0 for one per core, at most the runs
   std::filesystem::path out = "sim-out";     // --out; "sim-out"
+  bool checkPacing = false;                  // --check-pacing: the three bots through every village
+  std::vector<std::string> sets;             // --set FILE:FIELD=VALUE, in order
+  std::string sweep;                         // --sweep FILE:FIELD=V1,V2,...; "" for none
+  int shardIndex = 0, shardCount = 0;        // --shard I/N (I from 1); 0/0 runs every run
+  bool simMerge = false;                     // sim merge DIR...: combine the shards' outputs
+  std::vector<std::filesystem::path> mergeDirs;
 
   // script
   std::filesystem::path scriptFile;  // the script to run

@@ -1,5 +1,7 @@
 #include "app/game_content.h"
 
+#include <nlohmann/json.hpp>
+
 #include "app/command_line.h"
 #include "content/data_set.h"
 #include "platform/engine/scene_manager.h"
@@ -21,6 +23,74 @@ std::string DirOf(const std::optional<std::filesystem::path>& dataDir) {
 
 SceneSetup GameScenes(const std::optional<std::filesystem::path>& dataDir) {
   std::shared_ptr<Content::DataSet> data = Content::LoadDataSet(DirOf(dataDir));
+  return [data] {
+    Content::RegisterScenes(data);
+    Platform::SceneManager::LoadScene(0);
+  };
+}
+
+DataOverride ParseDataOverride(const std::string& option, const std::string& text) {
+  DataOverride o;
+  o.text = text;
+  size_t colon = text.find(':'), eq = text.find('=');
+  if (colon == std::string::npos || eq == std::string::npos || eq < colon || colon == 0 || eq == colon + 1) {
+    throw UsageError(option + " needs FILE:FIELD=VALUE (for example balance.json:tier01StartIncome=2), not '" + text + "'");
+  }
+  o.file = text.substr(0, colon);
+  o.field = text.substr(colon + 1, eq - colon - 1);
+  o.value = text.substr(eq + 1);
+  if (o.value.empty()) throw UsageError(option + " " + text + ": the value is empty");
+  return o;
+}
+
+std::map<std::string, std::string> ApplyOverrides(const std::optional<std::filesystem::path>& dataDir,
+                                                  const std::vector<DataOverride>& overrides) {
+  using nlohmann::json;
+  Content::DataFiles files(DirOf(dataDir));
+  std::map<std::string, json> changed;
+  for (const DataOverride& o : overrides) {
+    const std::string at = "--set " + o.text + ": ";
+    auto it = changed.find(o.file);
+    if (it == changed.end()) {
+      std::string fault;
+      std::optional<std::string> text = files.Read(o.file, fault);
+      if (!text) throw UsageError(at + o.file + " " + fault);
+      json doc = json::parse(*text, nullptr, false);
+      if (!doc.is_object()) throw UsageError(at + o.file + " is not a JSON object");
+      it = changed.emplace(o.file, std::move(doc)).first;
+    }
+    json& doc = it->second;
+    std::string name = o.field;
+    std::optional<size_t> index;
+    if (size_t open = name.find('['); open != std::string::npos && name.back() == ']') {
+      std::string digits = name.substr(open + 1, name.size() - open - 2);
+      if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) {
+        throw UsageError(at + "'" + o.field + "' needs a whole index in [ ]");
+      }
+      index = std::stoul(digits);
+      name = name.substr(0, open);
+    }
+    if (!doc.contains(name)) throw UsageError(at + o.file + " has no field " + name);
+    json value = json::parse(o.value, nullptr, false);
+    if (value.is_discarded()) value = o.value;  // a text
+    json& target = doc[name];
+    if (index) {
+      if (!target.is_array() || *index >= target.size()) {
+        throw UsageError(at + name + " has no element " + std::to_string(*index));
+      }
+      target[*index] = value;
+    } else {
+      target = value;
+    }
+  }
+  std::map<std::string, std::string> texts;
+  for (const auto& [file, doc] : changed) texts[file] = doc.dump(2);
+  return texts;
+}
+
+SceneSetup GameScenes(const std::optional<std::filesystem::path>& dataDir, const std::vector<DataOverride>& overrides) {
+  if (overrides.empty()) return GameScenes(dataDir);
+  std::shared_ptr<Content::DataSet> data = Content::LoadDataSet(DirOf(dataDir), ApplyOverrides(dataDir, overrides));
   return [data] {
     Content::RegisterScenes(data);
     Platform::SceneManager::LoadScene(0);

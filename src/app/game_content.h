@@ -3,6 +3,7 @@
 // authored data (built in, or from --data-dir).
 
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +16,23 @@ namespace Pelmora::App {
 // (the loading scene, which goes on to the village). Throws Content::DataError with every fault
 // of the data before anything runs, UsageError when --data-dir is no folder.
 SceneSetup GameScenes(const std::optional<std::filesystem::path>& dataDir);
+
+// A change of one value of the data for a run: FILE:FIELD=VALUE (a top-level field of a JSON
+// object file, or one element of it as FIELD[i]; VALUE is JSON, or else a text).
+struct DataOverride {
+  std::string file;   // "balance.json"
+  std::string field;  // "tier01StartIncome", "arenaGradeCost[1]"
+  std::string value;  // "2", "[10, 20]"
+  std::string text;   // as given on the command line
+};
+// Reads "FILE:FIELD=VALUE"; throws UsageError naming `option` and what is wrong.
+DataOverride ParseDataOverride(const std::string& option, const std::string& text);
+// The texts of the changed files, each read from the data and changed by every override of it
+// in order. Throws UsageError when a file or field is not there or a value does not fit.
+std::map<std::string, std::string> ApplyOverrides(const std::optional<std::filesystem::path>& dataDir,
+                                                  const std::vector<DataOverride>& overrides);
+// GameScenes with the overrides applied.
+SceneSetup GameScenes(const std::optional<std::filesystem::path>& dataDir, const std::vector<DataOverride>& overrides);
 
 // Every fault of the data, one "file: object/component.field: what is wrong" line each; empty
 // when the data is sound.

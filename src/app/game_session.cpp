@@ -11,6 +11,8 @@
 #include "effects/global_speed_controller.h"
 #include "hud/money_counter.h"
 #include "hud/purchase_buttons.h"
+#include "hud/tap_button.h"
+#include "hud/ui_money_anouncer.h"
 #include "hud/ui_manager.h"
 #include "platform/analytics/analytics_recorder.h"
 #include "platform/analytics/event_log.h"
@@ -19,16 +21,21 @@
 #include "platform/engine/game_object.h"
 #include "platform/engine/scene.h"
 #include "platform/engine/scene_manager.h"
+#include "platform/engine/transform.h"
+#include "platform/fx/animator.h"
 #include "platform/random/random.h"
 #include "platform/text/culture.h"
 #include "platform/time/time.h"
 #include "platform/time/wall_clock.h"
 #include "platform/ui/ui.h"
+#include "platform/ui/world_text.h"
 #include "shell/game_manager.h"
 #include "shell/first_time_hints.h"
+#include "shell/level_manager.h"
 #include "shell/screens.h"
 #include "shell/settings_menu_ui.h"
 #include "shell/statistics_recorder.h"
+#include "shell/village_goal.h"
 #include "world/dragon.h"
 #include "world/farmer.h"
 #include "world/pathes_data.h"
@@ -148,6 +155,10 @@ Button* GameSession::ButtonOf(HudButton which) {
       UI::MainMenuUI* menu = Find(_menu);
       return menu ? menu->playButton.Get() : nullptr;
     }
+    case HudButton::NextVillage: {
+      UI::VictoryScreen* victory = Find(_victory);
+      return victory ? victory->nextLevelButton.Get() : nullptr;
+    }
     case HudButton::Settings: {
       // The gear button on screen (the main menu's or the game's).
       Managers::SettingsMenuUI* menu = SettingsMenu();
@@ -214,6 +225,24 @@ std::string GameSession::BoostState() {
   return boost->clicksCount() > 0 ? "armed" : "off";
 }
 
+VillageView GameSession::Village() {
+  VillageView v;
+  if (const Managers::LevelManager* levels = Managers::LevelManager::Instance()) {
+    v.count = std::max<int>(1, static_cast<int>(levels->playableLevel.size()));
+  }
+  v.index = Managers::VillageGoal::VillageIndex();
+  if (Managers::VillageGoal* goal = Find(_village)) {
+    v.name = goal->villageName;
+    v.won = goal->IsWon();
+    v.villagesWon = goal->VillagesWon();
+  }
+  if (GameBalanceManager* b = Find(_balance)) {
+    v.incomeBonus = b->incomeBonus;
+    v.table = b->balanceData.Get();
+  }
+  return v;
+}
+
 ProgressSample GameSession::Progress() {
   ProgressSample s;
   s.seconds = time();
@@ -261,6 +290,7 @@ ButtonView GameSession::View(HudButton which) {
       break;
     case HudButton::Play:
     case HudButton::Settings:
+    case HudButton::NextVillage:
       break;
   }
   Button* button = base ? base->button.Get() : ButtonOf(which);
@@ -366,6 +396,10 @@ json GameSession::Dump() {
   } else {
     d["merge"] = nullptr;
   }
+  VillageView village = Village();
+  d["village"] = {{"index", village.index},     {"count", village.count},
+                  {"name", village.name},       {"won", village.won},
+                  {"villagesWon", village.villagesWon}, {"incomeBonus", village.incomeBonus}};
   d["speedFactor"] = SpeedFactor();
   d["boost"] = BoostState();
   json fire = json::array();
@@ -380,7 +414,7 @@ json GameSession::Dump() {
     for (const auto& e : recorder->appEvents()) {
       json parameters = json::object();
       for (const auto& [name, value] : e.parameters) {
-        std::visit([&](const auto& v) { parameters[name] = v; }, value);
+        std::visit([&parameters, &name = name](const auto& v) { parameters[name] = v; }, value);
       }
       events.push_back({{"name", e.name}, {"parameters", parameters}});
     }
@@ -426,7 +460,33 @@ json GameSession::Dump() {
   } else {
     d["hints"] = nullptr;
   }
+  d["announcements"] = Announcements();
   return d;
+}
+
+json GameSession::Announcements() {
+  // Shown: on screen now, as the renderer would draw it (active and not fully transparent).
+  json a = json::object();
+  UIManager* ui = Find(_ui);
+  Platform::WorldText* title = ui ? ui->mergeTextEffect.Get() : nullptr;
+  Platform::Animator* merge = ui ? ui->mergeTextEffectAnimator.Get() : nullptr;
+  a["merge"] = {{"shown", title && title->gameObject()->activeInHierarchy() && title->color.a > 0},
+                {"state", merge ? merge->currentState() : ""},
+                {"playing", merge && merge->isPlaying()},
+                {"level", ui && ui->leveltext ? ui->leveltext->text : ""}};
+  std::vector<TapButton*> prompts = FindAll<TapButton>();
+  Platform::Animator* tap = prompts.empty() ? nullptr : prompts.front()->mainAnimator.Get();
+  bool tapShown = false;
+  if (tap) {
+    for (const Platform::Transform* child : tap->transform()->children()) {
+      tapShown = tapShown || child->gameObject()->activeInHierarchy();
+    }
+  }
+  a["tapPrompt"] = {{"shown", tapShown}, {"state", tap ? tap->currentState() : ""}};
+  int money = 0;
+  for (Animation::UIMoneyAnouncer* m : FindAll<Animation::UIMoneyAnouncer>()) money += m->gameObject()->activeInHierarchy() ? 1 : 0;
+  a["money"] = money;
+  return a;
 }
 
 }  // namespace Pelmora::App

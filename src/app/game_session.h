@@ -23,6 +23,7 @@
 #include "shell/game_settings.h"
 
 class GameBalanceManager;
+class GameBalanceData;
 class TracksMergeController;
 class AddTrackButton;
 class IncomeButton;
@@ -38,6 +39,10 @@ class FireDistributor;
 }
 namespace Pelmora::UI {
 class MainMenuUI;
+class VictoryScreen;
+}
+namespace Pelmora::Managers {
+class VillageGoal;
 }
 namespace Pelmora::Managers {
 class SettingsMenuUI;
@@ -70,6 +75,17 @@ struct ButtonView {
   double price = 0;                    // what it would charge now; 0 without one
 };
 
+// The village being played, from its goal.
+struct VillageView {
+  int index = 0;          // place in the level table; 0
+  int count = 1;          // villages in the level table; 1
+  std::string name;       // as authored; "" without a village goal
+  bool won = false;       // the current village is won (the victory screen is up)
+  int villagesWon = 0;    // villages won in all
+  double incomeBonus = 0; // the lasting income bonus in this village (0.25 = +25 %)
+  const GameBalanceData* table = nullptr;  // its balance table; null when absent
+};
+
 struct SessionOptions {
   uint64_t seed = 1;                            // the engine's random generator; 1
   std::unique_ptr<Platform::PrefsBackend> store;  // the progress; an empty in-memory store (and no date) when null
@@ -100,6 +116,9 @@ class GameSession {
   bool Click(HudButton button);
   // One tap on the boost button; false when it did not take it.
   bool TapBoost();
+  // The button that Click(button) clicks; null while it is absent. Front ends that place
+  // pointers (the page's tests) look it up.
+  Platform::Button* ButtonFor(HudButton button) { return ButtonOf(button); }
   // Sets the money counter to `amount` (the HUD refreshes and the money is saved).
   void SetMoney(double amount);
 
@@ -115,6 +134,7 @@ class GameSession {
   // scene without one, the HUD is there).
   bool Ready();
   std::string BoostState();      // "off", "armed" (one tap), "on", "locked" (after an arena upgrade)
+  VillageView Village();         // the village being played
 
   // The settings, their screen, the statistics and the hints; null when the scene has none.
   Managers::GameSettings* Settings();
@@ -126,6 +146,9 @@ class GameSession {
 
   // Everything a dump shows, as one JSON object.
   nlohmann::json Dump();
+  // The announcements on screen: the merge announcement (shown, its animator's state, whether
+  // it plays, its level text), the tap prompt (shown, state) and the money announcers shown.
+  nlohmann::json Announcements();
 
  private:
   // The first component of type T in the running scenes (inactive objects included), cached.
@@ -149,6 +172,8 @@ class GameSession {
   Platform::Ref<Managers::SettingsMenuUI> _settingsMenu;
   Platform::Ref<Managers::StatisticsRecorder> _statistics;
   Platform::Ref<Managers::FirstTimeHints> _hints;
+  Platform::Ref<UI::VictoryScreen> _victory;
+  Platform::Ref<Managers::VillageGoal> _village;
 };
 
 }  // namespace Pelmora::App

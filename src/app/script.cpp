@@ -66,15 +66,15 @@ std::string ParseLine(const std::vector<std::string>& w, ScriptCommand& command)
   }
   if (verb == "click") {
     command.kind = ScriptCommand::Kind::Click;
-    if (w.size() != 2) return "click needs one of add-dragon, income, arena, merge, play, settings";
+    if (w.size() != 2) return "click needs one of add-dragon, income, arena, merge, play, next-village, settings";
     for (HudButton b : {HudButton::AddDragon, HudButton::Income, HudButton::Arena, HudButton::Merge, HudButton::Play,
-                        HudButton::Settings}) {
+                        HudButton::NextVillage, HudButton::Settings}) {
       if (w[1] == HudButtonName(b)) {
         command.button = b;
         return "";
       }
     }
-    return "click needs one of add-dragon, income, arena, merge, play, settings, not '" + w[1] + "'";
+    return "click needs one of add-dragon, income, arena, merge, play, next-village, settings, not '" + w[1] + "'";
   }
   if (verb == "tap") {
     command.kind = ScriptCommand::Kind::TapBoost;
@@ -156,6 +156,7 @@ const char* HudButtonName(HudButton button) {
     case HudButton::Arena: return "arena";
     case HudButton::Merge: return "merge";
     case HudButton::Play: return "play";
+    case HudButton::NextVillage: return "next-village";
     case HudButton::Settings: return "settings";
   }
   return "play";

@@ -23,7 +23,7 @@ namespace Pelmora::App {
 class GameSession;
 
 // The buttons a script (and the terminal and the bot) can press.
-enum class HudButton { AddDragon, Income, Arena, Merge, Play, Settings };
+enum class HudButton { AddDragon, Income, Arena, Merge, Play, NextVillage, Settings };
 // The script's name of a button ("add-dragon", ...).
 const char* HudButtonName(HudButton button);
 

@@ -11,11 +11,17 @@
 #include <system_error>
 
 #include "app/bot.h"
+#include "app/game_content.h"
 #include "app/income_meter.h"
+#include "app/pacing.h"
 #include "app/parallel_runs.h"
 #include "app/progress_bar.h"
 #include "app/report_writers.h"
 #include "app/text_file.h"
+#include "core/constants.h"
+#include "core/savable_value.h"
+#include "economy/game_balance_data.h"
+#include "platform/prefs/prefs_store.h"
 
 namespace Pelmora::App {
 
@@ -41,6 +47,17 @@ std::vector<std::pair<double, double>> MoneyFromCsv(const fs::path& csv) {
 
 }  // namespace
 
+static std::unique_ptr<Platform::PrefsBackend> StoreForVillage(int village) {
+  auto store = std::make_unique<Platform::MemoryPrefs>();
+  if (village > 0) {
+    // As after `village` wins and as many "Next village" clicks: the level and the villages won.
+    store->SetString(Constants::LEVEL, HCPelmoraCore::EncodeSavedValue(static_cast<int32_t>(village)));
+    store->SetString(Constants::TOTAL_LEVEL, HCPelmoraCore::EncodeSavedValue(static_cast<int32_t>(village)));
+    store->SetInt("VILLAGES_WON", village);
+  }
+  return store;
+}
+
 SimResult RunSim(const SceneSetup& setup, const SimConfig& config, const std::function<void(double)>& progress) {
   using Clock = std::chrono::steady_clock;
   Clock::time_point start = Clock::now();
@@ -50,50 +67,116 @@ SimResult RunSim(const SceneSetup& setup, const SimConfig& config, const std::fu
   const int64_t totalFrames = std::llround(config.hours * 3600 * kFramesPerSecond);
   const int64_t sampleFrames = std::max<int64_t>(1, std::llround(config.sampleSeconds * kFramesPerSecond));
 
-  GameSession session(setup, config.seed);
+  GameSession session(setup, SessionOptions{config.seed, StoreForVillage(config.startVillage), {}});
   Bot bot(config.bot);
   IncomeMeter income;
   income.Reset(session.Money());
-  ProgressSample last = session.Progress();
-  auto note = [&](const ProgressSample& now) {
-    for (int t = 1; t <= kTierCount; ++t) {
-      if (now.dragons[static_cast<size_t>(t - 1)] > 0 && !r.timeToTier.count(t)) r.timeToTier[t] = now.seconds;
-    }
-    for (int a = last.arenaLevel + 1; a <= now.arenaLevel; ++a) {
-      r.timeToArena[a + 1] = now.seconds;
-      r.markers.push_back({now.seconds, "arena " + std::to_string(a + 1), true});
-    }
-    for (int t = 0; t < kMergeTierCount; ++t) {
-      for (int m = last.mergeLevels[static_cast<size_t>(t)]; m < now.mergeLevels[static_cast<size_t>(t)]; ++m) {
-        r.markers.push_back({now.seconds, "tier " + std::to_string(t + 2), false});
-      }
-    }
-    last = now;
-  };
   // Simulated time from the frame count: exact, where the engine's clock adds up 1/60 s floats.
   auto seconds = [&] { return static_cast<double>(session.frame()) / kFramesPerSecond; };
-  auto sample = [&] {
+  double earned = 0;
+  // What the village scene tells of itself, once it is up (the loading scene comes first).
+  bool described = false;
+  auto describe = [&](const VillageView& v) {
+    VillageRun& run = r.villages.back();
+    run.index = v.index;
+    run.name = v.name;
+    run.incomeBonus = v.incomeBonus;
+    if (v.table) {
+      run.dragonTableLength = static_cast<int>(v.table->addTruckGradeCost.size());
+      PriceJump jump = LargestPriceJump(*v.table);
+      run.priceJump = jump.ratio;
+      run.priceJumpWhere = jump.where;
+      described = true;
+    }
+  };
+  auto beginVillage = [&] {
+    VillageRun run;
+    run.startSeconds = seconds();
+    r.villages.push_back(run);
+    described = false;
+    earned = 0;
+  };
+  beginVillage();
+  ProgressSample last = session.Progress();
+  auto note = [&](const ProgressSample& now) {
+    VillageRun& v = r.villages.back();
+    const double t = now.seconds - v.startSeconds;
+    for (int tier = 1; tier <= kTierCount; ++tier) {
+      if (now.dragons[static_cast<size_t>(tier - 1)] > 0 && !v.timeToTier.count(tier)) v.timeToTier[tier] = t;
+    }
+    for (int a = last.arenaLevel + 1; a <= now.arenaLevel; ++a) {
+      v.timeToArena[a + 1] = t;
+      r.markers.push_back({now.seconds, "arena " + std::to_string(a + 1), true, now.village});
+    }
+    for (int m = 0; m < kMergeTierCount; ++m) {
+      for (int k = last.mergeLevels[static_cast<size_t>(m)]; k < now.mergeLevels[static_cast<size_t>(m)]; ++k) {
+        r.markers.push_back({now.seconds, "tier " + std::to_string(m + 2), false, now.village});
+      }
+    }
+    v.truckSpawnLevel = now.truckSpawnLevel;
+    last = now;
+  };
+  auto progressNow = [&] {
     ProgressSample s = session.Progress();
     s.seconds = seconds();
+    s.village = static_cast<int>(r.villages.size()) - 1;
+    s.earned = earned;
+    return s;
+  };
+  auto sample = [&] {
+    ProgressSample s = progressNow();
     s.incomePerMinute = income.perMinute();
     note(s);
     r.timeline.push_back(s);
   };
   sample();
+  int wins = 0;
+  double money = session.Money();
   for (int64_t f = 1; f <= totalFrames && !session.quit(); ++f) {
     session.Step(1);
+    // What the frame paid; purchases happen below, a new village starts from nothing.
+    earned += std::max(0.0, session.Money() - money);
     income.Observe(session.Money(), 1.0 / kFramesPerSecond);
+    // Before the bot looks: it leaves a won village at once (and the scene goes with the click).
+    if (f % Bot::kFramesPerLook == 0) {
+      VillageRun& v = r.villages.back();
+      const VillageView view = session.Village();
+      if (!described) describe(view);
+      const bool won = view.won;
+      if (won && !v.won) {
+        sample();
+        v.won = true;
+        v.endSeconds = seconds();
+        if (config.stopAfterWins > 0 && ++wins >= config.stopAfterWins) break;
+      } else if (!won && v.won) {
+        // The next village's scene is up: its own figures from here.
+        beginVillage();
+        last = session.Progress();
+        income.Reset(session.Money());
+        money = session.Money();
+      }
+    }
     std::vector<HudButton> bought = bot.Act(session);
-    for (HudButton b : bought) ++r.purchases[HudButtonName(b)];
+    for (HudButton b : bought) {
+      ++r.purchases[HudButtonName(b)];
+      r.villages.back().purchaseTimes.push_back(seconds() - r.villages.back().startSeconds);
+    }
     if (!bought.empty()) income.Reset(session.Money());
+    money = session.Money();
     if (f % sampleFrames == 0 || f == totalFrames) {
       sample();
     } else if (f % Bot::kFramesPerLook == 0) {
-      ProgressSample s = session.Progress();
-      s.seconds = seconds();
-      note(s);
+      note(progressNow());
     }
     if (progress && f % (60 * kFramesPerSecond) == 0) progress(static_cast<double>(f) / kFramesPerSecond);
+  }
+  if (!r.villages.back().won) r.villages.back().endSeconds = seconds();
+  for (const VillageRun& v : r.villages) {
+    // The whole run's figures as before: the first village's milestones.
+    if (&v == &r.villages.front()) {
+      r.timeToArena = v.timeToArena;
+      r.timeToTier = v.timeToTier;
+    }
   }
   r.boostTaps = bot.taps();
   r.simulatedSeconds = seconds();
@@ -111,18 +194,295 @@ void WriteSimResult(const SimResult& result, const fs::path& dir) {
   WriteFile(dir / "chart.svg", RunChartSvg(result));
 }
 
-int RunSimCommand(const SceneSetup& setup, const CommandLine& line) {
-  const double total = line.hours * 3600 * line.runs;
-  ProgressBar bar(stderr, IsTerminal(stderr));
-  auto config = [&](int index) {
+namespace {
+
+// One run of a sim command's plan.
+struct SimJob {
+  BotKind bot = BotKind::Greedy;
+  uint64_t seed = 1;
+  int startVillage = 0;
+  int stopAfterWins = 0;
+  double hours = 1;
+  int value = -1;  // index of the --sweep value; -1 without a sweep
+
+  json ToJson() const {
+    return {{"bot", BotName(bot)}, {"seed", seed},   {"startVillage", startVillage},
+            {"stopAfterWins", stopAfterWins}, {"hours", hours}, {"value", value}};
+  }
+};
+
+// Hours a bot may take for one village when the pacing is checked: past them it has missed
+// its goal anyway (greedy 120 min, idle 3 times that), with room to say by how much.
+double PacingHours(BotKind bot) { return bot == BotKind::Idle ? 6.5 : 2.5; }
+
+// The values of a --sweep, split at the commas outside brackets.
+std::vector<std::string> SweepValues(const std::string& values) {
+  std::vector<std::string> out(1);
+  int depth = 0;
+  for (char c : values) {
+    if (c == '[' || c == '{') ++depth;
+    if (c == ']' || c == '}') --depth;
+    if (c == ',' && depth == 0) {
+      out.emplace_back();
+    } else {
+      out.back() += c;
+    }
+  }
+  for (const std::string& v : out) {
+    if (v.empty()) throw UsageError("--sweep has an empty value in '" + values + "'");
+  }
+  return out;
+}
+
+// Villages in the level table of the data `setup` builds.
+int VillageCount(const SceneSetup& setup) {
+  GameSession probe(setup, 1);
+  probe.Step(1);
+  return probe.Village().count;
+}
+
+// Everything the runs of one sim command share, written as plan.json next to them: merge
+// checks that every shard ran the same plan.
+struct SimPlan {
+  json description;
+  std::vector<SimJob> jobs;
+  std::vector<std::string> values;  // of the sweep
+};
+
+SimPlan MakePlan(const CommandLine& line, const SceneSetup& setup) {
+  SimPlan plan;
+  if (!line.sweep.empty()) {
+    DataOverride sweep = ParseDataOverride("--sweep", line.sweep);
+    plan.values = SweepValues(sweep.value);
+  }
+  const int values = plan.values.empty() ? 1 : static_cast<int>(plan.values.size());
+  const int villages = line.checkPacing ? VillageCount(setup) : 1;
+  for (int v = 0; v < values; ++v) {
+    const int value = plan.values.empty() ? -1 : v;
+    if (line.checkPacing) {
+      for (BotKind bot : {BotKind::Greedy, BotKind::Idle, BotKind::Tapper}) {
+        for (int village = 0; village < villages; ++village) {
+          plan.jobs.push_back({bot, line.seed, village, 1, PacingHours(bot), value});
+        }
+      }
+    } else {
+      for (int i = 0; i < line.runs; ++i) {
+        plan.jobs.push_back({line.bot, line.seed + static_cast<uint64_t>(i), 0, 0, line.hours, value});
+      }
+    }
+  }
+  json jobs = json::array();
+  for (const SimJob& j : plan.jobs) jobs.push_back(j.ToJson());
+  plan.description = {{"checkPacing", line.checkPacing}, {"sets", line.sets},     {"sweep", line.sweep},
+                      {"values", plan.values},          {"villages", villages}, {"runs", jobs}};
+  return plan;
+}
+
+fs::path RunDir(const fs::path& out, size_t job) { return out / ("run-" + std::to_string(job + 1)); }
+
+json ReadJson(const fs::path& file) {
+  std::string error;
+  std::optional<std::string> text = ReadFile(file, 16u << 20, error);
+  if (!text) throw RunError(file.string() + ": " + error);
+  json doc = json::parse(*text, nullptr, false);
+  if (doc.is_discarded()) throw RunError(file.string() + ": not JSON");
+  return doc;
+}
+
+const char* kColors[] = {"#2a2", "#e80", "#36c", "#c33", "#939", "#099", "#660", "#555"};
+
+// The pacing of value `value` of the plan: the first village summary of each bot's run of
+// each village.
+PacingResult PacingOf(const SimPlan& plan, const std::vector<json>& summaries, int value) {
+  std::vector<json> byBot[3];
+  for (size_t j = 0; j < plan.jobs.size(); ++j) {
+    const SimJob& job = plan.jobs[j];
+    if (job.value != value) continue;
+    const json& villages = summaries[j].at("villages");
+    if (villages.empty()) continue;
+    byBot[static_cast<int>(job.bot)].push_back(villages.front());
+  }
+  return CheckPacing(byBot[static_cast<int>(BotKind::Greedy)], byBot[static_cast<int>(BotKind::Idle)],
+                     byBot[static_cast<int>(BotKind::Tapper)]);
+}
+
+// The summary and chart of a whole plan from its runs' folders (job j in dirs[j]) into `out`;
+// returns the exit code (1 when a pacing goal is missed).
+int WritePlanResults(const SimPlan& plan, const std::vector<fs::path>& dirs, const fs::path& out) {
+  std::vector<json> summaries;
+  for (const fs::path& dir : dirs) summaries.push_back(ReadJson(dir / "summary.json"));
+  const int values = plan.values.empty() ? 1 : static_cast<int>(plan.values.size());
+  const bool pacing = plan.description.value("checkPacing", false);
+  json summary;
+  std::vector<std::string> failures;
+  std::vector<ChartSeries> series;
+  std::string csv;
+  json rows = json::array();
+  for (int v = 0; v < values; ++v) {
+    const int value = plan.values.empty() ? -1 : v;
+    std::vector<json> runs;
+    for (size_t j = 0; j < plan.jobs.size(); ++j) {
+      if (plan.jobs[j].value == value) runs.push_back(summaries[j]);
+    }
+    json row;
+    if (value >= 0) row["value"] = plan.values[static_cast<size_t>(v)];
+    if (pacing) {
+      PacingResult p = PacingOf(plan, summaries, value);
+      row["passed"] = p.failures.empty();
+      row["failures"] = p.failures;
+      row["pacing"] = p.figures;
+      for (const std::string& f : p.failures) failures.push_back(value >= 0 ? plan.values[static_cast<size_t>(v)] + ": " + f : f);
+    } else {
+      row["summary"] = runs.size() == 1 ? runs.front() : AggregateSummary(runs);
+    }
+    rows.push_back(row);
+    // The chart: the money of the value's first run (the greedy bot's first village when the pacing is checked).
+    for (size_t j = 0; j < plan.jobs.size(); ++j) {
+      if (plan.jobs[j].value != value) continue;
+      std::string name = value >= 0 ? plan.values[static_cast<size_t>(v)] : "seed " + std::to_string(plan.jobs[j].seed);
+      if (pacing) name = (value >= 0 ? name + ", " : "") + BotName(plan.jobs[j].bot) + " village " + std::to_string(plan.jobs[j].startVillage + 1);
+      series.push_back({name, kColors[series.size() % 8], MoneyFromCsv(dirs[j] / "timeline.csv")});
+      if (value >= 0 || !pacing) break;
+    }
+  }
+  if (values == 1 && !pacing) {
+    std::vector<json> all = summaries;
+    summary = AggregateSummary(all);
+  } else if (values == 1) {
+    summary = rows.front();
+  } else {
+    summary["sweep"] = plan.description.value("sweep", "");
+    summary["rows"] = rows;
+    // One line per value with the figures that compare them.
+    csv = pacing ? "value,passed,greedy_before_repeat_min,greedy_village1_min,idle_to_greedy_village1,tapper_to_idle_village1,greedy_longest_wait_village1_min\n"
+                 : "value,villages_won,time_to_win_village1_min,longest_wait_first3h_village1_min,final_money\n";
+    for (const json& row : rows) {
+      auto num = [](const json& j, const json::json_pointer& p) {
+        return j.contains(p) && j.at(p).is_number() ? std::to_string(j.at(p).get<double>()) : std::string();
+      };
+      std::string line = row.value("value", "");
+      if (pacing) {
+        line += std::string(",") + (row.value("passed", false) ? "yes" : "no");
+        const json& f = row.at("pacing");
+        auto minutes = [&](const json::json_pointer& p) {
+          return f.contains(p) && f.at(p).is_number() ? std::to_string(f.at(p).get<double>() / 60) : std::string();
+        };
+        line += "," + minutes(json::json_pointer("/greedyTimeBeforeRepeat"));
+        line += "," + minutes(json::json_pointer("/villages/0/greedyTimeToWin"));
+        line += "," + num(f, json::json_pointer("/villages/0/idleToGreedy"));
+        line += "," + num(f, json::json_pointer("/villages/0/tapperToIdleIncome"));
+        line += "," + minutes(json::json_pointer("/villages/0/greedyLongestWaitFirst3h"));
+      } else {
+        const json& s = row.at("summary");
+        bool aggregate = s.contains("runs") && s.at("runs").is_number();
+        auto pick = [&](const std::string& path) {
+          return num(s, json::json_pointer(aggregate ? path + "/median" : path));
+        };
+        line += "," + pick("/villagesWon");
+        line += "," + pick("/villages/0/timeToWin");
+        line += "," + pick("/villages/0/longestWaitFirst3h");
+        line += "," + pick(aggregate ? "/finalMoney" : "/final/money");
+      }
+      csv += line + "\n";
+    }
+    WriteFile(out / "sweep.csv", csv);
+  }
+  summary["runs"] = summary.contains("runs") ? summary["runs"] : json(plan.jobs.size());
+  if (pacing) {
+    summary["passed"] = failures.empty();
+    summary["failures"] = failures;
+  }
+  WriteFile(out / "summary.json", summary.dump(2) + "\n");
+  std::string title = "Pelmora sim, money of " + std::to_string(series.size()) + " runs";
+  if (!plan.values.empty()) title = "Pelmora sweep of " + plan.description.value("sweep", std::string()) + ": money";
+  WriteFile(out / "chart.svg", ChartSvg(title, series, {}));
+  for (const std::string& f : failures) std::fprintf(stderr, "pelmora: pacing: %s\n", f.c_str());
+  return failures.empty() ? kExitOk : kExitFailed;
+}
+
+int MergeShards(const CommandLine& line) {
+  std::optional<json> description;
+  for (const fs::path& dir : line.mergeDirs) {
+    json plan = ReadJson(dir / "plan.json");
+    if (description && plan != *description) {
+      throw RunError(dir.string() + ": a shard of another sim (its plan.json differs from " +
+                     line.mergeDirs.front().string() + "'s)");
+    }
+    description = plan;
+  }
+  SimPlan plan;
+  plan.description = *description;
+  for (const json& j : plan.description.at("runs")) {
+    SimJob job;
+    std::string bot = j.value("bot", "greedy");
+    job.bot = bot == "idle" ? BotKind::Idle : bot == "tapper" ? BotKind::Tapper : BotKind::Greedy;
+    job.seed = j.value("seed", uint64_t{1});
+    job.startVillage = j.value("startVillage", 0);
+    job.stopAfterWins = j.value("stopAfterWins", 0);
+    job.hours = j.value("hours", 1.0);
+    job.value = j.value("value", -1);
+    plan.jobs.push_back(job);
+  }
+  for (const json& v : plan.description.at("values")) plan.values.push_back(v.get<std::string>());
+  std::vector<fs::path> dirs;
+  for (size_t j = 0; j < plan.jobs.size(); ++j) {
+    std::optional<fs::path> found;
+    for (const fs::path& dir : line.mergeDirs) {
+      std::error_code ec;
+      if (fs::is_regular_file(RunDir(dir, j) / "summary.json", ec)) found = RunDir(dir, j);
+    }
+    if (!found) throw RunError("run " + std::to_string(j + 1) + " of the plan is in none of the folders (a shard missing?)");
+    dirs.push_back(*found);
+  }
+  std::error_code ec;
+  fs::create_directories(line.out, ec);
+  if (ec) throw RunError("cannot make the folder " + line.out.string() + ": " + ec.message());
+  int code = WritePlanResults(plan, dirs, line.out);
+  std::fprintf(stderr, "pelmora: %zu runs from %zu folders merged into %s\n", plan.jobs.size(), line.mergeDirs.size(),
+               line.out.c_str());
+  return code;
+}
+
+}  // namespace
+
+int RunSimCommand(const SceneSetup& defaultSetup, const CommandLine& line) {
+  if (line.simMerge) return MergeShards(line);
+  if (line.checkPacing && line.runs > 1) throw UsageError("--check-pacing plays one run per bot and village; drop --runs");
+  // The data of each sweep value: the --set changes, then the value.
+  std::vector<DataOverride> sets;
+  for (const std::string& s : line.sets) sets.push_back(ParseDataOverride("--set", s));
+  SceneSetup base = sets.empty() ? defaultSetup : GameScenes(line.dataDir, sets);
+  SimPlan plan = MakePlan(line, base);
+  std::vector<SceneSetup> setups;
+  if (plan.values.empty()) {
+    setups.push_back(base);
+  } else {
+    DataOverride sweep = ParseDataOverride("--sweep", line.sweep);
+    for (const std::string& v : plan.values) {
+      std::vector<DataOverride> changes = sets;
+      DataOverride one = sweep;
+      one.value = v;
+      one.text = sweep.file + ":" + sweep.field + "=" + v;
+      changes.push_back(one);
+      setups.push_back(GameScenes(line.dataDir, changes));
+    }
+  }
+  auto config = [&](const SimJob& job) {
     SimConfig c;
-    c.hours = line.hours;
-    c.bot = line.bot;
-    c.seed = line.seed + static_cast<uint64_t>(index);
+    c.hours = job.hours;
+    c.bot = job.bot;
+    c.seed = job.seed;
+    c.startVillage = job.startVillage;
+    c.stopAfterWins = job.stopAfterWins;
     return c;
   };
-  if (line.runs == 1) {
-    SimResult r = RunSim(setup, config(0), [&](double done) { bar.Update(done, total); });
+  auto setupOf = [&](const SimJob& job) -> const SceneSetup& { return setups[job.value < 0 ? 0 : static_cast<size_t>(job.value)]; };
+  ProgressBar bar(stderr, IsTerminal(stderr));
+
+  const bool plain = !line.checkPacing && line.sweep.empty() && line.shardCount == 0;
+  if (plain && line.runs == 1) {
+    const SimJob& job = plan.jobs.front();
+    SimResult r = RunSim(setupOf(job), config(job), [&](double done) { bar.Update(done, job.hours * 3600); });
     bar.Finish();
     WriteSimResult(r, line.out);
     std::fprintf(stderr, "pelmora: %.2f h simulated in %.1f s (%.0fx real time); results in %s\n",
@@ -131,46 +491,63 @@ int RunSimCommand(const SceneSetup& setup, const CommandLine& line) {
     return kExitOk;
   }
 
-  auto runDir = [&](int index) { return line.out / ("run-" + std::to_string(index + 1)); };
+  // The runs of this shard (all of them without --shard).
+  std::vector<size_t> mine;
+  for (size_t j = 0; j < plan.jobs.size(); ++j) {
+    if (line.shardCount == 0 || static_cast<int>(j % static_cast<size_t>(line.shardCount)) == line.shardIndex - 1) mine.push_back(j);
+  }
+  double total = 0;
+  for (size_t j : mine) total += plan.jobs[j].hours * 3600;
+  std::error_code ec;
+  fs::create_directories(line.out, ec);
+  if (ec) throw RunError("cannot make the folder " + line.out.string() + ": " + ec.message());
+  WriteFile(line.out / "plan.json", plan.description.dump(2) + "\n");
+  const int count = static_cast<int>(mine.size());
   int jobs = line.jobs > 0 ? line.jobs : static_cast<int>(std::max(1L, ::sysconf(_SC_NPROCESSORS_ONLN)));
   auto started = std::chrono::steady_clock::now();
-  std::vector<int> codes = RunInProcesses(
-      line.runs, std::min(jobs, line.runs),
-      [&](int index, const ProgressReport& report) {
-        SimResult r = RunSim(setup, config(index), report);
-        report(r.simulatedSeconds);
-        WriteSimResult(r, runDir(index));
-        return static_cast<int>(kExitOk);
-      },
-      [&](double done) { bar.Update(done, total); });
+  std::vector<int> codes;
+  if (count > 0) {
+    codes = RunInProcesses(
+        count, std::min(jobs, count),
+        [&](int index, const ProgressReport& report) {
+          const size_t j = mine[static_cast<size_t>(index)];
+          const SimJob& job = plan.jobs[j];
+          SimResult r = RunSim(setupOf(job), config(job), report);
+          // A run that ends early (its village won) reports the rest as done.
+          report(job.hours * 3600);
+          WriteSimResult(r, RunDir(line.out, j));
+          WriteFile(RunDir(line.out, j) / "run.json", job.ToJson().dump(2) + "\n");
+          return static_cast<int>(kExitOk);
+        },
+        [&](double done) { bar.Update(done, total); });
+  }
   bar.Finish();
   double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   for (size_t i = 0; i < codes.size(); ++i) {
-    if (codes[i] != 0) throw RunError("run " + std::to_string(i + 1) + " failed (exit " + std::to_string(codes[i]) + ")");
+    if (codes[i] != 0) throw RunError("run " + std::to_string(mine[i] + 1) + " failed (exit " + std::to_string(codes[i]) + ")");
   }
-
-  std::vector<json> summaries;
-  std::vector<ChartSeries> series;
-  const char* colors[] = {"#2a2", "#e80", "#36c", "#c33", "#939", "#099", "#660", "#555"};
-  for (int i = 0; i < line.runs; ++i) {
-    std::string error;
-    std::optional<std::string> text = ReadFile(runDir(i) / "summary.json", 16u << 20, error);
-    if (!text) throw RunError((runDir(i) / "summary.json").string() + ": " + error);
-    summaries.push_back(json::parse(*text));
-    series.push_back({"seed " + std::to_string(line.seed + static_cast<uint64_t>(i)), colors[i % 8],
-                      MoneyFromCsv(runDir(i) / "timeline.csv")});
+  if (line.shardCount > 0) {
+    std::fprintf(stderr, "pelmora: shard %d/%d: %d of %zu runs in %.1f s, in %s; combine the shards with pelmora sim merge\n",
+                 line.shardIndex, line.shardCount, count, plan.jobs.size(), wall, line.out.c_str());
+    return kExitOk;
   }
-  json aggregate = AggregateSummary(summaries);
-  aggregate["jobs"] = std::min(jobs, line.runs);
-  aggregate["totalWallSeconds"] = wall;
-  aggregate["aggregateSpeed"] = wall > 0 ? total / wall : 0.0;
-  WriteFile(line.out / "summary.json", aggregate.dump(2) + "\n");
-  WriteFile(line.out / "chart.svg", ChartSvg("Pelmora sim, bot " + std::string(BotName(line.bot)) + ", money of " +
-                                                 std::to_string(line.runs) + " runs",
-                                             series, {}));
-  std::fprintf(stderr, "pelmora: %d runs of %.2f h in %.1f s (%.0fx real time together); results in %s\n", line.runs,
-               line.hours, wall, total / std::max(wall, 1e-9), line.out.c_str());
-  return kExitOk;
+  std::vector<fs::path> dirs;
+  for (size_t j = 0; j < plan.jobs.size(); ++j) dirs.push_back(RunDir(line.out, j));
+  int code = WritePlanResults(plan, dirs, line.out);
+  // The wall-clock figures of this machine, beside the results.
+  json summary = ReadJson(line.out / "summary.json");
+  summary["jobs"] = std::min(jobs, count);
+  summary["totalWallSeconds"] = wall;
+  summary["aggregateSpeed"] = wall > 0 ? total / wall : 0.0;
+  WriteFile(line.out / "summary.json", summary.dump(2) + "\n");
+  if (line.checkPacing) {
+    std::fprintf(stderr, "pelmora: %d runs in %.1f s (%.0fx real time together); results in %s; %s\n", count, wall,
+                 total / std::max(wall, 1e-9), line.out.c_str(), code == 0 ? "every pacing goal met" : "pacing goals missed");
+  } else {
+    std::fprintf(stderr, "pelmora: %d runs of %.2f h in %.1f s (%.0fx real time together); results in %s\n", count,
+                 line.hours, wall, total / std::max(wall, 1e-9), line.out.c_str());
+  }
+  return code;
 }
 
 }  // namespace Pelmora::App

@@ -16,6 +16,8 @@ struct SimConfig {
   BotKind bot = BotKind::Greedy;
   uint64_t seed = 1;
   double sampleSeconds = 10;     // simulated seconds between timeline rows; 10
+  int startVillage = 0;          // the village of the level table to start in, with as many won before; 0
+  int stopAfterWins = 0;         // end the run once this many villages are won; 0 plays all the hours
 };
 
 // Plays one session. `progress` (may be empty) hears the simulated seconds done about once a

@@ -24,6 +24,8 @@ struct ProgressSample {
   int incomeLevel = 0;                    // income upgrades bought
   int arenaLevel = 0;                     // arena upgrades bought (0 the first arena)
   std::array<int, kMergeTierCount> mergeLevels{};  // merges of tier 1..4 bought
+  int village = 0;                        // which village of the run (0 the first played)
+  double earned = 0;                      // money earned in this village so far
 };
 
 // A moment worth marking on the chart.
@@ -31,6 +33,26 @@ struct SimMarker {
   double seconds = 0;  // simulated seconds
   std::string label;   // "arena 2", "tier 3"
   bool arena = false;  // an arena upgrade (else a merge)
+  int village = 0;     // which village of the run
+};
+
+// One village of a run, from its start to its win (or the end of the run).
+struct VillageRun {
+  int index = 0;               // its place in the level table
+  std::string name;            // as authored
+  double incomeBonus = 0;      // the lasting income bonus it was played with
+  double startSeconds = 0;     // simulated time of its start
+  double endSeconds = 0;       // simulated time of its win, or of the end of the run
+  bool won = false;
+  // Seconds from its start until arena N (2..) and tier N (1..5) were first reached.
+  std::map<int, double> timeToArena;
+  std::map<int, double> timeToTier;
+  std::vector<double> purchaseTimes;  // seconds from its start of every purchase
+  int truckSpawnLevel = 0;            // dragons bought by its end
+  int dragonTableLength = 0;          // prices in its addTruckGradeCost
+  double priceJump = 1;               // the largest step between consecutive prices of its tables
+  std::string priceJumpWhere;         // where that step is ("tier02MergeCost[3]")
+  double Seconds() const { return endSeconds - startSeconds; }
 };
 
 struct SimResult {
@@ -47,6 +69,7 @@ struct SimResult {
   std::map<std::string, int> purchases;
   int boostTaps = 0;  // taps the boost button took
   ProgressSample final;
+  std::vector<VillageRun> villages;  // in the order played
 };
 
 }  // namespace Pelmora::App

@@ -232,6 +232,7 @@ std::vector<std::string> ScreenLines(GameSession& session, const TerminalView& v
     if (events.empty()) events.push_back("  -");
     std::string hint = session.HintShown();
     if (!hint.empty()) bottom.push_back("Hint: " + hint);
+    if (state == "Victory") bottom.push_back("Village won!  [n] the next village");
     bottom.push_back("[d][i][a][m] buy  [space] boost  [s] settings  [h] help  [t] stats  [q] quit");
   }
   // The recent events give way first, newest kept; then the bottom, then the top is cut.
@@ -377,6 +378,7 @@ bool PressKey(GameSession& session, TerminalView& view, int key) {
   }
   switch (key) {
     case 'p': case 'P': return session.Click(HudButton::Play);
+    case 'n': case 'N': return session.Click(HudButton::NextVillage);
     case 'd': case 'D': return session.Click(HudButton::AddDragon);
     case 'i': case 'I': return session.Click(HudButton::Income);
     case 'a': case 'A': return session.Click(HudButton::Arena);

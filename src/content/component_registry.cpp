@@ -47,6 +47,7 @@
 #include "shell/statistics_recorder.h"
 #include "shell/ui_coin.h"
 #include "shell/ui_controller.h"
+#include "shell/village_goal.h"
 #include "world/dragon.h"
 #include "world/dragon_spawner.h"
 #include "world/farmer.h"
@@ -127,6 +128,7 @@ ComponentRegistry MakeGameComponents() {
   r.Register<Managers::GameManager>("GameManager");
   r.Register<UI::InGameUI>("InGameUI");
   r.Register<Managers::LevelManager>("LevelManager");
+  r.Register<Managers::VillageGoal>("VillageGoal");
   r.Register<System::LoadingScene>("LoadingScene");
   r.Register<UI::MainMenuUI>("MainMenuUI");
   r.Register<Managers::PoolManager>("PoolManager");

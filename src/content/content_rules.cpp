@@ -6,6 +6,8 @@
 #include "camera/camera_mover.h"
 #include "effects/fire_distributor.h"
 #include "hud/ui_manager.h"
+#include "platform/fx/animator.h"
+#include "shell/level_manager.h"
 #include "world/dragon_spawner.h"
 #include "world/tracks_merge_controller.h"
 
@@ -53,7 +55,19 @@ void CheckPerArena(size_t entries, size_t arenas, const std::string& where, cons
 
 }  // namespace
 
-void CheckSceneRules(const BuiltObjects& built, const std::string& file, Faults& faults) {
+void CheckAnimators(const BuiltObjects& built, const std::string& file, Faults& faults) {
+  std::vector<std::pair<std::string, const Platform::GameObject*>> objects;
+  for (const auto& [go, path] : built.pathOf) objects.emplace_back(path, go);
+  std::sort(objects.begin(), objects.end());
+  for (const auto& [path, go] : objects) {
+    for (const Platform::Animator* animator : go->GetComponents<Platform::Animator>()) {
+      for (const std::string& fault : animator->CheckBindings()) faults.AddLine(file + ": " + path + "/Animator." + fault);
+    }
+  }
+}
+
+void CheckSceneRules(const BuiltObjects& built, const std::string& file, Faults& faults, int sceneCount) {
+  CheckAnimators(built, file, faults);
   // By name path, so that the faults come out in the same order every time.
   std::vector<std::pair<std::string, const Platform::GameObject*>> objects;
   for (const auto& [go, path] : built.pathOf) objects.emplace_back(path, go);
@@ -89,6 +103,19 @@ void CheckSceneRules(const BuiltObjects& built, const std::string& file, Faults&
       } else if (auto* mover = dynamic_cast<const CameraMover*>(c.get())) {
         CheckPerArena(mover->cameraPoints.size(), ArenasOf(mover->gameBalanceManager), path + "/CameraMover.cameraPoints",
                       "positions", file, faults);
+      } else if (auto* levels = dynamic_cast<const Managers::LevelManager*>(c.get())) {
+        std::string where = path + "/LevelManager.playableLevel";
+        if (levels->playableLevel.empty()) faults.Add(file, where, "is empty: the game needs at least one level");
+        for (size_t i = 0; i < levels->playableLevel.size(); ++i) {
+          // Level n opens the build number playableLevel[n] + 1; 0 is the loading scene.
+          const int32_t entry = levels->playableLevel[i];
+          if (entry < 0 || entry + 1 >= sceneCount) {
+            faults.Add(file, where + "[" + std::to_string(i) + "]",
+                       std::to_string(entry) + " opens build number " + std::to_string(entry + 1) +
+                           ", which scenes.json does not have as a level (build numbers 1.." +
+                           std::to_string(sceneCount - 1) + " are the levels)");
+          }
+        }
       } else if (auto* fire = dynamic_cast<const Animation::FireDistributor*>(c.get())) {
         CheckPerArena(fire->locationFires.size(), ArenasOf(fire->gameBalanceManager),
                       path + "/FireDistributor.locationFires", "fire sets", file, faults);

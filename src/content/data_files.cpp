@@ -39,6 +39,7 @@ std::optional<std::string> DataFiles::Read(const std::string& name, std::string&
     fault = "is not a file name inside the data folder";
     return std::nullopt;
   }
+  if (auto it = _replaced.find(name); it != _replaced.end()) return it->second;
   if (!fromDisk()) {
     std::string_view text = EmbeddedFile("data/" + name);
     if (text.data() == nullptr) {

@@ -3,6 +3,7 @@
 // the program. File names are relative to the data folder ("scenes/village.json").
 
 #include <cstddef>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +19,10 @@ class DataFiles {
   DataFiles() = default;
   // The files under `dataDir`; an empty string means the embedded data.
   explicit DataFiles(std::string dataDir) : _dir(std::move(dataDir)) {}
+  // Texts that stand in for files of the data (by file name), for trying a change of the data
+  // without writing it (the sim's --set); the other files as above.
+  using Replaced = std::map<std::string, std::string>;
+  DataFiles(std::string dataDir, Replaced replaced) : _dir(std::move(dataDir)), _replaced(std::move(replaced)) {}
 
   // Whether the files come from a folder on disk.
   bool fromDisk() const { return !_dir.empty(); }
@@ -32,6 +37,7 @@ class DataFiles {
 
  private:
   std::string _dir;
+  Replaced _replaced;
 };
 
 }  // namespace Pelmora::Content

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "content/balance_loader.h"
+#include "content/clip_loader.h"
 #include "content/content_rules.h"
 #include "content/json_text.h"
 #include "content/scene_file_builder.h"
@@ -75,6 +76,7 @@ class DataSet::Context : public BuildContext {
     _templateRoots[file] = {};
     BuiltObjects built = BuildFile(*this, file, _owner._templates, nullptr, stack, true);
     _templateRoots[file] = {built.root, built.readFault};
+    if (built.root) CheckAnimators(built, file, *_faults);
     if (!built.root) fault = built.readFault;
     return built.root;
   }
@@ -86,6 +88,19 @@ class DataSet::Context : public BuildContext {
     if (!doc) {
       fault = readFault;
       return false;
+    }
+    if (LooksLikeClip(*doc)) {
+      const Platform::AnimationClip* clip = Clip(file, *doc);
+      if (!clip) {
+        fault = "";
+        return false;
+      }
+      // The clip's own type is const; the reference takes it as it is.
+      if (!static_cast<const Platform::AssetOps*>(field.ops)->set(field.ptr, const_cast<Platform::AnimationClip*>(clip))) {
+        fault = "is an animation clip, which does not fit this field";
+        return false;
+      }
+      return true;
     }
     const bool catalogue = doc->is_object() && doc->contains("tracks");
     Platform::DataAsset* asset = catalogue ? static_cast<Platform::DataAsset*>(MutableCatalogue(file, fault))
@@ -103,6 +118,12 @@ class DataSet::Context : public BuildContext {
   const TracksData* UnitCatalogue(const std::string& file, std::string& fault) { return MutableCatalogue(file, fault); }
 
  private:
+  // The clip of `file`, read once; null (its faults reported once) when it is not sound.
+  const Platform::AnimationClip* Clip(const std::string& file, const json& doc) {
+    if (auto it = _clips.find(file); it != _clips.end()) return it->second.get();
+    return (_clips[file] = LoadAnimationClip(doc, file, *_faults)).get();
+  }
+
   GameBalanceData* MutableTable(const std::string& file, std::string& fault) {
     if (auto it = _tables.find(file); it != _tables.end()) {
       if (!it->second) fault = "";
@@ -188,14 +209,17 @@ class DataSet::Context : public BuildContext {
   std::map<std::string, TemplateEntry> _templateRoots;
   std::map<std::string, std::unique_ptr<GameBalanceData>> _tables;
   std::map<std::string, std::unique_ptr<TracksData>> _catalogues;
+  std::map<std::string, std::unique_ptr<Platform::AnimationClip>> _clips;
 };
 
-DataSet::DataSet(std::string dataDir) : _files(std::move(dataDir)), _context(std::make_unique<Context>(*this)) {}
+DataSet::DataSet(DataFiles files) : _files(std::move(files)), _context(std::make_unique<Context>(*this)) {}
 
 DataSet::~DataSet() = default;
 
-std::shared_ptr<DataSet> DataSet::Load(const std::string& dataDir) {
-  std::shared_ptr<DataSet> data(new DataSet(dataDir));
+std::shared_ptr<DataSet> DataSet::Load(const std::string& dataDir) { return Load(dataDir, {}); }
+
+std::shared_ptr<DataSet> DataSet::Load(const std::string& dataDir, const DataFiles::Replaced& replaced) {
+  std::shared_ptr<DataSet> data(new DataSet(DataFiles(dataDir, replaced)));
   Faults faults;
   data->CheckAll(faults);
   if (!faults.empty()) throw DataError(faults.Take());
@@ -203,7 +227,7 @@ std::shared_ptr<DataSet> DataSet::Load(const std::string& dataDir) {
 }
 
 std::vector<std::string> DataSet::Check(const std::string& dataDir) {
-  DataSet data(dataDir);
+  DataSet data{DataFiles(dataDir)};
   Faults faults;
   data.CheckAll(faults);
   return faults.Take();
@@ -246,7 +270,7 @@ void DataSet::CheckAll(Faults& faults) {
       faults.Add(kSceneList, "scenes[" + std::to_string(i) + "].file", Quoted(_scenes[i].file) + " " + built.readFault);
       continue;
     }
-    CheckSceneRules(built, _scenes[i].file, faults);
+    CheckSceneRules(built, _scenes[i].file, faults, static_cast<int>(_scenes.size()));
   }
   // Files no scene reaches are still read, so that a broken one does not wait to be used.
   for (const std::string& file : _files.List()) {
@@ -292,7 +316,9 @@ GameObject* DataSet::TemplateRoot(const std::string& file, std::string& fault) {
   return Looked(*_context, fault, [&] { return _context->TemplateRoot(file, fault); });
 }
 
-std::shared_ptr<DataSet> LoadDataSet(const std::string& dataDir) { return DataSet::Load(dataDir); }
+std::shared_ptr<DataSet> LoadDataSet(const std::string& dataDir, const DataFiles::Replaced& replaced) {
+  return DataSet::Load(dataDir, replaced);
+}
 
 std::vector<std::string> CheckData(const std::string& dataDir) { return DataSet::Check(dataDir); }
 

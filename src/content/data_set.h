@@ -37,6 +37,8 @@ class DataSet {
   // every scene is built once, unloaded, with every template and asset it reaches, and every
   // other .json file is read for its syntax. Throws DataError with every fault.
   static std::shared_ptr<DataSet> Load(const std::string& dataDir = {});
+  // The same with some files' texts replaced (DataFiles::Replaced).
+  static std::shared_ptr<DataSet> Load(const std::string& dataDir, const DataFiles::Replaced& replaced);
   // Every fault of the data under `dataDir` (embedded when empty), in file order; empty when sound.
   static std::vector<std::string> Check(const std::string& dataDir = {});
 
@@ -70,7 +72,7 @@ class DataSet {
     std::string file;
   };
 
-  explicit DataSet(std::string dataDir);
+  explicit DataSet(DataFiles files);
   // Reads scenes.json and builds every scene once; faults into `faults`.
   void CheckAll(Faults& faults);
 
@@ -81,7 +83,7 @@ class DataSet {
 };
 
 // DataSet::Load and DataSet::Check under the names the command line uses.
-std::shared_ptr<DataSet> LoadDataSet(const std::string& dataDir = {});
+std::shared_ptr<DataSet> LoadDataSet(const std::string& dataDir = {}, const DataFiles::Replaced& replaced = {});
 std::vector<std::string> CheckData(const std::string& dataDir = {});
 
 // Registers every scene of `data` with the scene manager under its build number; the builders

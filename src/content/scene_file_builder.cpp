@@ -121,7 +121,7 @@ class FileBuild {
     }
     for (const auto& [key, value] : entry.items()) {
       static const char* const kKeys[] = {"name", "parent", "active", "layer", "template", "components", kNote};
-      if (std::find_if(std::begin(kKeys), std::end(kKeys), [&](const char* k) { return key == k; }) ==
+      if (std::find_if(std::begin(kKeys), std::end(kKeys), [&key = key](const char* k) { return key == k; }) ==
           std::end(kKeys)) {
         Fail(Path(parentPath, name.empty() ? at : name), "unknown key " + Quoted(key) +
                                                              " (an object takes name, parent, active, layer, "

@@ -104,7 +104,8 @@ double GameBalanceManager::Income(Tiers tier) const {
   float level = static_cast<float>(_incomeLevel);
   float product = add * level;
   float sum = start + product;
-  return static_cast<double>(sum);
+  // The bonus multiplies the design's float result; with no bonus the value is that result.
+  return incomeBonus == 0 ? static_cast<double>(sum) : static_cast<double>(sum) * (1 + incomeBonus);
 }
 
 bool GameBalanceManager::IsMergeTier(Tiers tier) {

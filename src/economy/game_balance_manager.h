@@ -19,6 +19,10 @@ class GameBalanceManager : public Pelmora::Platform::Component {
   Pelmora::Platform::AssetRef<const GameBalanceData> balanceData;
   // When false the levels are not loaded (every run starts at level 0); still saved. true.
   bool enableSave = true;
+  // The lasting income bonus of the villages won: every tier's income is multiplied by
+  // 1 + incomeBonus. Not saved here: the village goal sets it from the villages won when the
+  // village is created. 0 (no bonus).
+  double incomeBonus = 0;
 
   // Price of the next dragon: the table entry, and past the table the last entry grown by 1.5
   // per level (truncated every step, capped at 2^63 - 1) from the second level past it.
@@ -29,8 +33,8 @@ class GameBalanceManager : public Pelmora::Platform::Component {
   double ArenaGradeCost() const;
   bool IsIncomeMaxed() const;
   bool IsArenaMaxed() const;
-  // Income per money-point pass of a dragon of `tier`, computed in single precision; 0 for a
-  // value outside the tiers.
+  // Income per money-point pass of a dragon of `tier`, computed in single precision, then
+  // multiplied by 1 + incomeBonus in double; 0 for a value outside the tiers.
   double Income(Tiers tier) const;
   double Tier01Income() const { return Income(Tiers::Tier1); }
   double Tier02Income() const { return Income(Tiers::Tier2); }

@@ -7,6 +7,30 @@ namespace Pelmora::Animation {
 
 using namespace Platform;
 
+namespace {
+void ApplySpeed(const Ref<Animator>& animator) {
+  if (animator) animator->speed = GlobalSpeedController::SpeedModifier();
+}
+}  // namespace
+
+void DragonAnimator::OnEnable() {
+  ApplySpeed(animator);
+  _speedChanged = GlobalSpeedController::OnSpeedChanged().Add<&DragonAnimator::FollowSpeed>(this);
+}
+
+void DragonAnimator::OnDisable() { _speedChanged = {}; }
+
+void DragonAnimator::FollowSpeed(bool) { ApplySpeed(animator); }
+
+void FarmerAnimator::OnEnable() {
+  ApplySpeed(animator);
+  _speedChanged = GlobalSpeedController::OnSpeedChanged().Add<&FarmerAnimator::FollowSpeed>(this);
+}
+
+void FarmerAnimator::OnDisable() { _speedChanged = {}; }
+
+void FarmerAnimator::FollowSpeed(bool) { ApplySpeed(animator); }
+
 void DragonAnimator::PlayAttackAnimation() {
   if (animator) animator->SetBool(Constants::IS_ATTACK, true);
   for (auto& fx : fireFXs) {

@@ -1,10 +1,13 @@
 #pragma once
 // A dragon's attack: the attack flag of its animation controller and its fire particles, for
-// fireDuration seconds of speed-modified time.
+// fireDuration seconds of speed-modified time. Both unit animators keep their controller's
+// playback speed at the global speed factor while enabled, so that the units' clips (wing
+// beats, the farmers' run) speed up with everything else during a boost.
 
 #include <vector>
 
 #include "platform/engine/component.h"
+#include "platform/engine/event.h"
 #include "platform/fx/animator.h"
 #include "platform/fx/particle_emitter.h"
 #include "platform/tasks/task.h"
@@ -32,8 +35,15 @@ class DragonAnimator : public Platform::Component {
 
   void DeclareFields(Platform::FieldVisitor& fields) override;
 
+ protected:
+  void OnEnable() override;
+  void OnDisable() override;
+
  private:
   void EndAttack();
+  void FollowSpeed(bool changed);
+
+  Platform::Subscription _speedChanged;  // FollowSpeed on the global speed event while enabled
 
   // The fire timer; ended by the next attack, StopFire or the dragon's destruction.
   Platform::RestartableWait _fireTimer;
@@ -48,6 +58,15 @@ class FarmerAnimator : public Platform::Component {
   void PlayIdleAnimation();
 
   void DeclareFields(Platform::FieldVisitor& fields) override;
+
+ protected:
+  void OnEnable() override;
+  void OnDisable() override;
+
+ private:
+  void FollowSpeed(bool changed);
+
+  Platform::Subscription _speedChanged;  // FollowSpeed on the global speed event while enabled
 };
 
 }  // namespace Pelmora::Animation

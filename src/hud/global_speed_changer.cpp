@@ -48,6 +48,12 @@ Task GlobalSpeedChanger::SetTaskTimer(int32_t milliseconds) {
 void GlobalSpeedChanger::TurnOffChangingSpeed() {
   _dontChangeSpeed = true;
   SetDefaultSpeed();
+  // The lock ends the series too. Left running, a series whose boost flag outlives the lock
+  // (the lock lifted before the cool-down ran out) keeps the default speed while every tap
+  // restarts its cool-down: a player who keeps tapping would never be boosted again.
+  _cancellationToken.Cancel();
+  _isSpeedIncreased = false;
+  _clicksCount = 0;
 }
 
 void GlobalSpeedChanger::TurnOnChangingSpeed() { _dontChangeSpeed = false; }

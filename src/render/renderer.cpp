@@ -83,7 +83,7 @@ Mat4 Ortho(float width, float height) {
   return o;
 }
 
-const char* const kVersion = "#version 330 core\n";
+const char* const kVersion = kShaderVersion;
 
 // Shapes come already placed in the world (one batch for all of them), with the glow of the
 // fire lights worked out on our side: per vertex on the ground, at the centre of every smaller
@@ -597,9 +597,15 @@ struct Renderer::Impl {
       Vector3 sc = sr->transform()->lossyScale();
       painter.WorldSprite(sr->sprite, sr->transform()->position(), camRight, camUp, {sc.x, sc.y}, sr->color);
     }
+    // Sprites stand in the world: shapes in front of them hide them (a halo stays behind the
+    // picture it surrounds). They write no depth, so they never hide each other.
+    Paint(viewProj);
+    painter.Clear();
     for (const WorldText* wt : texts) {
+      // At its object's scale, so that an animation can grow and shrink it.
+      float scale = std::fabs(wt->transform()->lossyScale().y);
       painter.WorldText(StripTags(wt->text), wt->transform()->position(), camRight, camUp,
-                        std::max(0.01f, wt->fontSize / 4.0f), wt->color);
+                        std::max(0.01f, wt->fontSize / 4.0f) * scale, wt->color);
     }
     glDisable(GL_DEPTH_TEST);
     Paint(viewProj);
@@ -704,7 +710,6 @@ void Renderer::Simulate(const std::vector<const Scene*>& scenes, float seconds) 
 void Renderer::Draw(const std::vector<const Scene*>& scenes, int width, int height) {
   glViewport(0, 0, width, height);
   glClearColor(kSky.r, kSky.g, kSky.b, 1);
-  glClearDepth(1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   _impl->DrawWorld(scenes, width, height);
   _impl->DrawHud(scenes, width, height, notice);

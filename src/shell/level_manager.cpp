@@ -43,7 +43,9 @@ void LevelManager::LoadNextLevel() {
   level->SetValue(level->Value() + 1);
   totalLevelsCompleted->SetValue(totalLevelsCompleted->Value() + 1);
   if (static_cast<size_t>(level->Value()) >= playableLevel.size()) level->SetValue(0);
-  LoadLevel(level->Value());
+  // The scene of the new level, as the loading scene opens it: loading the bare index would open
+  // the level before it (build number 0 is the loading scene), so "next" would replay a level.
+  LoadLevel(CurrentLevel());
 }
 
 void LevelManager::RestartLevel() { LoadLevel(Entry()); }

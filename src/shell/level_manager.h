@@ -31,7 +31,7 @@ class LevelManager : public HCPelmoraCore::PersistentSingleton<LevelManager> {
   // Loads the scene with build number `index` in place of the current one (a direct load).
   void LoadLevel(int32_t index);
   // level + 1 (wrapping to 0 past the table, a second write), totalLevelsCompleted + 1, then
-  // loads the build number equal to the new index.
+  // loads the new level's scene, CurrentLevel(). Throws std::out_of_range for an empty table.
   void LoadNextLevel();
   // Loads the build number playableLevel[level] (without the + 1 of CurrentLevel).
   void RestartLevel();

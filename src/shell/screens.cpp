@@ -23,7 +23,9 @@ void MainMenuUI::OnClicked() {
 }
 
 void VictoryScreen::OnClicked() {
-  if (LevelManager* levels = LevelManager::Instance()) {
+  if (villageGoal) {
+    villageGoal->NextVillage();
+  } else if (LevelManager* levels = LevelManager::Instance()) {
     levels->LoadNextLevel();
   } else {
     Log::Warning("The next-level button needs a level manager", this);
@@ -46,6 +48,7 @@ void MainMenuUI::DeclareFields(Platform::FieldVisitor& fields) {
 void VictoryScreen::DeclareFields(Platform::FieldVisitor& fields) {
   ButtonScreen::DeclareFields(fields);
   fields("nextLevelButton", nextLevelButton);
+  fields("villageGoal", villageGoal);
 }
 
 void DefeatScreen::DeclareFields(Platform::FieldVisitor& fields) {

@@ -5,6 +5,7 @@
 #include "platform/engine/component.h"
 #include "platform/engine/event.h"
 #include "platform/ui/ui.h"
+#include "shell/village_goal.h"
 
 namespace Pelmora::UI {
 
@@ -37,12 +38,16 @@ class MainMenuUI : public ButtonScreen {
 class VictoryScreen : public ButtonScreen {
  public:
   Platform::Ref<Platform::Button> nextLevelButton;  // designer-set; may be absent
+  // The village whose win this screen shows; may be absent (then a click only loads the next
+  // level).
+  Platform::Ref<Managers::VillageGoal> villageGoal;
 
   void DeclareFields(Platform::FieldVisitor& fields) override;
 
  protected:
   Platform::Button* button() const override { return nextLevelButton.Get(); }
-  // The level manager's LoadNextLevel.
+  // The village goal's NextVillage (which leaves the village and calls the level manager's
+  // LoadNextLevel), or LoadNextLevel alone without a village goal.
   void OnClicked() override;
 };
 

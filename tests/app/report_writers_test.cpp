@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+
 namespace Pelmora::App {
 namespace {
 
@@ -79,6 +82,56 @@ TEST(ChartSvg, DrawsTheSeriesAndMarksArenasAndMerges) {
   EXPECT_NE(svg.find(">tier 2</text>"), std::string::npos);
   EXPECT_NE(svg.find("stroke-dasharray"), std::string::npos);  // the merge line
   EXPECT_EQ(svg.substr(svg.size() - 7), "</svg>\n");
+}
+
+// Two villages, the second with a merge every ten seconds for an hour.
+SimResult TwoVillages() {
+  SimResult r = SmallRun();
+  r.villages = {VillageRun{}, VillageRun{}};
+  r.villages[0].name = "Emberfield";
+  r.villages[0].won = true;
+  r.villages[0].endSeconds = 60;
+  r.villages[1].index = 1;
+  r.villages[1].name = "Ashmoor";
+  r.villages[1].startSeconds = 60;
+  r.villages[1].endSeconds = 3660;
+  for (int i = 0; i < 360; ++i) {
+    ProgressSample s;
+    s.seconds = 60 + 10.0 * i;
+    s.money = 1 + i;
+    s.village = 1;
+    r.timeline.push_back(s);
+    r.markers.push_back({s.seconds, "tier " + std::to_string(2 + i % 4), false, 1});
+  }
+  r.markers.push_back({1860, "arena 2", true, 1});
+  r.markers.push_back({1861, "arena 3", true, 1});
+  return r;
+}
+
+TEST(ChartSvg, OnePanelPerVillageAndLabelsThatNeverOverlap) {
+  std::string svg = RunChartSvg(TwoVillages());
+  EXPECT_NE(svg.find("village 1 (Emberfield), won in 1m"), std::string::npos);
+  EXPECT_NE(svg.find("village 2 (Ashmoor), not won in 1h"), std::string::npos);
+  EXPECT_NE(svg.find(">30m</text>"), std::string::npos) << "the second panel's time starts at its village";
+  // Every marker label: its row (y) and its extent from x; none runs into the next in a row.
+  std::map<double, std::vector<std::pair<double, double>>> rows;
+  size_t labels = 0;
+  for (size_t at = svg.find("font-size=\"10\">"); at != std::string::npos; at = svg.find("font-size=\"10\">", at + 1)) {
+    size_t open = svg.rfind("<text x=\"", at);
+    double x = std::stod(svg.substr(open + 9));
+    double y = std::stod(svg.substr(svg.find("y=\"", open) + 3));
+    size_t textStart = at + 15, textEnd = svg.find("</text>", at);
+    rows[y].emplace_back(x, x + 6.0 * static_cast<double>(textEnd - textStart));
+    ++labels;
+  }
+  EXPECT_GT(labels, 10u);
+  EXPECT_LT(labels, 200u) << "crowded merge labels are left out";
+  for (auto& [y, spans] : rows) {
+    std::sort(spans.begin(), spans.end());
+    for (size_t i = 1; i < spans.size(); ++i) EXPECT_GE(spans[i].first, spans[i - 1].second) << "row " << y;
+  }
+  EXPECT_NE(svg.find(">arena 2</text>"), std::string::npos) << "arena labels come first";
+  EXPECT_EQ(svg.find(">arena 3</text>"), std::string::npos) << "one second later it would overlap";
 }
 
 TEST(ChartSvg, EscapesTextAndSurvivesNoPositiveValues) {

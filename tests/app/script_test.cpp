@@ -94,8 +94,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"WaitNegative", "wait -1s", "a time cannot be negative: '-1s'"},
         BadLine{"WaitForever", "wait 40000000s", "'40000000s' is longer than 10000 hours"},
         BadLine{"WaitTwoTimes", "wait 1s 2s", "wait needs one time, like 'wait 2.5s' or 'wait 120f'"},
-        BadLine{"ClickNothing", "click", "click needs one of add-dragon, income, arena, merge, play, settings"},
-        BadLine{"ClickUnknown", "click shop", "click needs one of add-dragon, income, arena, merge, play, settings, not 'shop'"},
+        BadLine{"ClickNothing", "click", "click needs one of add-dragon, income, arena, merge, play, next-village, settings"},
+        BadLine{"ClickUnknown", "click shop", "click needs one of add-dragon, income, arena, merge, play, next-village, settings, not 'shop'"},
         BadLine{"TapWithoutBoost", "tap 3", "tap needs 'boost', like 'tap boost 5 every 0.2s'"},
         BadLine{"TapZero", "tap boost 0", "tap boost needs a count from 1 to 100000, not '0'"},
         BadLine{"TapEveryWithoutTime", "tap boost 3 every", "'every' needs a time, like 'every 0.2s'"},
@@ -123,7 +123,7 @@ TEST(Script, ReportsEveryBadLineAtOnce) {
   } catch (const ScriptError& e) {
     EXPECT_EQ(e.lines(), (std::vector<std::string>{
                              "s.txt:1: a time like 2.5s or 120f, not '1x'",
-                             "s.txt:3: click needs one of add-dragon, income, arena, merge, play, settings",
+                             "s.txt:3: click needs one of add-dragon, income, arena, merge, play, next-village, settings",
                              "s.txt:4: money needs a number, not 'x'"}));
   }
 }

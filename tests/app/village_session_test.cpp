@@ -78,5 +78,52 @@ TEST(VillageSession, TheFirstMinutesOfANewGame) {
   EXPECT_EQ(Play(kFirstMinutes, 1), dumps);
 }
 
+// The announcements as a player sees them through the first merge and the first boost: the
+// merge banner comes with the purchase and goes as the merged dragon arrives; the first play's
+// tap prompt shows until the first boost.
+TEST(VillageSession, TheMergeAnnouncementComesAndGoesAndTheTapPromptGivesWayToTheBoost) {
+  std::vector<json> d = Lines(Play("wait 3s\n"
+                                   "click play\n"
+                                   "wait 1s\n"
+                                   "money 1000\n"
+                                   "click add-dragon\n"
+                                   "click add-dragon\n"
+                                   "wait 1f\n"
+                                   "dump\n"
+                                   "click merge\n"
+                                   "wait 1f\n"
+                                   "dump\n"
+                                   "wait 2s\n"
+                                   "dump\n"
+                                   "wait 1s\n"
+                                   "dump\n"
+                                   "tap boost 3 every 0.1s\n"
+                                   "dump\n",
+                                   1));
+  ASSERT_EQ(d.size(), 5u);
+  const json& before = d[0]["announcements"];
+  EXPECT_EQ(before["merge"]["shown"], false);
+  EXPECT_EQ(before["merge"]["state"], "");
+  EXPECT_EQ(before["tapPrompt"]["shown"], true) << "the first play invites a tap";
+  EXPECT_EQ(before["tapPrompt"]["state"], "TapToBoost");
+
+  for (const json* during : {&d[1], &d[2]}) {
+    const json& merge = (*during)["announcements"]["merge"];
+    EXPECT_EQ(merge["shown"], true) << (*during)["time"];
+    EXPECT_EQ(merge["state"], "MergeTextAnimation");
+    EXPECT_EQ(merge["playing"], true);
+    EXPECT_EQ(merge["level"], "Level 2");
+  }
+  const json& after = d[3]["announcements"]["merge"];
+  EXPECT_EQ(after["shown"], false) << "gone once the merge is done";
+  EXPECT_EQ(after["playing"], false);
+  ASSERT_EQ(d[3]["dragons"].size(), 1u);
+  EXPECT_EQ(d[3]["dragons"][0]["level"], 2);
+
+  EXPECT_EQ(d[4]["boost"], "on");
+  EXPECT_EQ(d[4]["announcements"]["tapPrompt"]["shown"], false) << "a boost puts the prompt to rest";
+  EXPECT_EQ(d[4]["announcements"]["tapPrompt"]["state"], "Idle");
+}
+
 }  // namespace
 }  // namespace Pelmora::App

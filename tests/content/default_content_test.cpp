@@ -58,10 +58,12 @@ class VillageTest : public Testing::EngineTest {
   Platform::Scene village{"Village"};
 };
 
-TEST_F(VillageTest, HasTheLoadingSceneAndTheVillageByBuildNumber) {
-  ASSERT_EQ(data->sceneCount(), 2);
+TEST_F(VillageTest, HasTheLoadingSceneAndTheThreeVillagesByBuildNumber) {
+  ASSERT_EQ(data->sceneCount(), 4);
   EXPECT_EQ(data->sceneName(0), "Loading");
   EXPECT_EQ(data->sceneName(1), "Village");
+  EXPECT_EQ(data->sceneName(2), "Ashmoor");
+  EXPECT_EQ(data->sceneName(3), "Frostpeak");
 }
 
 TEST_F(VillageTest, EveryArenaHasDragonPathsOfDifferentShapesAndCapacitiesWithMoneyPoints) {

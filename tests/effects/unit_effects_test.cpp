@@ -118,3 +118,42 @@ TEST_F(FireTest, DestroyedDragonLeavesNoTimerActing) {
 
 }  // namespace
 }  // namespace Pelmora::Testing
+
+namespace Pelmora::Testing {
+namespace {
+
+// Both unit animators keep their controller's playback at the speed factor while enabled: the
+// units' clips run faster during a boost, as their movement does.
+template <class UnitAnimator>
+class UnitClipSpeedTest : public EngineTest {};
+
+using UnitAnimators = ::testing::Types<Animation::DragonAnimator, Animation::FarmerAnimator>;
+class UnitAnimatorNames {
+ public:
+  template <class T>
+  static std::string GetName(int) {
+    return std::is_same_v<T, Animation::DragonAnimator> ? "Dragon" : "Farmer";
+  }
+};
+TYPED_TEST_SUITE(UnitClipSpeedTest, UnitAnimators, UnitAnimatorNames);
+
+TYPED_TEST(UnitClipSpeedTest, ClipsFollowTheSpeedFactorWhileEnabled) {
+  GlobalSpeedController::ChangeSpeed(2.0f);
+  Platform::GameObject* go = this->Make("Unit");
+  auto* animator = go->template AddComponent<Platform::Animator>();
+  go->SetActive(false);  // as a template's copy: fields first, then enabled
+  auto* unit = go->template AddComponent<TypeParam>();
+  unit->animator = animator;
+  go->SetActive(true);
+  EXPECT_FLOAT_EQ(animator->speed, 2.0f) << "the factor of the moment, at once";
+  GlobalSpeedController::ChangeSpeed(2.5f);
+  EXPECT_FLOAT_EQ(animator->speed, 2.5f);
+  unit->setEnabled(false);
+  GlobalSpeedController::ChangeSpeed(1.0f);
+  EXPECT_FLOAT_EQ(animator->speed, 2.5f) << "a disabled unit animator no longer listens";
+  unit->setEnabled(true);
+  EXPECT_FLOAT_EQ(animator->speed, 1.0f);
+}
+
+}  // namespace
+}  // namespace Pelmora::Testing

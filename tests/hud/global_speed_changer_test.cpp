@@ -79,9 +79,9 @@ TEST_F(BoostTest, ArenaUpgradeLocksTheBoostUntilAFarmerTriggerOfTheNewArenaFires
   ASSERT_EQ(Speed(), 2);
   ASSERT_TRUE(game->arenaButton->button->Click());
   EXPECT_EQ(Speed(), 1) << "at once";
-  EXPECT_TRUE(game->speedChanger->isSpeedIncreased()) << "the pending timer still owns the flag";
+  EXPECT_FALSE(game->speedChanger->isSpeedIncreased()) << "the lock ends the series";
   Tap();
-  EXPECT_EQ(game->speedChanger->clicksCount(), 2) << "taps are ignored";
+  EXPECT_EQ(game->speedChanger->clicksCount(), 0) << "taps are ignored";
   Step(60);
   EXPECT_FALSE(game->speedChanger->isSpeedIncreased());
   EXPECT_EQ(game->speedChanger->clicksCount(), 0);
@@ -99,18 +99,16 @@ TEST_F(BoostTest, ArenaUpgradeLocksTheBoostUntilAFarmerTriggerOfTheNewArenaFires
   EXPECT_EQ(Speed(), 2);
 }
 
-TEST_F(BoostTest, LockLiftedWhileAnEarlierTimerRunsOnlyCountsUntilItRunsOut) {
+TEST_F(BoostTest, TheLockEndsTheSeriesSoTapsAfterItBoostAgain) {
   Tap();
   Tap();
   game->speedChanger->TurnOffChangingSpeed();
   game->speedChanger->TurnOnChangingSpeed();
   Tap();
-  EXPECT_EQ(Speed(), 1) << "the boost flag is still set";
-  EXPECT_EQ(game->speedChanger->clicksCount(), 3);
-  Step(60);
+  EXPECT_EQ(Speed(), 1) << "the first tap after the lock arms a new series";
+  EXPECT_EQ(game->speedChanger->clicksCount(), 1);
   Tap();
-  Tap();
-  EXPECT_EQ(Speed(), 2);
+  EXPECT_EQ(Speed(), 2) << "the second boosts, although the earlier cool-down had not run out";
 }
 
 TEST_F(BoostTest, TimerPendingWhenTheControlIsDestroyedDoesNothing) {

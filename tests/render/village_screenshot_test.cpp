@@ -21,7 +21,9 @@
 #include "platform/engine/scene_manager.h"
 #include "platform/math/color.h"
 #include "platform/prefs/prefs_store.h"
+#include "hud/money_counter.h"
 #include "platform/ui/ui.h"
+#include "platform/ui/world_text.h"
 #include "render/window.h"
 #include "support/xvfb.h"
 
@@ -79,6 +81,12 @@ class VillageScreenshotTest : public ::testing::Test {
       }
     }
     FAIL() << "no play button";
+  }
+  // A click on the HUD button of this name, as a player makes it.
+  void ClickButton(const char* name) {
+    Platform::GameObject* go = Platform::SceneManager::GetActiveScene()->Find(name);
+    ASSERT_NE(go, nullptr) << name;
+    ASSERT_TRUE(go->GetComponent<Platform::Button>()->Click()) << name;
   }
   Shot Take(const char* name, double seconds) {
     char file[64];
@@ -139,6 +147,41 @@ TEST_F(VillageScreenshotTest, ALateGameShowsDragonsTheFireAndTheMoney) {
     });
   }
   EXPECT_GT(dragonPixels, 30) << "blue and violet dragons over the village";
+}
+
+// Dark, as the merge banner's halo is: nothing of the village or the sky comes near.
+bool Shade(Color c) { return c.r + c.g + c.b < 0.9f && c.r < c.b + 0.05f; }
+
+TEST_F(VillageScreenshotTest, TheMergeBannerIsDrawnOnlyWhileTheMergeIsAnnounced) {
+  Xvfb x;
+  if (!x.running()) GTEST_SKIP() << "screenshot check skipped: " << x.problem();
+  StartVillage();
+  PressPlay();
+  Platform::Application::RunFrames(60);
+  Platform::SceneManager::GetActiveScene()->Find("Money")->GetComponent<MoneyCounter>()->setMoney(1000);
+  ClickButton("Add Dragon");
+  ClickButton("Add Dragon");
+  Platform::Application::RunFrames(2);
+  // The banner stands over the middle of the village, between the money and the buttons.
+  auto banner = [](const Shot& s) { return s.Count(120, 250, 600, 650, Shade); };
+  auto title = [](const Shot& s, Color merge) {
+    return s.Count(200, 300, 520, 420, [&](Color c) { return Near(c, merge, 0.08f); });
+  };
+  Color merge = Platform::SceneManager::GetActiveScene()->Find("Title")->GetComponent<Platform::WorldText>()->color;
+  Shot before = Take("merge_before", 0);
+  ClickButton("Merge");
+  Platform::Application::RunFrames(60);
+  merge = Platform::SceneManager::GetActiveScene()->Find("Title")->GetComponent<Platform::WorldText>()->color;
+  merge.a = 1;
+  Shot during = Take("merge_during", 0);
+  Platform::Application::RunFrames(180);  // the merged dragon is there
+  Shot after = Take("merge_after", 0);
+  ASSERT_TRUE(before.pixels && during.pixels && after.pixels);
+  EXPECT_LT(banner(before), 100) << "no banner before a merge";
+  EXPECT_GT(banner(during), 4000) << "the banner's dark halo";
+  EXPECT_GT(title(during, merge), 300) << "MERGE! in the new tier's colour";
+  EXPECT_LT(banner(after), 100) << "the banner has gone";
+  EXPECT_LT(title(after, merge), 30);
 }
 
 }  // namespace

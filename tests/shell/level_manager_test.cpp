@@ -68,7 +68,7 @@ TEST_F(LevelManagerTest, FirstRunSavesBothCountersAndTheLoadingSceneOpensTheFirs
   EXPECT_EQ(LevelManager::Instance(), levels) << "survives the load";
 }
 
-TEST_F(LevelManagerTest, LoadNextLevelAtTheEndOfTheTableWritesTwiceAndLoadsBuildNumberZero) {
+TEST_F(LevelManagerTest, LoadNextLevelAtTheEndOfTheTableWritesTwiceAndOpensTheFirstLevelAgain) {
   StoreLevel(2);
   LevelManager* levels = Start({0, 1, 2});
   SceneManager::LoadScene(5);
@@ -79,17 +79,17 @@ TEST_F(LevelManagerTest, LoadNextLevelAtTheEndOfTheTableWritesTwiceAndLoadsBuild
   EXPECT_EQ(levels->level->PrevValue(), 3);
   EXPECT_EQ(levels->TotalLevels(), 1);
   EXPECT_EQ(PrefsStore::GetString("Total_Level", ""), EncodeSavedValue(1));
-  EXPECT_EQ(scene().buildIndex(), 0) << "the new index itself is the build number";
+  EXPECT_EQ(scene().buildIndex(), 1) << "level 0's scene, as the loading scene opens it";
   EXPECT_EQ(LevelManager::Instance(), levels) << "the start-up scene's copy destroyed itself";
 }
 
-TEST_F(LevelManagerTest, LoadNextLevelInsideTheTableLoadsTheNextIndex) {
+TEST_F(LevelManagerTest, LoadNextLevelInsideTheTableOpensTheNextLevelsScene) {
   LevelManager* levels = Start({4, 5, 6});
   levels->LoadNextLevel();
   EXPECT_EQ(levels->level->Value(), 1);
-  EXPECT_EQ(scene().buildIndex(), 1);
+  EXPECT_EQ(scene().buildIndex(), 6) << "playableLevel[1] + 1";
   levels->LoadNextLevel();
-  EXPECT_EQ(scene().buildIndex(), 2);
+  EXPECT_EQ(scene().buildIndex(), 7);
   EXPECT_EQ(levels->TotalLevels(), 2);
 }
 
@@ -222,7 +222,7 @@ TEST_F(LevelManagerTest, VictoryAndDefeatButtonsGoToTheNextLevelAndRestart) {
   nextAgain->Click();
   Step(1);
   EXPECT_EQ(LevelManager::Instance()->level->Value(), 2);
-  EXPECT_EQ(scene().buildIndex(), 2);
+  EXPECT_EQ(scene().buildIndex(), 8) << "LoadNextLevel: the scene of level 2, playableLevel[2] + 1";
   EXPECT_FALSE(next) << "the first victory screen went with its scene";
 }
 

@@ -1,0 +1,105 @@
+#!/usr/bin/env python3
+"""Writes the later villages of the level table from the first one.
+
+The first village (data/scenes/village.json with data/balance.json) is authored by hand; each
+later village takes its scene and reshapes it: its dragon paths turned and stretched into other
+shapes (money points follow, they snap onto their paths), its houses moved (and some left out,
+with their fire spots), its own ground colours, name and balance table (the first one's prices
+scaled, so a later village asks more of the income bonus the earlier ones left). Run it after
+changing the first village:  python3 tools/make_villages.py
+"""
+import json
+import math
+import os
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data")
+
+VILLAGES = [
+    # name, scene, balance, turn of paths (deg), stretch x/z, star (radius of every other anchor),
+    # turn of houses (deg), houses left out, ground colours per arena, price scale
+    dict(name="Ashmoor", scene="scenes/village_2.json", balance="balance_2.json", turn=35, sx=1.3, sz=0.8,
+         star=1.0, houseTurn=50, drop=[], ground=[[0.74, 0.64, 0.4], [0.7, 0.58, 0.36], [0.66, 0.54, 0.34], [0.62, 0.5, 0.32]],
+         prices=1.6),
+    dict(name="Frostpeak", scene="scenes/village_3.json", balance="balance_3.json", turn=-20, sx=1.1, sz=1.1,
+         star=0.72, houseTurn=-70, drop=["House 7", "House 8"],
+         ground=[[0.8, 0.85, 0.9], [0.76, 0.82, 0.88], [0.72, 0.78, 0.86], [0.68, 0.74, 0.84]], prices=2.4),
+]
+
+
+def turn(x, z, degrees, sx=1.0, sz=1.0):
+    a = math.radians(degrees)
+    x, z = x * sx, z * sz
+    return round(x * math.cos(a) - z * math.sin(a), 3), round(x * math.sin(a) + z * math.cos(a), 3)
+
+
+def make(v, scene, balance):
+    objects = []
+    dropped = set()
+    for o in scene["objects"]:
+        o = json.loads(json.dumps(o))
+        parent = o.get("parent", "")
+        arena = parent.split("/")[1] if parent.startswith("World/Arena ") else None
+        if arena and parent.endswith("/Village") and o["name"] in v["drop"]:
+            dropped.add(parent + "/" + o["name"])
+            continue
+        if any(parent.startswith(d) for d in dropped):
+            continue
+        for c in o.get("components", []):
+            if c["type"] == "PathSpline" and "/Dragon Paths" in parent:
+                anchors = []
+                for i, (x, y, z) in enumerate(c["anchors"]):
+                    k = v["star"] if i % 2 else 1.0
+                    nx, nz = turn(x * k, z * k, v["turn"], v["sx"], v["sz"])
+                    anchors.append([nx, y, nz])
+                c["anchors"] = anchors
+            elif c["type"] == "Transform" and "/Dragon Paths/" in parent and "localPosition" in c:
+                x, y, z = c["localPosition"]
+                nx, nz = turn(x, z, v["turn"], v["sx"], v["sz"])
+                c["localPosition"] = [nx, y, nz]
+            elif c["type"] == "Transform" and parent.endswith("/Village") and "localPosition" in c:
+                x, y, z = c["localPosition"]
+                nx, nz = turn(x, z, v["houseTurn"])
+                c["localPosition"] = [nx, y, nz]
+            elif c["type"] == "MeshRenderer" and o["name"] == "Ground" and arena:
+                c["color"] = v["ground"][int(arena.split(" ")[1]) - 1]
+            elif c["type"] == "GameBalanceManager":
+                c["balanceData"] = v["balance"]
+            elif c["type"] == "VillageGoal":
+                c["villageName"] = v["name"]
+            elif c["type"] == "FireDistributor":
+                c["locationFires"] = [[f for f in fires if not any(f.startswith(d + "/") for d in dropped)]
+                                      for fires in c["locationFires"]]
+        objects.append(o)
+    out = {"//": "The village of " + v["name"] + ", made by tools/make_villages.py from scenes/village.json: " +
+                 "its own path shapes, houses, fire sets, ground and balance table.",
+           "objects": objects}
+    prices = {}
+    for k, val in balance.items():
+        if k.endswith("Cost") and isinstance(val, list):
+            prices[k] = [int(round(p * v["prices"], -1 if p * v["prices"] >= 100 else 0)) for p in val]
+        else:
+            prices[k] = val
+    return out, prices
+
+
+def write(path, doc, one_line_objects):
+    with open(path, "w") as f:
+        if one_line_objects:
+            f.write('{\n  "//": ' + json.dumps(doc["//"]) + ',\n  "objects": [\n')
+            f.write(",\n".join("    " + json.dumps(o) for o in doc["objects"]))
+            f.write("\n  ]\n}\n")
+        else:
+            f.write("{\n" + ",\n".join("  " + json.dumps(k) + ": " + json.dumps(val) for k, val in doc.items()) + "\n}\n")
+
+
+def main():
+    scene = json.load(open(os.path.join(ROOT, "scenes", "village.json")))
+    balance = json.load(open(os.path.join(ROOT, "balance.json")))
+    for v in VILLAGES:
+        out, prices = make(v, scene, balance)
+        write(os.path.join(ROOT, v["scene"]), out, True)
+        write(os.path.join(ROOT, v["balance"]), prices, False)
+
+
+if __name__ == "__main__":
+    main()
