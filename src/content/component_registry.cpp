@@ -16,6 +16,7 @@
 #include "effects/unit_animators.h"
 #include "hud/add_money_point.h"
 #include "hud/global_speed_changer.h"
+#include "hud/income_rate_text.h"
 #include "hud/money_counter.h"
 #include "hud/pool_manager.h"
 #include "hud/purchase_buttons.h"
@@ -161,6 +162,7 @@ ComponentRegistry MakeGameComponents() {
   r.Register<IncomeButton>("IncomeButton");
   r.Register<MergeButton>("MergeButton");
   r.Register<MoneyCounter>("MoneyCounter");
+  r.Register<IncomeRateText>("IncomeRateText");
   r.Register<TapButton>("TapButton");
   r.Register<UIManager>("UIManager");
   r.Register<Animation::UIMoneyAnouncer>("UIMoneyAnouncer");

@@ -18,7 +18,12 @@ void BaseCoreButton::Show(std::initializer_list<Component*> elements, bool shown
   for (Component* element : elements) Show(element, shown);
 }
 
+void BaseCoreButton::ShowAffordable(bool affordable) {
+  if (costText) costText->color = affordable ? _costColor : unaffordableCostColor;
+}
+
 void BaseCoreButton::Awake() {
+  if (costText) _costColor = costText->color;
   if (RectTransform* rect = RectOf(upgradeArrow.Get())) {
     _maxPosition = _maxPosition + rect->anchoredPosition;
     _minPosition = _minPosition + rect->anchoredPosition;
@@ -106,4 +111,5 @@ void BaseCoreButton::DeclareFields(FieldVisitor& fields) {
   fields("animationSpeed", animationSpeed);
   fields("nameText", nameText);
   fields("costText", costText);
+  fields("unaffordableCostColor", unaffordableCostColor);
 }

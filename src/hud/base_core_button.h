@@ -38,6 +38,9 @@ class BaseCoreButton : public Pelmora::Platform::Component {
   float animationSpeed = 0;               // upward step of the fly-up per frame, UI units
   Ref<Text> nameText;
   Ref<Text> costText;
+  // The price's colour while the purchase is not affordable; the authored colour of costText
+  // otherwise. (1, 0.42, 0.38, 1), a red that reads on the price's dark bar.
+  Pelmora::Platform::Color unaffordableCostColor{1, 0.42f, 0.38f, 1};
 
   // Adds a listener of the button's clicks (run in the order added); it is removed when the
   // returned subscription goes. Empty when the button is absent.
@@ -72,6 +75,8 @@ class BaseCoreButton : public Pelmora::Platform::Component {
   // Shows or hides the object carrying `element` (nothing for an absent one).
   static void Show(Pelmora::Platform::Component* element, bool shown);
   static void Show(std::initializer_list<Pelmora::Platform::Component*> elements, bool shown);
+  // Colours the price as affordable (its authored colour) or not (unaffordableCostColor).
+  void ShowAffordable(bool affordable);
 
   PurchaseButtonState _state = PurchaseButtonState::Active;
 
@@ -88,4 +93,5 @@ class BaseCoreButton : public Pelmora::Platform::Component {
   float _currentSize = 0;  // bob phase, used clamped to 0..1
   bool _animForvard = true;
   Ref<Pelmora::Platform::RectTransform> _arrowRect;  // found by ArrowRect; absent before
+  Pelmora::Platform::Color _costColor{1, 1, 1, 1};  // costText's authored colour, taken when created
 };

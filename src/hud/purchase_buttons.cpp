@@ -8,6 +8,7 @@ using namespace Pelmora::Platform;
 void AddTrackButton::ActivateButton() {
   Show(upgradeArrow.Get(), true);
   if (button) button->interactable = true;
+  ShowAffordable(true);
   SetActiveBecauseOfArena(true);
   _state = PurchaseButtonState::Active;
 }
@@ -15,6 +16,7 @@ void AddTrackButton::ActivateButton() {
 void AddTrackButton::DeactivateButton() {
   Show(upgradeArrow.Get(), false);
   if (button) button->interactable = false;
+  ShowAffordable(false);
   SetActiveBecauseOfArena(true);
   _state = PurchaseButtonState::Inactive;
 }
@@ -48,12 +50,14 @@ void AddTrackButton::DeclareFields(FieldVisitor& fields) {
 void LevelUpgradeButton::ActivateButton() {
   Show(upgradeArrow.Get(), true);
   if (button) button->interactable = true;
+  ShowAffordable(true);
   if (_state != PurchaseButtonState::Maxed) _state = PurchaseButtonState::Active;
 }
 
 void LevelUpgradeButton::DeactivateButton() {
   Show(upgradeArrow.Get(), false);
   if (button) button->interactable = false;
+  ShowAffordable(false);
   if (_state != PurchaseButtonState::Maxed) _state = PurchaseButtonState::Inactive;
 }
 
@@ -97,6 +101,7 @@ void MergeButton::SetInteractable(bool active) {
   if (button) button->interactable = active;
   if (tapButtonCanvas) tapButtonCanvas->sortingOrder = active ? 0 : 2;
   Show(upgradeArrow.Get(), active);
+  ShowAffordable(active);
   if (_state != PurchaseButtonState::NoPair) _state = active ? PurchaseButtonState::Active : PurchaseButtonState::Inactive;
 }
 

@@ -82,7 +82,10 @@ void UIManager::Start() {
   InitialiseButtons();
 }
 
-void UIManager::AddMoney(double amount) { Progress::Earn(amount); }
+void UIManager::AddMoney(double amount) {
+  if (incomeRate) incomeRate->AddIncome(amount);
+  Progress::Earn(amount);
+}
 
 bool UIManager::ConsumeMoney(double amount) { return Progress::Charge(amount); }
 
@@ -154,6 +157,8 @@ void UIManager::CheckMergeTrucksButtonState(bool active) {
     return;
   }
   mergeButton->SetActive(true);
+  // The button names the tier whose three dragons it merges.
+  if (mergeController) mergeButton->SetTier(mergeController->CurrentMergeLevel());
   double price = 0;
   if (TryGetCurrentMergeCost(price)) {
     mergeButton->SetCostText(_mergePrice.Of(price));
@@ -252,4 +257,5 @@ void UIManager::DeclareFields(FieldVisitor& fields) {
   fields("tier05Truck", tier05Truck);
   fields("leveltext", leveltext);
   fields("moneyCounter", moneyCounter);
+  fields("incomeRate", incomeRate);
 }

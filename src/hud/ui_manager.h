@@ -13,6 +13,7 @@
 #include "camera/camera_mover.h"
 #include "economy/game_balance_manager.h"
 #include "game/purchases.h"
+#include "hud/income_rate_text.h"
 #include "hud/money_counter.h"
 #include "hud/purchase_buttons.h"
 #include "platform/engine/component.h"
@@ -54,6 +55,8 @@ class UIManager : public Pelmora::Platform::Component {
   // "Level 2" .. "Level 5"; designer-set.
   Ref<WorldText> leveltext;
   Ref<MoneyCounter> moneyCounter;
+  // Told every payment, for the income per minute under the money; optional.
+  Ref<IncomeRateText> incomeRate;
 
   // The wallet's money.
   double Money() const;

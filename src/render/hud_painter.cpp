@@ -202,6 +202,8 @@ void HudPainter::Element(const UiElement& e) {
   const bool contrast = Platform::Screen::preferences().highContrast;
   if (e.image) {
     Color c = WithAlpha(e.image->color, e.alpha);
+    // A button that takes no clicks (its own or its canvas group's say) shows it on its image.
+    if (e.button && (!e.button->interactable || !e.interactable)) c = Tint(c, e.button->disabledColor);
     bool icon = !e.image->sprite.empty() && e.image->sprite != "button";
     if (contrast && c.a > 0.02f) {
       Color d = icon ? c : Darker(c, 0.45f);

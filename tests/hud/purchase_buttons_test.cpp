@@ -309,5 +309,49 @@ TEST_F(TapButtonTest, LaterRunsShowTapFasterAtTheFirstThreeNormalSpeeds) {
   EXPECT_TRUE(GlobalSpeedController::OnSpeedChanged().Empty());
 }
 
+// The price says whether the purchase is affordable: its authored colour while the button takes
+// clicks, unaffordableCostColor while it does not (the merge button's affordability is its
+// interactable flag).
+TEST_F(ButtonsTest, ThePriceTurnsRedWhileThePurchaseIsNotAffordable) {
+  const Color authored{1, 0.9f, 0.4f, 1};
+  auto check = [&](auto& rig, auto makeAffordable, auto makeUnaffordable, const char* name) {
+    makeUnaffordable();
+    EXPECT_EQ(rig.costText->color, rig.b->unaffordableCostColor) << name;
+    makeAffordable();
+    EXPECT_EQ(rig.costText->color, authored) << name << ": back to the authored colour";
+  };
+  {
+    ButtonRig<AddTrackButton> rig;
+    SceneManager::RegisterScene(1, "Hud", [&rig, authored](Scene& s) {
+      rig.Build(s);
+      rig.costText->color = authored;  // as authored, before the button is created
+    });
+    SceneManager::LoadScene(1);
+    Step(1);
+    check(rig, [&] { rig.b->ActivateButton(); }, [&] { rig.b->DeactivateButton(); }, "add dragon");
+  }
+  {
+    ButtonRig<IncomeButton> rig;
+    SceneManager::RegisterScene(2, "Hud", [&rig, authored](Scene& s) {
+      rig.Build(s);
+      rig.costText->color = authored;
+    });
+    SceneManager::LoadScene(2);
+    Step(1);
+    check(rig, [&] { rig.b->ActivateButton(); }, [&] { rig.b->DeactivateButton(); }, "income");
+  }
+  {
+    ButtonRig<MergeButton> rig;
+    SceneManager::RegisterScene(3, "Hud", [&rig, authored](Scene& s) {
+      rig.Build(s);
+      rig.costText->color = authored;
+    });
+    SceneManager::LoadScene(3);
+    Step(1);
+    rig.b->SetActive(true);
+    check(rig, [&] { rig.b->SetInteractable(true); }, [&] { rig.b->SetInteractable(false); }, "merge");
+  }
+}
+
 }  // namespace
 }  // namespace Pelmora::Testing

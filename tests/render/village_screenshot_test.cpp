@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "content/data_set.h"
 #include "platform/engine/application.h"
@@ -19,11 +20,15 @@
 #include "platform/engine/game_object.h"
 #include "platform/engine/scene.h"
 #include "platform/engine/scene_manager.h"
+#include "platform/engine/transform.h"
+#include "platform/ui/screen.h"
 #include "platform/math/color.h"
 #include "platform/prefs/prefs_store.h"
 #include "hud/money_counter.h"
+#include "hud/ui_manager.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/world_text.h"
+#include "render/ui_layout.h"
 #include "render/window.h"
 #include "support/xvfb.h"
 
@@ -167,11 +172,16 @@ TEST_F(VillageScreenshotTest, TheMergeBannerIsDrawnOnlyWhileTheMergeIsAnnounced)
   auto title = [](const Shot& s, Color merge) {
     return s.Count(200, 300, 520, 420, [&](Color c) { return Near(c, merge, 0.08f); });
   };
-  Color merge = Platform::SceneManager::GetActiveScene()->Find("Title")->GetComponent<Platform::WorldText>()->color;
+  Platform::WorldText* titleText = nullptr;
+  for (const auto& go : Platform::SceneManager::GetActiveScene()->objects()) {
+    if (auto* hud = go->GetComponent<UIManager>()) titleText = hud->mergeTextEffect.Get();
+  }
+  ASSERT_NE(titleText, nullptr);
+  Color merge = titleText->color;
   Shot before = Take("merge_before", 0);
   ClickButton("Merge");
   Platform::Application::RunFrames(60);
-  merge = Platform::SceneManager::GetActiveScene()->Find("Title")->GetComponent<Platform::WorldText>()->color;
+  merge = titleText->color;
   merge.a = 1;
   Shot during = Take("merge_during", 0);
   Platform::Application::RunFrames(180);  // the merged dragon is there
@@ -182,6 +192,106 @@ TEST_F(VillageScreenshotTest, TheMergeBannerIsDrawnOnlyWhileTheMergeIsAnnounced)
   EXPECT_GT(title(during, merge), 300) << "MERGE! in the new tier's colour";
   EXPECT_LT(banner(after), 100) << "the banner has gone";
   EXPECT_LT(title(after, merge), 30);
+}
+
+// Relative luminance of an sRGB colour, and the contrast ratio of two luminances (1 to 21).
+double Luminance(Color c) {
+  auto lin = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+  return 0.2126 * lin(c.r) + 0.7152 * lin(c.g) + 0.0722 * lin(c.b);
+}
+double Contrast(double a, double b) { return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05); }
+
+// What a text's rect shows, measured: the background is the median luminance of its middle,
+// the letters the pixel furthest from it (the inside of a stroke).
+struct TextPixels {
+  double background = 0, letters = 0;
+  Color letterColor;
+  int marked = 0;  // pixels (every second one each way) clearly apart from the background
+  double contrast() const { return Contrast(background, letters); }
+};
+
+class HudScreenshotTest : public VillageScreenshotTest {
+ protected:
+  // The rect of the element on the object `name` whose parent is `parent`, in picture pixels
+  // (top-left origin), for the screen the last picture was taken at.
+  struct Box {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  };
+  Box BoxOf(const std::string& parent, const std::string& name) {
+    std::vector<const Platform::Scene*> scenes{Platform::SceneManager::GetActiveScene()};
+    for (const auto& layer : Render::BuildUiLayout(scenes)) {
+      for (const Render::UiElement& e : layer.elements) {
+        const Platform::Transform* up = e.object->transform()->parent();
+        if (e.object->name() != name || !up || up->gameObject()->name() != parent) continue;
+        int h = Platform::Screen::height();
+        return {static_cast<int>(e.rect.x), static_cast<int>(h - e.rect.y - e.rect.height),
+                static_cast<int>(e.rect.x + e.rect.width), static_cast<int>(h - e.rect.y)};
+      }
+    }
+    ADD_FAILURE() << "no element " << parent << "/" << name << " on the screen";
+    return {};
+  }
+  static TextPixels Measure(const Shot& s, Box b) {
+    // The middle 70 % across: the text is centred, its neighbours (an arrow, a coin) are not.
+    int inset = (b.x1 - b.x0) * 15 / 100;
+    std::vector<std::pair<double, Color>> px;
+    for (int y = std::max(0, b.y0); y < std::min(s.height, b.y1); ++y)
+      for (int x = std::max(0, b.x0 + inset); x < std::min(s.width, b.x1 - inset); ++x) px.emplace_back(Luminance(s.At(x, y)), s.At(x, y));
+    TextPixels t;
+    if (px.empty()) return t;
+    std::vector<double> lum;
+    for (const auto& p : px) lum.push_back(p.first);
+    std::nth_element(lum.begin(), lum.begin() + static_cast<long>(lum.size() / 2), lum.end());
+    t.background = lum[lum.size() / 2];
+    double far = -1;
+    for (const auto& [l, c] : px) {
+      if (Contrast(l, t.background) > 1.5) ++t.marked;
+      if (std::fabs(l - t.background) > far) {
+        far = std::fabs(l - t.background);
+        t.letters = l;
+        t.letterColor = c;
+      }
+    }
+    return t;
+  }
+};
+
+// A returning player whose first arena is full of dragons, with money for the income upgrade
+// and a merge but not the arena: every state of the purchase tiles but the maxed one at once.
+TEST_F(HudScreenshotTest, TheHudReadsInEveryStateOfItsTiles) {
+  Xvfb x;
+  if (!x.running()) GTEST_SKIP() << "screenshot check skipped: " << x.problem();
+  Platform::PrefsStore::SetInt("IS_FIRST_PLAY", 1);
+  Platform::PrefsStore::SetInt("TRUCKS_WITH_LEVEL1_COUNT", 15);
+  Platform::PrefsStore::SetString("Currency", "1000");
+  StartVillage();
+  PressPlay();
+  Platform::Application::RunFrames(60);  // the HUD has faded in
+  Shot s = Take("hud_states", 0);
+  ASSERT_TRUE(s.pixels);
+  struct Reading {
+    const char* parent;
+    const char* name;
+    const char* what;
+  };
+  for (const Reading& r : {Reading{"Money Panel", "Money", "the money"}, Reading{"Money Panel", "Income", "income per minute"},
+                           Reading{"Income", "Name", "a tile's name"}, Reading{"Income", "Level", "a tile's level"},
+                           Reading{"Income", "Cost", "an affordable price"}, Reading{"Arena", "Cost", "a price out of reach"},
+                           Reading{"Arena", "Name", "a dimmed tile's name"}, Reading{"Add Dragon", "Full", "the blocked tile"},
+                           Reading{"Icon", "Tier", "the tier a merge takes"}}) {
+    TextPixels t = Measure(s, BoxOf(r.parent, r.name));
+    EXPECT_GE(t.contrast(), 4.5) << r.what << " (" << r.parent << "/" << r.name << ")";
+    EXPECT_GT(t.marked, 20) << r.what << " has letters";
+  }
+  // The price out of reach is red, the affordable one is not.
+  Color out = Measure(s, BoxOf("Arena", "Cost")).letterColor, in = Measure(s, BoxOf("Income", "Cost")).letterColor;
+  EXPECT_GT(out.r, out.g + 0.3f) << "red";
+  EXPECT_GT(in.g, 0.7f) << "the authored gold";
+  // The tile of a purchase out of reach is dimmed: its face is darker than an affordable one's.
+  double dim = Measure(s, BoxOf("Arena", "Name")).background, lit = Measure(s, BoxOf("Income", "Name")).background;
+  EXPECT_LT(dim * 1.8, lit) << "dimmed " << dim << ", lit " << lit;
+  // The blocked Dragon tile is not blank: its message fills a good part of it.
+  EXPECT_GT(Measure(s, BoxOf("Add Dragon", "Full")).marked, 300);
 }
 
 }  // namespace

@@ -25,7 +25,10 @@ bool Button::Click() {
   return true;
 }
 
-void Button::DeclareFields(FieldVisitor& fields) { fields("interactable", interactable); }
+void Button::DeclareFields(FieldVisitor& fields) {
+  fields("interactable", interactable);
+  fields("disabledColor", disabledColor);
+}
 
 void Image::DeclareFields(FieldVisitor& fields) {
   fields("color", color);

@@ -17,6 +17,10 @@ class Button : public Component {
   Event<> onClick;
   // Whether clicks reach the listeners; true.
   bool interactable = true;
+  // Tint of the image on the button's own object while it is not interactable (the window
+  // multiplies the image's colour by it), so that a button that takes no clicks looks it;
+  // (0.45, 0.45, 0.5, 1).
+  Color disabledColor{0.45f, 0.45f, 0.5f, 1};
 
   // A player's click (or tap): raises onClick when the button is interactable and active.
   // Returns whether it was delivered. A scene load that a listener asks for happens once every
