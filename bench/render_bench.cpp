@@ -5,8 +5,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <SDL.h>
+#include <GL/gl.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -55,6 +59,60 @@ Render::BenchResult MeasureFrames(benchmark::State& state) {
   state.counters["height"] = r.height;
   return r;
 }
+
+long ResidentKiB() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+  }
+  return 0;
+}
+
+// The yardstick of the window's memory: a bare SDL2 window of the same 720x1280 with an OpenGL
+// 3.3 core context, cleared and swapped state.range(0) times, in this same process (so with the
+// same libraries loaded) before the game's own windows run. Its resident memory is what the
+// game's window is measured against.
+void BM_BareWindow(benchmark::State& state) {
+  std::unique_ptr<Testing::Xvfb> x;
+  if (!EnsureDisplay(state, x)) return;
+  long resident = 0;
+  for (auto _ : state) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      state.SkipWithError(SDL_GetError());
+      return;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_Window* window = SDL_CreateWindow("bare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 720, 1280, SDL_WINDOW_OPENGL);
+    SDL_GLContext context = window ? SDL_GL_CreateContext(window) : nullptr;
+    if (!context) {
+      state.SkipWithError(SDL_GetError());
+      if (window) SDL_DestroyWindow(window);
+      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+      return;
+    }
+    SDL_GL_SetSwapInterval(0);
+    for (int i = 0; i < state.range(0); ++i) {
+      SDL_Event ev;
+      while (SDL_PollEvent(&ev)) {
+      }
+      glClearColor(0.5f, 0.7f, 0.9f, 1);
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      SDL_GL_SwapWindow(window);
+    }
+    glFinish();
+    resident = ResidentKiB();
+    SDL_GL_DeleteContext(context);
+    SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+  state.counters["rss_MiB"] = static_cast<double>(resident) / 1024.0;
+}
+BENCHMARK(BM_BareWindow)->Arg(600)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_LateVillageFrames(benchmark::State& state) {
   std::unique_ptr<Testing::Xvfb> x;

@@ -8,7 +8,7 @@ bash tools/deps.sh fuzz
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j 6
 seconds="${1:-60}"
-for pair in base64:saved_text saved_value:saved_text balance:balance; do
+for pair in base64:saved_text saved_value:saved_text balance:balance save_import:save_import data_set:scene script:script; do
   target="${pair%%:*}" seeds="fuzz/corpus/${pair##*:}"
   mkdir -p "build/fuzz/found/$target"
   echo "== $target"

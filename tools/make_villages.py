@@ -19,10 +19,13 @@ VILLAGES = [
     # turn of houses (deg), houses left out, ground colours per arena, price scale
     dict(name="Ashmoor", scene="scenes/village_2.json", balance="balance_2.json", turn=35, sx=1.3, sz=0.8,
          star=1.0, houseTurn=50, drop=[], ground=[[0.74, 0.64, 0.4], [0.7, 0.58, 0.36], [0.66, 0.54, 0.34], [0.62, 0.5, 0.32]],
-         prices=1.6),
+         prices=1.43),
     dict(name="Frostpeak", scene="scenes/village_3.json", balance="balance_3.json", turn=-20, sx=1.1, sz=1.1,
          star=0.72, houseTurn=-70, drop=["House 7", "House 8"],
-         ground=[[0.8, 0.85, 0.9], [0.76, 0.82, 0.88], [0.72, 0.78, 0.86], [0.68, 0.74, 0.84]], prices=2.4),
+         ground=[[0.8, 0.85, 0.9], [0.76, 0.82, 0.88], [0.72, 0.78, 0.86], [0.68, 0.74, 0.84]], prices=2.14),
+    dict(name="Duskhollow", scene="scenes/village_4.json", balance="balance_4.json", turn=60, sx=0.9, sz=1.25,
+         star=1.15, houseTurn=120, drop=["House 1"],
+         ground=[[0.36, 0.48, 0.34], [0.34, 0.44, 0.33], [0.32, 0.41, 0.32], [0.3, 0.38, 0.31]], prices=2.3),
 ]
 
 

@@ -5,19 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/web.sh
-packages=(chromium-headless-shell)
-# Node.js and npm: Debian's, unless the machine has its own.
-command -v npm >/dev/null || packages+=(nodejs npm)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "Installing: ${missing[*]}"
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+bash tools/deps.sh browser
 browser=${PELMORA_BROWSER:-$(command -v chromium-headless-shell || echo /usr/lib/chromium/chromium-headless-shell)}
 mkdir -p build/web-test
 cp web/test/package.json web/test/web_test.mjs web/test/late_game.json build/web-test/

@@ -1,5 +1,8 @@
 #include "analytics/custom_analytics.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/analytics/analytics.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
@@ -72,6 +75,12 @@ void CustomAnalytics::Awake() {
 
 void CustomAnalytics::ChangeVillageTo(int32_t village) {
   Report("change_village_to", {{"village_number", int64_t{village}}}, {{"village_number", std::to_string(village)}});
+}
+
+void CustomAnalytics::OfflineEarningsClaimed(int64_t secondsAway, double amount) {
+  auto whole = static_cast<int64_t>(std::floor(std::clamp(amount, 0.0, 9.0e18)));
+  Report("offline_earnings_claimed", {{"seconds_away", secondsAway}, {"amount", whole}},
+         {{"seconds_away", std::to_string(secondsAway)}, {"amount", std::to_string(whole)}});
 }
 
 void CustomAnalytics::AdsStarted(AdsType type, PlacementType placementType) {

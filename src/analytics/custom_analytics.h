@@ -40,6 +40,8 @@ class CustomAnalytics : public Pelmora::Platform::Component {
   void LibraryEvent(int32_t level);
   // "app_opened" with "app_opened" = true ("True" for attribution).
   void PushAppOpened();
+  // "offline_earnings_claimed" with "seconds_away" and "amount" (whole money, floored).
+  void OfflineEarningsClaimed(int64_t secondsAway, double amount);
 
   void DeclareFields(Pelmora::Platform::FieldVisitor& fields) override;
 

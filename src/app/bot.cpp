@@ -1,6 +1,7 @@
 #include "app/bot.h"
 
 #include <charconv>
+#include <algorithm>
 #include <cmath>
 
 #include "app/game_session.h"
@@ -31,16 +32,67 @@ std::optional<double> Bot::ParsePrice(const std::string& text) {
   return value * std::pow(1000.0, groups);
 }
 
+bool Bot::Tapping(long frame) const {
+  switch (_kind) {
+    case BotKind::Idle: return false;
+    case BotKind::Tapper: return true;
+    case BotKind::Greedy: return (frame / 60) % kGreedyTapPeriodSeconds < kGreedyTapSeconds;
+  }
+  return false;
+}
+
+int64_t Bot::FramesUntilTapChange() const {
+  if (_kind != BotKind::Greedy) return -1;
+  const bool now = Tapping(_frame + 1);
+  // The greedy bot's taps follow whole seconds: look a second at a time, then frame by frame.
+  long f = _frame + 1;
+  while (Tapping(f + 60) == now) f += 60;
+  while (Tapping(f) == now) ++f;
+  return f - (_frame + 1);
+}
+
+bool Bot::Saving(GameSession& session) {
+  ButtonView arena = session.View(HudButton::Arena);
+  return arena.state != ButtonShows::Maxed && arena.refusal != Refusal::Missing &&
+         arena.price <= kSaveMinutes * _income.perMinute();
+}
+
+std::vector<HudButton> Bot::Wanted(GameSession& session) {
+  bool saving = Saving(session);
+  std::vector<HudButton> wanted;
+  for (HudButton b : {HudButton::Merge, HudButton::Arena, HudButton::AddDragon, HudButton::Income}) {
+    if (!(saving && (b == HudButton::AddDragon || b == HudButton::Income))) wanted.push_back(b);
+  }
+  return wanted;
+}
+
+void Bot::Skip(int64_t frames, double before, double after, bool tapsTaken,
+               const std::function<double(int64_t)>& moneyAt) {
+  if (frames <= 0) return;
+  for (long f = _frame + 1; tapsTaken && f <= _frame + frames; ++f) {
+    if (f % kFramesPerTap == 0 && Tapping(f)) ++_taps;
+  }
+  _frame += frames;
+  if (!moneyAt) {
+    FeedJump(_income, before, after, frames);
+    return;
+  }
+  // The meter's seconds as the frames would have filled them: one second at a time, the last minute.
+  const int64_t kept = std::min<int64_t>(frames, 3600);
+  int64_t at = frames - kept;
+  _income.Reset(at == 0 ? before : moneyAt(at));
+  while (at < frames) {
+    int64_t step = std::min<int64_t>(60, frames - at);
+    at += step;
+    _income.Observe(at == frames ? after : moneyAt(at), static_cast<double>(step) / 60);
+  }
+}
+
 std::vector<HudButton> Bot::Act(GameSession& session) {
   std::vector<HudButton> bought;
   ++_frame;
   _income.Observe(session.Money(), 1.0 / 60);
-  bool tapping = false;
-  switch (_kind) {
-    case BotKind::Idle: break;
-    case BotKind::Tapper: tapping = true; break;
-    case BotKind::Greedy: tapping = (_frame / 60) % kGreedyTapPeriodSeconds < kGreedyTapSeconds; break;
-  }
+  bool tapping = Tapping(_frame);
   if (tapping && _frame % kFramesPerTap == 0 && session.TapBoost()) ++_taps;
   if (_frame % kFramesPerLook != 0) return bought;
 
@@ -51,9 +103,7 @@ std::vector<HudButton> Bot::Act(GameSession& session) {
     session.Click(HudButton::NextVillage);
     return bought;
   }
-  ButtonView arena = session.View(HudButton::Arena);
-  bool saving = arena.state != ButtonShows::Maxed && arena.refusal != Refusal::Missing &&
-                arena.price <= kSaveMinutes * _income.perMinute();
+  bool saving = Saving(session);
   // A purchase changes the money and so every button; look again after each. The bound keeps
   // a button that stays lit after its click from holding the bot forever.
   for (int purchases = 0; purchases < 50; ++purchases) {

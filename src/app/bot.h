@@ -3,6 +3,7 @@
 // watches the money too: once the next arena costs no more than kSaveMinutes of its income, it
 // saves for the arena and buys nothing else but merges.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,11 +37,26 @@ class Bot {
   // Boost taps the button took.
   int taps() const { return _taps; }
 
+  // For a simulation that jumps over frames (sim --fast): whether it taps the boost in the
+  // frame after the last one it saw; the frames from then until that changes (-1: never); the
+  // buttons it would press once lit, in its order (saving for the arena leaves some out); and
+  // `frames` frames passed without it, in which the money went from `before` to `after` (its
+  // taps in them counted as taken when `tapsTaken`); `moneyAt(k)`, when given, is the money k
+  // frames into them (the last minute of them is read a second at a time).
+  bool TapsNext() const { return Tapping(_frame + 1); }
+  int64_t FramesUntilTapChange() const;
+  std::vector<HudButton> Wanted(GameSession& session);
+  void Skip(int64_t frames, double before, double after, bool tapsTaken,
+            const std::function<double(int64_t)>& moneyAt = {});
+
   // The amount a price text of the HUD stands for ("950", "2.5K", "1.2M", "3aa"); nothing when
   // it is no price.
   static std::optional<double> ParsePrice(const std::string& text);
 
  private:
+  bool Tapping(long frame) const;
+  bool Saving(GameSession& session);
+
   BotKind _kind;
   IncomeMeter _income;
   long _frame = 0;

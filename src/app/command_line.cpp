@@ -1,5 +1,6 @@
 #include "app/command_line.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -15,7 +16,7 @@ const std::string kUsage =
     "       pelmora sim [--hours H] [--bot greedy|idle|tapper] [--runs N] [--jobs J] [--out DIR] [options]\n"
     "       pelmora sim merge DIR... [--out DIR]\n"
     "       pelmora script FILE [options]\n"
-    "       pelmora save export FILE | import FILE | backups | restore N [options]\n"
+    "       pelmora save export FILE | import FILE [--force] | backups | restore N [options]\n"
     "       pelmora check-data [--data-dir DIR]\n"
     "       pelmora stats [--save-dir DIR]\n"
     "\n"
@@ -41,6 +42,7 @@ const std::string kUsage =
     "  --save-dir DIR  the save folder (default $XDG_DATA_HOME/pelmora or ~/.local/share/pelmora);\n"
     "                  sim never touches a save, script only when this is given\n"
     "  --data-dir DIR  read the authored data files from DIR instead of the built-in ones\n"
+    "  --force         save import: take a file that holds no progress (it starts the game anew)\n"
     "  --seed N        the seed of the game's random generator (default 1)\n"
     "  --hours H       sim: simulated hours per run (default 1)\n"
     "  --bot B         sim: greedy (default), idle (never taps the boost) or tapper (always taps)\n"
@@ -175,6 +177,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     if (name == "--help" || name == "--version") {
       if (inlineValue) throw UsageError(name + " takes no value");
       (name == "--help" ? help : version) = true;
+    } else if (name == "--force") {
+      if (inlineValue) throw UsageError(name + " takes no value");
+      line.force = true;
     } else if (name == "--save-dir") {
       line.saveDir = ParsePath(name, TakeValue(c, name, inlineValue));
     } else if (name == "--data-dir") {
@@ -239,6 +244,11 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     return line;
   }
   if (version) {
+    // A command beside it is fine (`save --version`); a word that is none is a mistake.
+    static const std::string kCommands[] = {"play", "sim", "script", "check-data", "save"};
+    if (!words.empty() && std::find(std::begin(kCommands), std::end(kCommands), words.front()) == std::end(kCommands)) {
+      throw UsageError("--version takes no argument, not '" + words.front() + "'");
+    }
     line.command = Command::Version;
     return line;
   }
@@ -293,6 +303,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     if (operands > expected) throw UsageError("save " + action + " takes no further argument '" + words[expected + 1] + "'");
   } else {
     throw UsageError("unknown command '" + command + "'; try --help");
+  }
+  if (line.force && !(line.command == Command::Save && line.saveAction == SaveAction::Import)) {
+    throw UsageError("--force belongs to save import");
   }
   if (line.command != Command::Sim && !simOptions.empty()) {
     throw UsageError(simOptions.front() + " belongs to sim, not to " + command);

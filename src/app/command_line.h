@@ -78,6 +78,7 @@ struct CommandLine {
   SaveAction saveAction = SaveAction::Backups;
   std::filesystem::path saveFile;  // export / import
   int backupNumber = 0;            // restore N, 1 the newest
+  bool force = false;              // --force: import a file that holds no progress
 };
 
 // Reads `args` (without the program's name). Throws UsageError naming the faulty argument.

@@ -1,13 +1,17 @@
 #include "app/commands.h"
 
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <iostream>
 
 #include "app/command_line.h"
 #include "app/game_content.h"
 #include "app/progress_bar.h"
 #include "app/save_folder.h"
+#include "app/save_folder_check.h"
 #include "app/script.h"
 #include "app/sim.h"
 #include "app/terminal_front_end.h"
@@ -17,6 +21,7 @@
 #include "economy/game_statistics.h"
 #include "platform/log/log.h"
 #include "platform/prefs/sqlite_prefs.h"
+#include "platform/time/time.h"
 
 namespace Pelmora::App {
 
@@ -26,25 +31,24 @@ namespace {
 
 SaveFolder Folder(const CommandLine& line) { return SaveFolder(line.saveDir ? *line.saveDir : SaveFolder::DefaultDir()); }
 
-// The file store of the save folder, opened for a game start: the save is backed up first. A
-// save that cannot be read is not backed up; the store moves it aside and starts anew.
-std::unique_ptr<Platform::PrefsBackend> OpenSaveForGame(const CommandLine& line) {
-  SaveFolder folder = Folder(line);
-  bool readable = true;
-  if (folder.HasSave()) {
-    try {
-      SaveFolder::Read(folder.prefsFile());
-    } catch (const RunError& e) {
-      readable = false;
-      Platform::Log::Warning(std::string("No backup at this start: ") + e.what());
-    }
-  }
-  if (readable) folder.Backup();
-  try {
-    return std::make_unique<Platform::SqlitePrefs>(folder.prefsFile());
-  } catch (const std::runtime_error& e) {
-    throw RunError(e.what());
-  }
+// The save of a game, opened for a game start (see SaveFolder::OpenForGame).
+GameSave OpenSaveForGame(const CommandLine& line, const SaveLimits& limits) {
+  // A file-size limit makes a save fail like a full disk instead of killing the game, so the
+  // store keeps the changes and the player is told.
+  std::signal(SIGXFSZ, SIG_IGN);
+  return Folder(line).OpenForGame(limits);
+}
+
+// The end of a game on a save: changes still pending (a save that kept failing, or values set
+// without a save) get one last try; when they cannot be written the player is told what is lost
+// and the run ends with exit code 1.
+int FinishGame(int code) {
+  Platform::PrefsBackend& store = Platform::PrefsStore::backend();
+  size_t pending = store.PendingCount();
+  if (store.Flush()) return code;
+  std::fprintf(stderr, "pelmora: progress is not being saved: %zu changed %s could not be written (%s) and %s lost\n",
+               pending, pending == 1 ? "value" : "values", store.failure().c_str(), pending == 1 ? "is" : "are");
+  return kExitFailed;
 }
 
 // Only warnings and errors of the engine log reach standard error; the game's diagnostic
@@ -57,13 +61,17 @@ void QuietLog() {
 
 int RunSave(const CommandLine& line) {
   SaveFolder folder = Folder(line);
+  // What the game can read of a save depends on its data (arenas, levels, paths).
+  auto limits = [&line] { return SaveLimitsOf(line.dataDir); };
   switch (line.saveAction) {
     case SaveAction::Export:
-      folder.Export(line.saveFile);
+      for (const std::string& warning : folder.Export(line.saveFile, limits())) {
+        std::fprintf(stderr, "pelmora: warning: %s (the game reads its default)\n", warning.c_str());
+      }
       std::printf("pelmora: the progress in %s was written to %s\n", folder.prefsFile().c_str(), line.saveFile.c_str());
       return kExitOk;
     case SaveAction::Import:
-      folder.Import(line.saveFile);
+      folder.Import(line.saveFile, limits(), line.force);
       std::printf("pelmora: the progress from %s is now the save in %s\n", line.saveFile.c_str(), folder.dir().c_str());
       return kExitOk;
     case SaveAction::Backups: {
@@ -91,43 +99,66 @@ int RunSave(const CommandLine& line) {
       return kExitOk;
     }
     case SaveAction::Restore:
-      folder.Restore(line.backupNumber);
+      folder.Restore(line.backupNumber, limits());
       std::printf("pelmora: backup %d is now the save in %s\n", line.backupNumber, folder.dir().c_str());
       return kExitOk;
   }
   return kExitOk;
 }
 
+// 2026-01-01 00:00 UTC, in seconds since 1970.
+constexpr double kScriptClockStart = 1767225600;
+
 // With a window that takes a picture (--screenshot), the picture is taken where the script ends.
 int RunScriptCommand(const CommandLine& line, WindowFrontEnd* window) {
   std::vector<ScriptCommand> commands = LoadScript(line.scriptFile.string());
-  SceneSetup setup = GameScenes(line.dataDir);
-  std::unique_ptr<Platform::PrefsBackend> store;
-  if (line.saveDir) store = OpenSaveForGame(line);
+  SaveLimits limits;
+  SceneSetup setup = GameScenes(line.dataDir, line.saveDir ? &limits : nullptr);
+  GameSave save;
+  if (line.saveDir) save = OpenSaveForGame(line, limits);
   QuietLog();
-  GameSession session(setup, SessionOptions{line.seed, std::move(store), {}, line.settings});
+  // A script on the in-memory store runs on a clock of its own, so that its dumps repeat: a fixed
+  // date plus the game's real time (`away` moves it). On a save folder, the system clock, and its
+  // analytics go to the folder's event log, as `play` does.
+  std::function<double()> clock;
+  if (!line.saveDir) clock = [] { return kScriptClockStart + Platform::Time::unscaledTime(); };
+  fs::path eventLog = line.saveDir ? Folder(line).dir() / "analytics.jsonl" : fs::path();
+  GameSession session(setup, SessionOptions{line.seed, std::move(save.store), eventLog, std::move(clock), line.settings});
   RunScript(commands, line.scriptFile.string(), session, std::cout, std::cerr);
-  if (window) return window->Play(session);
-  return kExitOk;
+  int code = kExitOk;
+  if (window) {
+    code = window->Play(session);
+  } else {
+    // The end of a script is a clean quit: a merge under way completes in the save.
+    session.Quit();
+  }
+  return line.saveDir ? FinishGame(code) : code;
 }
 
 int RunPlay(const CommandLine& line, WindowFrontEnd* window) {
   StopSignals signals;
-  SceneSetup setup = GameScenes(line.dataDir);
+  SaveLimits limits;
+  SceneSetup setup = GameScenes(line.dataDir, &limits);
   if (window) {
     std::string whyNot;
     if (window->WantsWindow(whyNot)) {
-      std::unique_ptr<Platform::PrefsBackend> store;
-      if (!window->InMemory() || line.saveDir) store = OpenSaveForGame(line);
+      GameSave save;
+      try {
+        if (!window->InMemory() || line.saveDir) save = OpenSaveForGame(line, limits);
+      } catch (const RunError& e) {
+        window->ShowError(e.what());
+        throw;
+      }
       QuietLog();
-      GameSession session(setup, SessionOptions{line.seed, std::move(store),
-                                                window->InMemory() ? fs::path() : Folder(line).dir() / "analytics.jsonl",
+      GameSession session(setup, SessionOptions{line.seed, std::move(save.store),
+                                                window->InMemory() ? fs::path() : Folder(line).dir() / "analytics.jsonl", {},
                                                 line.settings});
-      return window->Play(session);
+      int code = window->Play(session);
+      return save.lock.held() ? FinishGame(code) : code;
     }
     if (!whyNot.empty()) std::fprintf(stderr, "pelmora: %s; playing in the terminal\n", whyNot.c_str());
   }
-  std::unique_ptr<Platform::PrefsBackend> store = OpenSaveForGame(line);
+  GameSave save = OpenSaveForGame(line, limits);
   bool interactive = IsTerminal(stdin) && IsTerminal(stdout);
   TerminalOptions terminal;
   const char* term = std::getenv("TERM");
@@ -135,9 +166,8 @@ int RunPlay(const CommandLine& line, WindowFrontEnd* window) {
   // Keys pressed while the game loads are kept: the terminal takes them from now on.
   if (interactive) terminal.keys = std::make_shared<RawTerminal>();
   QuietLog();
-  GameSession session(setup, SessionOptions{line.seed, std::move(store), Folder(line).dir() / "analytics.jsonl",
-                                            line.settings});
-  return PlayRealTime(session, interactive, terminal);
+  GameSession session(setup, SessionOptions{line.seed, std::move(save.store), Folder(line).dir() / "analytics.jsonl", {}, line.settings});
+  return FinishGame(PlayRealTime(session, interactive, terminal));
 }
 
 // The statistics of the save, read without opening a game (and without touching the save).
@@ -218,7 +248,12 @@ int RunCommandLine(const std::vector<std::string>& args, WindowFrontEnd* window)
     for (const std::string& l : e.lines()) std::fprintf(stderr, "%s\n", l.c_str());
     return kExitUsage;
   } catch (const UsageError& e) {
-    std::fprintf(stderr, "pelmora: %s\n", e.what());
+    // One line a fault.
+    std::string lines = e.what();
+    for (size_t at = 0, end; at <= lines.size(); at = end + 1) {
+      end = std::min(lines.find('\n', at), lines.size());
+      std::fprintf(stderr, "pelmora: %s\n", lines.substr(at, end - at).c_str());
+    }
     return kExitUsage;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "pelmora: %s\n", e.what());

@@ -9,13 +9,19 @@
 #include <vector>
 
 #include "app/game_session.h"
+#include "app/save_folder_check.h"
 
 namespace Pelmora::App {
 
 // Checks the data and returns the setup that registers the game's scenes and loads the first
 // (the loading scene, which goes on to the village). Throws Content::DataError with every fault
 // of the data before anything runs, UsageError when --data-dir is no folder.
-SceneSetup GameScenes(const std::optional<std::filesystem::path>& dataDir);
+// With `limits`, also fills in what the data bound a save by (see SaveLimitsOf).
+SceneSetup GameScenes(const std::optional<std::filesystem::path>& dataDir, SaveLimits* limits = nullptr);
+
+// The bounds the data put on a save: arenas and income levels of the village's balance table,
+// its camera views, and what its dragon paths hold. Throws like GameScenes.
+SaveLimits SaveLimitsOf(const std::optional<std::filesystem::path>& dataDir);
 
 // A change of one value of the data for a run: FILE:FIELD=VALUE (a top-level field of a JSON
 // object file, or one element of it as FIELD[i]; VALUE is JSON, or else a text).

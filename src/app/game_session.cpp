@@ -1,5 +1,7 @@
 #include "app/game_session.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cassert>
 
 #include "camera/camera_manager.h"
@@ -9,7 +11,9 @@
 #include "effects/fire_distributor.h"
 #include "hud/global_speed_changer.h"
 #include "effects/global_speed_controller.h"
+#include "hud/add_money_point.h"
 #include "hud/money_counter.h"
+#include "hud/offline_earnings.h"
 #include "hud/purchase_buttons.h"
 #include "hud/tap_button.h"
 #include "hud/ui_money_anouncer.h"
@@ -39,6 +43,7 @@
 #include "world/dragon.h"
 #include "world/farmer.h"
 #include "world/pathes_data.h"
+#include "world/dragon_spawner.h"
 #include "world/tracks_merge_controller.h"
 
 namespace Pelmora::App {
@@ -99,13 +104,15 @@ T* GameSession::Find(Ref<T>& cache) {
   return cache.Get();
 }
 
+namespace {
+// 2026-01-01 00:00 UTC, in seconds since 1970.
+constexpr double kMemoryClockStart = 1767225600;
+}  // namespace
+
 GameSession::GameSession(const SceneSetup& setup, SessionOptions options) {
   assert(!g_sessionAlive && "one game session at a time");
   g_sessionAlive = true;
   Engine::Reset();
-  // A game in memory is reproducible: no date reaches it (the statistics' first session stays
-  // unknown).
-  if (!options.store) WallClock::Use([] { return int64_t{0}; });
   PrefsStore::Use(options.store ? std::move(options.store) : std::make_unique<MemoryPrefs>());
   Culture::SetCurrent({});
   if (options.eventLog.empty()) {
@@ -116,6 +123,13 @@ GameSession::GameSession(const SceneSetup& setup, SessionOptions options) {
   }
   Random::InitState(options.seed);
   Managers::GameSettings::UseRunOverrides(options.settings);
+  // A game in memory repeats: without a clock of its own it runs on one that starts at a fixed
+  // date (the statistics' first session and the time away then never depend on today).
+  if (!options.wallClock && !options.store) {
+    options.wallClock = [] { return kMemoryClockStart + Time::unscaledTime(); };
+  }
+  WallClock::Use(std::move(options.wallClock));
+  _sceneLoaded = SceneManager::sceneLoaded().Add([this](Scene&) { _loadedAt = Time::frameCount(); });
   setup();
 }
 
@@ -126,11 +140,16 @@ GameSession::~GameSession() {
 }
 
 void GameSession::Step(int64_t frames) {
-  for (int64_t i = 0; i < frames && !Application::isQuitting(); ++i) Application::RunFrame();
+  for (int64_t i = 0; i < frames && !Application::isQuitting(); ++i) {
+    Application::RunFrame();
+    PrefsStore::backend().RetryPending();
+  }
 }
 
 void GameSession::StepRealTime(float seconds) {
-  if (!Application::isQuitting()) Application::RunFrame(seconds);
+  if (Application::isQuitting()) return;
+  Application::RunFrame(seconds);
+  PrefsStore::backend().RetryPending();
 }
 
 void GameSession::Quit() {
@@ -155,19 +174,24 @@ Button* GameSession::ButtonOf(HudButton which) {
       UI::MainMenuUI* menu = Find(_menu);
       return menu ? menu->playButton.Get() : nullptr;
     }
+    case HudButton::Collect: {
+      OfflineEarnings* away = Find(_away);
+      return away ? away->collectButton.Get() : nullptr;
+    }
     case HudButton::NextVillage: {
       UI::VictoryScreen* victory = Find(_victory);
       return victory ? victory->nextLevelButton.Get() : nullptr;
     }
     case HudButton::Settings: {
-      // The gear button on screen (the main menu's or the game's).
+      // The gear button on screen (the main menu's or the game's): the one that takes clicks,
+      // else one shown (a screen that fades out keeps its objects active).
       Managers::SettingsMenuUI* menu = SettingsMenu();
       if (!menu) return nullptr;
       Button* any = nullptr;
       for (const auto& gear : menu->openButtons) {
         if (Button* g = gear.Get()) {
-          if (Shown(g) && g->interactable) return g;
-          if (!any) any = g;
+          if (g->TakesClicks()) return g;
+          if (!any || (!Shown(any) && Shown(g))) any = g;
         }
       }
       return any;
@@ -178,13 +202,20 @@ Button* GameSession::ButtonOf(HudButton which) {
 
 bool GameSession::Click(HudButton which) {
   Button* b = ButtonOf(which);
-  return b && !quit() && b->Click();
+  return b && !quit() && b->TakesClicks() && b->Click();
 }
+
+bool GameSession::Ready(HudButton which) {
+  Button* b = ButtonOf(which);
+  return b && b->onClick.Count() > 0;
+}
+
+bool GameSession::Starting() const { return SceneManager::isLoading() || Time::frameCount() <= _loadedAt; }
 
 bool GameSession::TapBoost() {
   GlobalSpeedChanger* boost = Find(_boost);
   Button* button = boost ? boost->speedChangeButton.Get() : nullptr;
-  return button && !quit() && button->Click();
+  return button && !quit() && button->TakesClicks() && button->Click();
 }
 
 void GameSession::SetMoney(double amount) {
@@ -196,6 +227,23 @@ void GameSession::SetMoney(double amount) {
     Progress::wallet().SetMoney(amount);
   }
   if (Find(_ui)) Progress::SaveMoney();
+}
+
+void GameSession::MoveClock(double seconds) { WallClock::Advance(seconds); }
+
+std::optional<double> GameSession::Price(HudButton which) {
+  if (which == HudButton::Play || which == HudButton::Collect) return std::nullopt;
+  ButtonView v = View(which);
+  if (v.refusal != Refusal::None && v.refusal != Refusal::TooExpensive) return std::nullopt;
+  return v.price;
+}
+
+bool GameSession::AwayEarnings(double& seconds, double& amount) {
+  OfflineEarnings* away = Find(_away);
+  if (!away || !(away->pendingSeconds() > 0)) return false;
+  seconds = away->pendingSeconds();
+  amount = away->pendingAmount();
+  return true;
 }
 
 double GameSession::Money() { return Find(_money) ? Progress::wallet().Money() : 0; }
@@ -290,6 +338,7 @@ ButtonView GameSession::View(HudButton which) {
       break;
     case HudButton::Play:
     case HudButton::Settings:
+    case HudButton::Collect:
     case HudButton::NextVillage:
       break;
   }
@@ -297,7 +346,7 @@ ButtonView GameSession::View(HudButton which) {
   if (!button) return v;
   // A hidden button shows nothing of its state, and takes no click.
   const bool shown = Shown(button);
-  const bool takes = button->interactable && shown;
+  const bool takes = button->TakesClicks();
   v.state = takes ? ButtonShows::Active : ButtonShows::Inactive;
   if (base && shown) {
     switch (base->State()) {
@@ -320,6 +369,12 @@ ButtonView GameSession::View(HudButton which) {
       case HudButton::Merge: query = MergeCommand(scene).Query(); break;
       case HudButton::Play:
       case HudButton::Settings: query = {Refusal::None, 0}; break;
+      case HudButton::NextVillage: query = {Refusal::None, 0}; break;
+      case HudButton::Collect: {
+        OfflineEarnings* away = Find(_away);
+        query = {away && away->pendingSeconds() > 0 ? Refusal::None : Refusal::Missing, 0};
+        break;
+      }
     }
   }
   v.refusal = query.refusal;
@@ -459,6 +514,15 @@ json GameSession::Dump() {
                   {"shown", h->current() >= 0 ? json(Managers::HintName(static_cast<Managers::Hint>(h->current()))) : json(nullptr)}};
   } else {
     d["hints"] = nullptr;
+  }
+  // The earnings of the time away: waiting, or the last claim once collected.
+  if (OfflineEarnings* away = Find(_away)) {
+    bool waiting = away->pendingSeconds() > 0;
+    d["offline"] = {{"seconds", waiting ? away->pendingSeconds() : away->claimedSeconds()},
+                    {"amount", waiting ? away->pendingAmount() : away->claimedAmount()},
+                    {"claimed", !waiting && away->claimed()}};
+  } else {
+    d["offline"] = {{"seconds", 0}, {"amount", 0}, {"claimed", false}};
   }
   d["announcements"] = Announcements();
   return d;

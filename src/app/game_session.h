@@ -11,13 +11,15 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/script.h"
 #include "app/sim_result.h"
 #include "game/command.h"
+#include "platform/engine/event.h"
 #include "platform/engine/object.h"
 #include "platform/prefs/prefs_store.h"
 #include "shell/game_settings.h"
@@ -34,6 +36,7 @@ class MoneyCounter;
 class UIManager;
 class GlobalSpeedChanger;
 class CameraManager;
+class OfflineEarnings;
 namespace Pelmora::Animation {
 class FireDistributor;
 }
@@ -90,6 +93,7 @@ struct SessionOptions {
   uint64_t seed = 1;                            // the engine's random generator; 1
   std::unique_ptr<Platform::PrefsBackend> store;  // the progress; an empty in-memory store (and no date) when null
   std::filesystem::path eventLog;               // analytics event log; empty for an in-memory recorder
+  std::function<double()> wallClock;            // seconds since 1970 UTC; empty for the system clock
   Managers::SettingsOverrides settings;         // settings for this run only; none
 };
 
@@ -98,7 +102,7 @@ class GameSession {
   // Resets the engine, installs the store and the analytics services, seeds the random
   // generator and runs `setup`.
   GameSession(const SceneSetup& setup, SessionOptions options);
-  GameSession(const SceneSetup& setup, uint64_t seed) : GameSession(setup, SessionOptions{seed, nullptr, {}, {}}) {}
+  GameSession(const SceneSetup& setup, uint64_t seed) : GameSession(setup, SessionOptions{seed, nullptr, {}, {}, {}}) {}
   // Tears the game down (every scene unloaded, every static reset).
   ~GameSession();
   GameSession(const GameSession&) = delete;
@@ -114,6 +118,12 @@ class GameSession {
 
   // A player's click on a button; false when the button is absent, hidden or not interactable.
   bool Click(HudButton button);
+  // Whether `button` is there and set up: present, with its listeners added (a scene that is still
+  // starting has its buttons before it wires them, and a click then would reach no one).
+  bool Ready(HudButton button);
+  // Whether the game is still getting its scene up: a load under way, or a scene loaded whose
+  // components have not started (they start at the next frame).
+  bool Starting() const;
   // One tap on the boost button; false when it did not take it.
   bool TapBoost();
   // The button that Click(button) clicks; null while it is absent. Front ends that place
@@ -121,6 +131,8 @@ class GameSession {
   Platform::Button* ButtonFor(HudButton button) { return ButtonOf(button); }
   // Sets the money counter to `amount` (the HUD refreshes and the money is saved).
   void SetMoney(double amount);
+  // Moves the wall clock `seconds` ahead (back when negative); the game notices at its next frame.
+  void MoveClock(double seconds);
 
   int64_t frame() const;         // frames run since the start
   double time() const;           // seconds of game time since the start
@@ -143,6 +155,11 @@ class GameSession {
   Managers::FirstTimeHints* Hints();
   // The hint on screen as shown, or empty.
   std::string HintShown();
+  // What a purchase costs now, when it can be bought once the money is there (not maxed, the
+  // arena not full, a merge possible and none under way); nothing otherwise or for Play.
+  std::optional<double> Price(HudButton button);
+  // The earnings of the time away that wait to be collected: false when none wait.
+  bool AwayEarnings(double& seconds, double& amount);
 
   // Everything a dump shows, as one JSON object.
   nlohmann::json Dump();
@@ -172,8 +189,11 @@ class GameSession {
   Platform::Ref<Managers::SettingsMenuUI> _settingsMenu;
   Platform::Ref<Managers::StatisticsRecorder> _statistics;
   Platform::Ref<Managers::FirstTimeHints> _hints;
+  Platform::Ref<OfflineEarnings> _away;
   Platform::Ref<UI::VictoryScreen> _victory;
   Platform::Ref<Managers::VillageGoal> _village;
+  Platform::Subscription _sceneLoaded;  // notes _loadedAt
+  int64_t _loadedAt = -1;               // the frame count when a scene was last loaded; -1
 };
 
 }  // namespace Pelmora::App

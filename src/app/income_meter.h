@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 
 namespace Pelmora::App {
 
@@ -24,5 +25,9 @@ class IncomeMeter {
   double _lastMoney = 0;
   bool _started = false;
 };
+
+// Tells `meter` of `frames` frames of 1/60 s passed at once in which the money went evenly from
+// `before` to `after` (a simulation that jumped over them).
+void FeedJump(IncomeMeter& meter, double before, double after, int64_t frames);
 
 }  // namespace Pelmora::App

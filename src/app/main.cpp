@@ -33,7 +33,11 @@ class Window : public App::WindowFrontEnd {
 
   bool WantsWindow(std::string& whyNot) override {
     if (_options.headless) return false;
-    if (_options.window || _options.fullscreen || InMemory()) return true;
+    if (_options.window || _options.fullscreen) {
+      if (!Render::DisplayAvailable()) throw App::RunError("--window needs a display, and there is none");
+      return true;
+    }
+    if (InMemory()) return true;
     if (Render::DisplayAvailable()) return true;
     whyNot = "no display for a window";
     return false;
@@ -49,6 +53,8 @@ class Window : public App::WindowFrontEnd {
 
   std::string Help() const override { return Render::WindowOptionsHelp(); }
 
+  void ShowError(const std::string& message) override { Render::ShowErrorBox("pelmora: " + message); }
+
   int Play(App::GameSession& session) override {
     Render::WindowSession window;
     window.runFrame = [&](float seconds) { session.StepRealTime(seconds); };
@@ -61,6 +67,7 @@ class Window : public App::WindowFrontEnd {
         case 'M': session.Click(App::HudButton::Merge); break;
         case ' ': session.TapBoost(); break;
         case '\n': session.Click(App::HudButton::Play); break;
+        case 'C': session.Click(App::HudButton::Collect); break;
         case 'S':
         case 'H':
           if (Managers::SettingsMenuUI* menu = session.SettingsMenu()) {

@@ -1,5 +1,7 @@
 #include "app/pacing.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>

@@ -1,5 +1,7 @@
 #include "app/report_writers.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -100,11 +102,19 @@ std::string TimelineCsv(const std::vector<ProgressSample>& timeline) {
   for (int t = 1; t <= kMergeTierCount; ++t) out += ",tier" + std::to_string(t) + "_merge_level";
   out += "\n";
   for (const ProgressSample& s : timeline) {
-    out += Number(s.seconds) + "," + Number(s.money) + "," + Number(s.incomePerMinute);
-    for (int d : s.dragons) out += "," + std::to_string(d);
-    out += "," + std::to_string(s.truckSpawnLevel) + "," + std::to_string(s.incomeLevel) + "," +
-           std::to_string(s.arenaLevel);
-    for (int m : s.mergeLevels) out += "," + std::to_string(m);
+    // Field by field: GCC 12 takes "," + a string for an overlapping copy (-Wrestrict).
+    auto field = [&out](const std::string& text) {
+      out += ',';
+      out += text;
+    };
+    out += Number(s.seconds);
+    field(Number(s.money));
+    field(Number(s.incomePerMinute));
+    for (int d : s.dragons) field(std::to_string(d));
+    field(std::to_string(s.truckSpawnLevel));
+    field(std::to_string(s.incomeLevel));
+    field(std::to_string(s.arenaLevel));
+    for (int m : s.mergeLevels) field(std::to_string(m));
     out += "\n";
   }
   return out;

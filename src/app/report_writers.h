@@ -1,7 +1,7 @@
 #pragma once
 // The files a simulation writes: the timeline as CSV, the summary as JSON, a chart as SVG.
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <vector>
 

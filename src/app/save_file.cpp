@@ -6,6 +6,7 @@
 
 #include "app/command_line.h"
 #include "app/save_folder.h"
+#include "app/save_folder_check.h"
 
 namespace Pelmora::App {
 
@@ -18,6 +19,37 @@ constexpr int kFormatVersion = 1;
 
 std::string Where(const std::string& source, const std::string& where, const std::string& what) {
   return source + ": " + where + ": " + what;
+}
+
+// Levels of a save file's JSON: the document, "values", a value; the rest is headroom.
+constexpr int kMaxJsonDepth = 16;
+
+// Where a key of "values" is, for a message.
+std::string KeyPlace(const std::string& key) { return "values.\"" + Clipped(key) + "\""; }
+
+// A value of the wrong kind, for a message: numbers and words as written (cut short), the rest
+// by its kind (a dump of a deep value would recurse without bound).
+std::string Described(const json& value) {
+  if (value.is_array()) return "an array";
+  if (value.is_object()) return "an object";
+  return Clipped(value.dump());
+}
+
+// `message` with every piece in single quotes (the library quotes the input so) cut to 80 bytes.
+std::string QuoteClipped(const std::string& message) {
+  std::string out;
+  size_t at = 0;
+  while (at < message.size()) {
+    size_t open = message.find('\'', at);
+    size_t close = open == std::string::npos ? std::string::npos : message.find('\'', open + 1);
+    if (close == std::string::npos) {
+      out += Clipped(message.substr(at), 400);
+      break;
+    }
+    out += message.substr(at, open + 1 - at) + Clipped(message.substr(open + 1, close - open - 1)) + "'";
+    at = close + 1;
+  }
+  return out;
 }
 
 }  // namespace
@@ -40,12 +72,25 @@ std::string SaveFolder::ToJson(const SaveValues& values) {
 SaveValues SaveFolder::FromJson(const std::string& text, const std::string& source) {
   json doc;
   try {
-    doc = json::parse(text);
-  } catch (const json::parse_error& e) {
-    // The parser's message carries the line and column.
+    // A value nested deeper than the format's three levels is cut off at once: nothing of the
+    // game is that deep, and no reader below may recurse without bound.
+    json::parser_callback_t depth = [&source](int level, json::parse_event_t, json&) {
+      if (level > kMaxJsonDepth) {
+        throw UsageError(source + ": values nested deeper than " + std::to_string(kMaxJsonDepth) +
+                         " levels; a save holds integers and texts only");
+      }
+      return true;
+    };
+    doc = json::parse(text, depth);
+  } catch (const json::exception& e) {
+    // The library's message without its prefix, every piece of the input in it cut short; the
+    // parser's carries the line and column.
     std::string what = e.what();
-    if (size_t at = what.find("parse error"); at != std::string::npos) what = what.substr(at);
-    throw UsageError(source + ": not JSON: " + what);
+    if (size_t at = what.find("] "); what.compare(0, 16, "[json.exception.") == 0 && at != std::string::npos) {
+      what = what.substr(at + 2);
+    }
+    if (e.id == 406) what = "a number is too large for a save (" + QuoteClipped(what) + ")";
+    throw UsageError(source + ": not JSON: " + QuoteClipped(what));
   }
   if (!doc.is_object()) throw UsageError(source + ": the file must hold one JSON object");
   auto format = doc.find("format");
@@ -59,7 +104,7 @@ SaveValues SaveFolder::FromJson(const std::string& text, const std::string& sour
   for (const auto& [field, value] : doc.items()) {
     (void)value;
     if (field != "format" && field != "version" && field != "values") {
-      throw UsageError(Where(source, field, "unknown field"));
+      throw UsageError(Where(source, Clipped(field), "unknown field"));
     }
   }
   auto values = doc.find("values");
@@ -68,7 +113,7 @@ SaveValues SaveFolder::FromJson(const std::string& text, const std::string& sour
   }
   SaveValues result;
   for (const auto& [key, value] : values->items()) {
-    std::string where = "values.\"" + key + "\"";
+    std::string where = KeyPlace(key);
     if (key.empty()) throw UsageError(Where(source, "values", "a key is empty"));
     if (key.find('\0') != std::string::npos) throw UsageError(Where(source, where, "the key holds a NUL character"));
     if (value.is_number_integer()) {
@@ -81,7 +126,7 @@ SaveValues SaveFolder::FromJson(const std::string& text, const std::string& sour
     } else if (value.is_string()) {
       result[key] = value.get<std::string>();
     } else {
-      throw UsageError(Where(source, where, "must be a whole number or a text, not " + value.dump()));
+      throw UsageError(Where(source, where, "must be a whole number or a text, not " + Described(value)));
     }
   }
   return result;

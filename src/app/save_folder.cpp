@@ -1,16 +1,24 @@
 #include "app/save_folder.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <system_error>
 
 #include "app/command_line.h"
+#include "app/save_folder_check.h"
 #include "app/text_file.h"
+#include "platform/log/log.h"
 #include "platform/prefs/sqlite_prefs.h"
 
 namespace Pelmora::App {
@@ -18,6 +26,9 @@ namespace Pelmora::App {
 namespace fs = std::filesystem;
 
 namespace {
+
+// Of a backup while it is made.
+const std::string kPartialSuffix = ".partial";
 
 struct DbCloser {
   void operator()(sqlite3* db) const { sqlite3_close(db); }
@@ -54,9 +65,62 @@ bool IsBackupName(const std::string& name) {
 }
 
 
+std::string Where(const std::string& source, const std::string& where, const std::string& what) {
+  return source + ": " + where + ": " + what;
+}
+
+// "FILE: KEY-PLACE: what" lines of every fault, one message.
+std::string FaultLines(const std::string& source, const std::vector<SaveFault>& faults,
+                       const std::function<std::string(const std::string&)>& place) {
+  std::string lines;
+  for (const SaveFault& f : faults) lines += (lines.empty() ? "" : "\n") + Where(source, place(f.key), f.what);
+  return lines;
+}
+
 }  // namespace
 
+SaveFolderLock& SaveFolderLock::operator=(SaveFolderLock&& other) noexcept {
+  if (this != &other) {
+    if (_fd >= 0) ::close(_fd);
+    _fd = other._fd;
+    other._fd = -1;
+  }
+  return *this;
+}
+
+SaveFolderLock::~SaveFolderLock() {
+  if (_fd >= 0) ::close(_fd);  // closing the file releases the lock
+}
+
 SaveFolder::SaveFolder(fs::path dir) : _dir(std::move(dir)) {}
+
+SaveFolderLock SaveFolder::Lock(const std::string& what) const {
+  std::error_code ec;
+  fs::create_directories(_dir, ec);
+  if (ec) throw RunError("cannot make the save folder " + _dir.string() + ": " + ec.message());
+  const fs::path file = lockFile();
+  int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+  if (fd < 0) throw RunError("cannot open the lock file " + file.string() + ": " + std::strerror(errno));
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    int error = errno;
+    std::string holder;
+    if (error == EWOULDBLOCK) {
+      char text[32] = {};
+      ssize_t got = ::pread(fd, text, sizeof text - 1, 0);
+      for (ssize_t i = 0; i < got && text[i] >= '0' && text[i] <= '9'; ++i) holder += text[i];
+    }
+    ::close(fd);
+    if (error != EWOULDBLOCK) throw RunError("cannot lock " + file.string() + ": " + std::strerror(error));
+    throw RunError("the save folder " + _dir.string() + " is in use by pelmora " +
+                   (holder.empty() ? std::string("in another process") : "(process " + holder + ")") + "; " + what +
+                   " while it runs");
+  }
+  std::string pid = std::to_string(::getpid()) + "\n";
+  if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, pid.data(), pid.size(), 0) != static_cast<ssize_t>(pid.size())) {
+    // The lock holds all the same; only the message of a second game lacks the process id.
+  }
+  return SaveFolderLock(fd);
+}
 
 fs::path SaveFolder::DefaultDir() {
   try {
@@ -72,50 +136,11 @@ bool SaveFolder::HasSave() const {
 }
 
 SaveValues SaveFolder::Read(const fs::path& db) {
-  Db handle = Open(db, SQLITE_OPEN_READONLY);
-  SaveValues values;
-  sqlite3_stmt* check = nullptr;
-  std::string fault;
-  if (sqlite3_prepare_v2(handle.get(), "PRAGMA quick_check", -1, &check, nullptr) != SQLITE_OK) {
-    fault = sqlite3_errmsg(handle.get());
-  } else {
-    const unsigned char* text = sqlite3_step(check) == SQLITE_ROW ? sqlite3_column_text(check, 0) : nullptr;
-    if (!text) {
-      fault = sqlite3_errmsg(handle.get());
-    } else if (std::string(reinterpret_cast<const char*>(text)) != "ok") {
-      fault = std::string("damaged: ") + reinterpret_cast<const char*>(text);
-    }
+  try {
+    return Platform::SqlitePrefs::ReadFile(db);
+  } catch (const std::runtime_error& e) {
+    throw RunError(e.what());
   }
-  sqlite3_finalize(check);
-  if (!fault.empty()) throw RunError("cannot read " + db.string() + ": " + fault);
-
-  sqlite3_stmt* all = nullptr;
-  if (sqlite3_prepare_v2(handle.get(), "SELECT key, value FROM prefs", -1, &all, nullptr) != SQLITE_OK) {
-    std::string error = sqlite3_errmsg(handle.get());
-    throw RunError("cannot read " + db.string() + ": " + error);
-  }
-  int rc = SQLITE_DONE;
-  while ((rc = sqlite3_step(all)) == SQLITE_ROW) {
-    std::string key(reinterpret_cast<const char*>(sqlite3_column_text(all, 0)));
-    if (sqlite3_column_type(all, 1) == SQLITE_INTEGER) {
-      sqlite3_int64 v = sqlite3_column_int64(all, 1);
-      if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max()) {
-        fault = "the value of \"" + key + "\" is out of the integer range";
-        break;
-      }
-      values[key] = static_cast<int32_t>(v);
-    } else if (sqlite3_column_type(all, 1) == SQLITE_TEXT) {
-      values[key] = std::string(reinterpret_cast<const char*>(sqlite3_column_text(all, 1)),
-                                static_cast<size_t>(sqlite3_column_bytes(all, 1)));
-    } else {
-      fault = "the value of \"" + key + "\" is neither an integer nor a text";
-      break;
-    }
-  }
-  if (fault.empty() && rc != SQLITE_DONE && rc != SQLITE_ROW) fault = sqlite3_errmsg(handle.get());
-  sqlite3_finalize(all);
-  if (!fault.empty()) throw RunError("cannot read " + db.string() + ": " + fault);
-  return values;
 }
 
 void SaveFolder::CopyDatabase(const fs::path& from, const fs::path& to, bool singleFile) {
@@ -164,6 +189,65 @@ fs::path SaveFolder::BackupWithoutPruning() {
   char name[40];
   std::snprintf(name, sizeof name, "prefs-%s-%03d.db", stamp.c_str(), n);
   fs::path target = backupsDir() / name;
+  // Made under a name that is no backup's and renamed when whole: a kill half-way leaves no
+  // empty or partial backup among the kept ones (Prune removes the leftover).
+  fs::path partial = target.string() + kPartialSuffix;
+  try {
+    CopyDatabase(prefsFile(), partial, true);
+    fs::rename(partial, target);
+  } catch (const fs::filesystem_error& e) {
+    RemoveDatabaseFiles(partial);
+    throw RunError("cannot make the backup " + target.string() + ": " + e.code().message());
+  } catch (...) {
+    RemoveDatabaseFiles(partial);
+    throw;
+  }
+  return target;
+}
+
+GameSave SaveFolder::OpenForGame(const SaveLimits& limits) {
+  GameSave save;
+  save.lock = Lock("this game does not start");
+  bool readable = true;
+  SaveValues values;
+  if (HasSave()) {
+    try {
+      values = Read(prefsFile());
+    } catch (const RunError& e) {
+      readable = false;
+      Platform::Log::Warning(std::string("No backup at this start: ") + e.what());
+    }
+  }
+  if (readable) Backup();
+  std::unique_ptr<Platform::SqlitePrefs> store;
+  try {
+    store = std::make_unique<Platform::SqlitePrefs>(prefsFile());
+  } catch (const std::runtime_error& e) {
+    throw RunError(e.what());
+  }
+  std::vector<SaveFault> faults = readable ? CheckSaveValues(values, limits) : std::vector<SaveFault>{};
+  if (!faults.empty()) {
+    // Named before the game can read them as their defaults and save over them.
+    for (const SaveFault& f : faults) Platform::Log::Warning(prefsFile().string() + ": " + Clipped(f.key) + ": " + f.what);
+    std::string kept;
+    try {
+      kept = "; the save as it was is kept as " + KeepAside().string();
+    } catch (const RunError& e) {
+      kept = std::string("; no copy of the save could be kept: ") + e.what();
+    }
+    Platform::Log::Warning("The game reads the default of these values and cuts dragon counts to what the paths hold" +
+                           kept);
+    for (const auto& [key, value] : ClampedDragonCounts(values, limits)) store->SetInt(key, std::get<int32_t>(value));
+    store->Save();
+  }
+  save.store = std::move(store);
+  return save;
+}
+
+fs::path SaveFolder::KeepAside() const {
+  std::string base = prefsFile().string() + ".unreadable-" + Platform::SaveFileStamp();
+  fs::path target = base;
+  for (int n = 1; fs::exists(target); ++n) target = base + "-" + std::to_string(n);
   try {
     CopyDatabase(prefsFile(), target, true);
   } catch (...) {
@@ -192,9 +276,19 @@ std::vector<fs::path> SaveFolder::Backups() const {
 void SaveFolder::Prune() {
   std::vector<fs::path> all = Backups();
   for (size_t i = kKeptBackups; i < all.size(); ++i) RemoveDatabaseFiles(all[i]);
+  // Backups that a killed start left half-made.
+  std::error_code ec;
+  for (fs::directory_iterator it(backupsDir(), ec), end; !ec && it != end; it.increment(ec)) {
+    std::string name = it->path().filename().string();
+    if (name.size() > kPartialSuffix.size() &&
+        name.compare(name.size() - kPartialSuffix.size(), kPartialSuffix.size(), kPartialSuffix) == 0) {
+      RemoveDatabaseFiles(it->path());
+    }
+  }
 }
 
-void SaveFolder::Restore(int number) {
+void SaveFolder::Restore(int number, const SaveLimits& limits) {
+  SaveFolderLock lock = Lock("no backup is restored");
   std::vector<fs::path> all = Backups();
   if (all.empty()) throw UsageError("there are no backups in " + backupsDir().string());
   if (number < 1 || static_cast<size_t>(number) > all.size()) {
@@ -202,7 +296,11 @@ void SaveFolder::Restore(int number) {
                      std::to_string(all.size()) + " (see save backups)");
   }
   fs::path chosen = all[static_cast<size_t>(number) - 1];
-  Read(chosen);  // throws before anything changes when it is unreadable
+  // Both throw before anything changes.
+  std::vector<SaveFault> faults = CheckSaveValues(Read(chosen), limits);
+  if (!faults.empty()) {
+    throw UsageError(FaultLines(chosen.string(), faults, [](const std::string& key) { return Clipped(key); }));
+  }
   // The current save is kept first; the chosen backup is pruned only after it was put back.
   BackupWithoutPruning();
   std::error_code ec;
@@ -211,16 +309,48 @@ void SaveFolder::Restore(int number) {
   Prune();
 }
 
-void SaveFolder::Export(const fs::path& file) const {
+std::vector<std::string> SaveFolder::Export(const fs::path& file, const SaveLimits& limits) const {
   if (!HasSave()) throw RunError("there is no save in " + _dir.string() + " yet");
-  WriteFile(file, ToJson(Read(prefsFile())));
+  SaveValues values = Read(prefsFile());
+  WriteThrough(file, ToJson(values));
+  std::vector<std::string> warnings;
+  for (const SaveFault& f : CheckSaveValues(values, limits)) {
+    warnings.push_back(Where(prefsFile().string(), Clipped(f.key), f.what));
+  }
+  return warnings;
 }
 
-void SaveFolder::Import(const fs::path& file) {
+void SaveFolder::WriteThrough(const fs::path& file, const std::string& text) {
+  // A link or something that is no plain file (a terminal, a pipe, /dev/stdout) is written
+  // through, never replaced by a file of its own; a plain file is replaced whole.
+  std::error_code ec;
+  fs::file_status link = fs::symlink_status(file, ec);
+  if (!ec && fs::exists(link) && (fs::is_symlink(link) || !fs::is_regular_file(link))) {
+    std::FILE* out = std::fopen(file.c_str(), "w");
+    int error = out ? 0 : errno;
+    bool ok = out && std::fwrite(text.data(), 1, text.size(), out) == text.size();
+    if (out && std::fclose(out) != 0) ok = false;
+    if (!ok) throw RunError("cannot write " + file.string() + ": " + std::strerror(error ? error : errno));
+    return;
+  }
+  WriteFile(file, text);
+}
+
+void SaveFolder::Import(const fs::path& file, const SaveLimits& limits, bool force) {
   std::string error;
   std::optional<std::string> text = ReadFile(file, kMaxImportBytes, error);
   if (!text) throw UsageError(file.string() + ": " + error);
   SaveValues values = FromJson(*text, file.string());
+  std::vector<SaveFault> faults = CheckSaveValues(values, limits);
+  if (!faults.empty()) {
+    throw UsageError(
+        FaultLines(file.string(), faults, [](const std::string& key) { return "values.\"" + Clipped(key) + "\""; }));
+  }
+  if (!force && !HoldsProgress(values)) {
+    throw UsageError(Where(file.string(), "values",
+                           "holds no progress of the game; importing it starts the game anew (--force does that)"));
+  }
+  SaveFolderLock lock = Lock("nothing is imported");
   std::error_code ec;
 
   // The new progress is built in a file of its own through the store, then copied over the

@@ -1,5 +1,7 @@
 #include "app/script.h"
 
+#include <nlohmann/json.hpp>
+
 #include <charconv>
 #include <cmath>
 #include <ostream>
@@ -9,6 +11,7 @@
 #include "app/text_file.h"
 #include "core/number_notation.h"
 #include "shell/game_settings.h"
+#include "content/json_text.h"
 
 namespace Pelmora::App {
 
@@ -17,6 +20,10 @@ namespace {
 constexpr double kFramesPerSecond = 60;
 constexpr uintmax_t kMaxScriptBytes = 16u << 20;
 constexpr double kMaxWaitSeconds = 10000.0 * 3600;  // ten thousand hours
+constexpr int64_t kMaxButtonWaitFrames = 60 * 60;     // a click waits for its button at most 60 s
+
+// A word of the script as a message quotes it: short, control bytes escaped.
+std::string Word(const std::string& word) { return "'" + Content::ShownInput(word) + "'"; }
 
 std::vector<std::string> Words(const std::string& line) {
   std::vector<std::string> words;
@@ -32,7 +39,7 @@ bool ParseNumber(const std::string& text, double& value) {
 
 // "2.5s" or "120f" as frames; an error text when it is neither.
 std::string ParseDuration(const std::string& text, int64_t& frames) {
-  const std::string expect = "a time like 2.5s or 120f, not '" + text + "'";
+  const std::string expect = "a time like 2.5s or 120f, not " + Word(text);
   if (text.size() < 2) return expect;
   char unit = text.back();
   std::string number = text.substr(0, text.size() - 1);
@@ -40,20 +47,39 @@ std::string ParseDuration(const std::string& text, int64_t& frames) {
     int64_t n = 0;
     auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), n);
     if (ec != std::errc() || end != number.data() + number.size()) return expect;
-    if (n < 0) return "a time cannot be negative: '" + text + "'";
-    if (n > static_cast<int64_t>(kMaxWaitSeconds * kFramesPerSecond)) return "'" + text + "' is longer than 10000 hours";
+    if (n < 0) return "a time cannot be negative: " + Word(text);
+    if (n > static_cast<int64_t>(kMaxWaitSeconds * kFramesPerSecond)) return Word(text) + " is longer than 10000 hours";
     frames = n;
     return "";
   }
   if (unit == 's') {
     double seconds = 0;
     if (!ParseNumber(number, seconds)) return expect;
-    if (seconds < 0) return "a time cannot be negative: '" + text + "'";
-    if (seconds > kMaxWaitSeconds) return "'" + text + "' is longer than 10000 hours";
+    if (seconds < 0) return "a time cannot be negative: " + Word(text);
+    if (seconds > kMaxWaitSeconds) return Word(text) + " is longer than 10000 hours";
     frames = static_cast<int64_t>(std::llround(seconds * kFramesPerSecond));
     return "";
   }
   return expect;
+}
+
+// "2h", "45m", "90s", "1.5d" (or with a leading '-': back) as seconds; an error text when it is none.
+std::string ParseClockTime(const std::string& text, double& seconds) {
+  const std::string expect = "a time like 2h, 45m, 90s or 1d, not '" + text + "'";
+  if (text.size() < 2) return expect;
+  double unit = 0;
+  switch (text.back()) {
+    case 's': unit = 1; break;
+    case 'm': unit = 60; break;
+    case 'h': unit = 3600; break;
+    case 'd': unit = 86400; break;
+    default: return expect;
+  }
+  double n = 0;
+  if (!ParseNumber(text.substr(0, text.size() - 1), n)) return expect;
+  if (std::fabs(n * unit) > kMaxWaitSeconds) return "'" + text + "' is longer than 10000 hours";
+  seconds = n * unit;
+  return "";
 }
 
 // Parses one line's words into `command`; an error text when the line is bad.
@@ -66,15 +92,15 @@ std::string ParseLine(const std::vector<std::string>& w, ScriptCommand& command)
   }
   if (verb == "click") {
     command.kind = ScriptCommand::Kind::Click;
-    if (w.size() != 2) return "click needs one of add-dragon, income, arena, merge, play, next-village, settings";
+    if (w.size() != 2) return "click needs one of add-dragon, income, arena, merge, play, next-village, collect, settings";
     for (HudButton b : {HudButton::AddDragon, HudButton::Income, HudButton::Arena, HudButton::Merge, HudButton::Play,
-                        HudButton::NextVillage, HudButton::Settings}) {
+                        HudButton::NextVillage, HudButton::Collect, HudButton::Settings}) {
       if (w[1] == HudButtonName(b)) {
         command.button = b;
         return "";
       }
     }
-    return "click needs one of add-dragon, income, arena, merge, play, next-village, settings, not '" + w[1] + "'";
+    return "click needs one of add-dragon, income, arena, merge, play, next-village, collect, settings, not " + Word(w[1]);
   }
   if (verb == "tap") {
     command.kind = ScriptCommand::Kind::TapBoost;
@@ -84,27 +110,27 @@ std::string ParseLine(const std::vector<std::string>& w, ScriptCommand& command)
       int n = 0;
       auto [end, ec] = std::from_chars(w[i].data(), w[i].data() + w[i].size(), n);
       if (ec != std::errc() || end != w[i].data() + w[i].size() || n < 1 || n > 100000) {
-        return "tap boost needs a count from 1 to 100000, not '" + w[i] + "'";
+        return "tap boost needs a count from 1 to 100000, not " + Word(w[i]);
       }
       command.taps = n;
       ++i;
     }
     if (i < w.size()) {
-      if (w[i] != "every") return "expected 'every' and a time after the count, not '" + w[i] + "'";
+      if (w[i] != "every") return "expected 'every' and a time after the count, not " + Word(w[i]);
       if (i + 1 >= w.size()) return "'every' needs a time, like 'every 0.2s'";
       if (std::string e = ParseDuration(w[i + 1], command.tapInterval); !e.empty()) return e;
-      if (command.tapInterval < 1) return "taps must be at least one frame apart, not '" + w[i + 1] + "'";
+      if (command.tapInterval < 1) return "taps must be at least one frame apart, not " + Word(w[i + 1]);
       i += 2;
     }
-    if (i < w.size()) return "unexpected '" + w[i] + "' after the tap";
+    if (i < w.size()) return "unexpected " + Word(w[i]) + " after the tap";
     return "";
   }
   if (verb == "money") {
     command.kind = ScriptCommand::Kind::Money;
     if (w.size() != 2) return "money needs one amount, like 'money 1500'";
-    if (!ParseNumber(w[1], command.amount)) return "money needs a number, not '" + w[1] + "'";
-    if (command.amount < 0) return "money cannot be negative: '" + w[1] + "'";
-    if (command.amount > 1e300) return "money '" + w[1] + "' is too large";
+    if (!ParseNumber(w[1], command.amount)) return "money needs a number, not " + Word(w[1]);
+    if (command.amount < 0) return "money cannot be negative: " + Word(w[1]);
+    if (command.amount > 1e300) return "money " + Word(w[1]) + " is too large";
     return "";
   }
   if (verb == "setting") {
@@ -116,29 +142,34 @@ std::string ParseLine(const std::vector<std::string>& w, ScriptCommand& command)
     command.setting = w[1];
     command.value = w[2];
     if (w[1] == "sound" || w[1] == "music" || w[1] == "high-contrast" || w[1] == "reduced-motion") {
-      if (w[2] != "on" && w[2] != "off") return w[1] + " takes on or off, not '" + w[2] + "'";
+      if (w[2] != "on" && w[2] != "off") return w[1] + " takes on or off, not " + Word(w[2]);
       return "";
     }
     if (w[1] == "notation") {
-      if (!HCPelmoraCore::ParseNotation(w[2])) return "notation takes short, scientific or engineering, not '" + w[2] + "'";
+      if (!HCPelmoraCore::ParseNotation(w[2])) return "notation takes short, scientific or engineering, not " + Word(w[2]);
       return "";
     }
     if (w[1] == "hud-scale") {
       int n = 0;
       auto [end, ec] = std::from_chars(w[2].data(), w[2].data() + w[2].size(), n);
       if (ec != std::errc() || end != w[2].data() + w[2].size() || n < 75 || n > 150) {
-        return "hud-scale takes a percent from 75 to 150, not '" + w[2] + "'";
+        return "hud-scale takes a percent from 75 to 150, not " + Word(w[2]);
       }
       return "";
     }
-    return expect + ", not '" + w[1] + "'";
+    return expect + ", not " + Word(w[1]);
+  }
+  if (verb == "away") {
+    command.kind = ScriptCommand::Kind::Away;
+    if (w.size() != 2) return "away needs one time, like 'away 2h', 'away 45m' or 'away 90s'";
+    return ParseClockTime(w[1], command.amount);
   }
   if (verb == "dump") {
     command.kind = ScriptCommand::Kind::Dump;
     if (w.size() != 1) return "dump takes nothing after it";
     return "";
   }
-  return "unknown command '" + verb + "' (wait, click, tap boost, money, setting, dump)";
+  return "unknown command " + Word(verb) + " (wait, click, tap boost, money, setting, away, dump)";
 }
 
 std::string JoinLines(const std::vector<std::string>& lines) {
@@ -156,6 +187,7 @@ const char* HudButtonName(HudButton button) {
     case HudButton::Arena: return "arena";
     case HudButton::Merge: return "merge";
     case HudButton::Play: return "play";
+    case HudButton::Collect: return "collect";
     case HudButton::NextVillage: return "next-village";
     case HudButton::Settings: return "settings";
   }
@@ -203,11 +235,23 @@ void RunScript(const std::vector<ScriptCommand>& commands, const std::string& so
       case ScriptCommand::Kind::Wait:
         session.Step(c.frames);
         break;
-      case ScriptCommand::Kind::Click:
+      case ScriptCommand::Kind::Click: {
+        // While the game is still getting its scene up, a button that is not there yet (or not
+        // wired yet) is waited for, at most 60 s, and the wait is told; a click then either acts
+        // or is a note.
+        int64_t waited = 0;
+        while (!session.Ready(c.button) && session.Starting() && waited < kMaxButtonWaitFrames && !session.quit()) {
+          session.Step(1);
+          ++waited;
+        }
+        if (waited > 0 && session.Ready(c.button)) {
+          note(c, "waited " + std::to_string(waited) + " frames for the " + HudButtonName(c.button) + " button");
+        }
         if (!session.Click(c.button)) {
           note(c, std::string("the ") + HudButtonName(c.button) + " button did not take the click");
         }
         break;
+      }
       case ScriptCommand::Kind::TapBoost: {
         int taken = 0;
         for (int i = 0; i < c.taps; ++i) {
@@ -236,6 +280,9 @@ void RunScript(const std::vector<ScriptCommand>& commands, const std::string& so
         else if (c.setting == "hud-scale") s->SetHudScale(std::stoi(c.value));
         break;
       }
+      case ScriptCommand::Kind::Away:
+        session.MoveClock(c.amount);
+        break;
       case ScriptCommand::Kind::Dump:
         out << session.Dump().dump() << "\n";
         out.flush();

@@ -1,5 +1,7 @@
 #include "app/sim.h"
 
+#include <nlohmann/json.hpp>
+
 #include <unistd.h>
 
 #include <chrono>

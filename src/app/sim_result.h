@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Pelmora::App {
@@ -68,6 +69,10 @@ struct SimResult {
   // Purchases made, by button name ("add-dragon", "income", "arena", "merge").
   std::map<std::string, int> purchases;
   int boostTaps = 0;  // taps the boost button took
+  // Every purchase in order: simulated seconds and button name.
+  std::vector<std::pair<double, std::string>> purchaseTimes;
+  bool fast = false;          // played with sim --fast
+  int64_t steppedFrames = 0;  // frames stepped one by one (the others were jumped over)
   ProgressSample final;
   std::vector<VillageRun> villages;  // in the order played
 };

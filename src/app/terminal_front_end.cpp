@@ -15,7 +15,9 @@
 #include "app/command_line.h"
 #include "app/income_meter.h"
 #include "core/number_notation.h"
+#include "hud/offline_earnings.h"
 #include "platform/log/log.h"
+#include "platform/prefs/prefs_store.h"
 #include "shell/game_settings.h"
 #include "shell/settings_menu_ui.h"
 #include "shell/statistics_recorder.h"
@@ -182,6 +184,12 @@ std::vector<std::string> ScreenLines(GameSession& session, const TerminalView& v
   } else if (Loading(session)) {
     top.push_back("");
     top.push_back(" Loading the village...");
+  } else if (double awaySeconds = 0, awayAmount = 0; session.AwayEarnings(awaySeconds, awayAmount)) {
+    top.back() += " - welcome back!";
+    top.push_back("");
+    top.push_back(" You were away " + OfflineEarnings::DurationText(awaySeconds) + ".");
+    top.push_back(" Your dragons earned $" + Money(awayAmount) + " meanwhile.");
+    bottom.push_back("[c] collect   [q] quit");
   } else if (state == "MainMenu") {
     top.push_back("");
     top.push_back(" Dragons fly their paths over the village and pay at every coin they pass.");
@@ -235,6 +243,8 @@ std::vector<std::string> ScreenLines(GameSession& session, const TerminalView& v
     if (state == "Victory") bottom.push_back("Village won!  [n] the next village");
     bottom.push_back("[d][i][a][m] buy  [space] boost  [s] settings  [h] help  [t] stats  [q] quit");
   }
+  // First, so that no short or narrow terminal cuts it off.
+  if (Platform::PrefsStore::Failing()) top.insert(top.begin(), "PROGRESS IS NOT BEING SAVED");
   // The recent events give way first, newest kept; then the bottom, then the top is cut.
   size_t fixed = top.size() + bottom.size() + (bottom.empty() ? 0 : 1);
   size_t room = height > fixed ? height - fixed : 0;
@@ -383,12 +393,30 @@ bool PressKey(GameSession& session, TerminalView& view, int key) {
     case 'i': case 'I': return session.Click(HudButton::Income);
     case 'a': case 'A': return session.Click(HudButton::Arena);
     case 'm': case 'M': return session.Click(HudButton::Merge);
+    case 'c': case 'C': return session.Click(HudButton::Collect);
     case ' ': return session.TapBoost();
     default: return false;
   }
 }
 
 }  // namespace
+
+// Income is money earned: the statistics' total when they are kept, else the money's rises.
+double Earned(GameSession& session) {
+  Managers::StatisticsRecorder* r = session.Statistics();
+  return r && r->keeping() ? r->statistics().moneyEarned : session.Money();
+}
+
+void StepAndMeasureIncome(GameSession& session, IncomeMeter& income, float seconds) {
+  // The frame after a load starts the scene's components; a frame during a load may load it.
+  bool starting = session.Starting();
+  session.StepRealTime(seconds);
+  if (starting || session.Starting()) {
+    income.Reset(Earned(session));
+  } else {
+    income.Observe(Earned(session), seconds);
+  }
+}
 
 int PlayRealTime(GameSession& session, bool interactive, TerminalOptions options) {
   using Clock = std::chrono::steady_clock;
@@ -406,12 +434,7 @@ int PlayRealTime(GameSession& session, bool interactive, TerminalOptions options
     });
   }
   IncomeMeter income;
-  // Income is money earned: the statistics' total when they are kept, else the money's rises.
-  auto earned = [&]() -> double {
-    Managers::StatisticsRecorder* r = session.Statistics();
-    return r && r->keeping() ? r->statistics().moneyEarned : session.Money();
-  };
-  income.Reset(earned());
+  income.Reset(Earned(session));
   ProgressSample last = session.Progress();
   const auto frame = std::chrono::microseconds(16667);
   Clock::time_point before = Clock::now();
@@ -426,8 +449,7 @@ int PlayRealTime(GameSession& session, bool interactive, TerminalOptions options
     // A stalled machine does not make the game jump: at most 0.1 s per frame.
     float seconds = std::min(0.1f, std::chrono::duration<float>(now - before).count());
     before = now;
-    session.StepRealTime(seconds);
-    income.Observe(earned(), seconds);
+    StepAndMeasureIncome(session, income, seconds);
     if (!interactive) continue;
     bool pressed = false;
     // While the game loads, keys wait in the terminal's queue for the menu.

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/game_session.h"
+#include "app/income_meter.h"
 
 namespace Pelmora::App {
 
@@ -56,6 +57,10 @@ std::vector<std::string> ScreenLines(GameSession& session, const TerminalView& v
 // What changed in the progress between two samples, as events ("bought a dragon", "merged three
 // tier-1 dragons into a tier 2", "moved to arena 2", "income upgraded to level 3").
 std::vector<std::string> ProgressEvents(const ProgressSample& before, const ProgressSample& after);
+
+// Runs one real-time frame of `seconds` and tells `income` what it earned. Money that a scene
+// brings when it starts (a returning player's saved money, loaded by the HUD) is no income.
+void StepAndMeasureIncome(GameSession& session, IncomeMeter& income, float seconds);
 
 // SIGINT and SIGTERM ask the game to stop while one lives (made before the game loads, so that
 // a signal during loading also ends it cleanly); the handlers before it come back afterwards.

@@ -1,10 +1,11 @@
 #include "app/text_file.h"
 
 #include <fstream>
-#include <sstream>
+#include <iostream>
 #include <system_error>
 
 #include "app/command_line.h"
+#include "content/data_files.h"
 
 namespace Pelmora::App {
 
@@ -30,28 +31,16 @@ void WriteFile(const fs::path& file, const std::string& text) {
 }
 
 std::optional<std::string> ReadFile(const fs::path& file, uintmax_t maxBytes, std::string& error) {
-  std::error_code ec;
-  if (fs::is_directory(file, ec)) {
-    error = "cannot be read: it is a folder";
-    return std::nullopt;
+  Content::BoundedRead read = file == "-" ? Content::ReadBoundedStream(std::cin, maxBytes)
+                                          : Content::ReadBoundedFile(file, maxBytes);
+  switch (read.status) {
+    case Content::BoundedRead::Status::Ok: return std::move(read.text);
+    case Content::BoundedRead::Status::Folder: error = "cannot be read: it is a folder"; break;
+    case Content::BoundedRead::Status::Missing:
+    case Content::BoundedRead::Status::Unreadable: error = "cannot be read: " + read.reason; break;
+    case Content::BoundedRead::Status::TooLarge: error = "larger than " + std::to_string(maxBytes >> 20) + " MiB"; break;
   }
-  uintmax_t size = fs::file_size(file, ec);
-  if (ec) {
-    error = "cannot be read: " + ec.message();
-    return std::nullopt;
-  }
-  if (size > maxBytes) {
-    error = "larger than " + std::to_string(maxBytes >> 20) + " MiB";
-    return std::nullopt;
-  }
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  if (!in || in.bad()) {
-    error = "cannot be read";
-    return std::nullopt;
-  }
-  return text.str();
+  return std::nullopt;
 }
 
 }  // namespace Pelmora::App

@@ -24,6 +24,9 @@ class WindowFrontEnd {
   // Whether the run only renders a picture (--screenshot, with --after and --size at most),
   // which a script may end with.
   virtual bool TakesPictureOnly() const = 0;
+  // Tells the player in a message box why the game cannot start (the same line also goes to
+  // standard error).
+  virtual void ShowError(const std::string& message) = 0;
   // The window's lines for --help.
   virtual std::string Help() const = 0;
   // Plays the session in the window (or renders its screenshot, or its frame benchmark).

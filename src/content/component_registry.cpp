@@ -14,10 +14,12 @@
 #include "effects/main_truck_effect.h"
 #include "effects/particles_controller.h"
 #include "effects/unit_animators.h"
+#include "effects/wing_beat.h"
 #include "hud/add_money_point.h"
 #include "hud/global_speed_changer.h"
 #include "hud/income_rate_text.h"
 #include "hud/money_counter.h"
+#include "hud/offline_earnings.h"
 #include "hud/pool_manager.h"
 #include "hud/purchase_buttons.h"
 #include "hud/tap_button.h"
@@ -28,6 +30,7 @@
 #include "platform/fx/audio.h"
 #include "platform/fx/mesh_renderer.h"
 #include "platform/fx/particle_emitter.h"
+#include "platform/fx/scenery.h"
 #include "platform/physics/collider.h"
 #include "platform/spline/path_spline.h"
 #include "platform/ui/canvas_group.h"
@@ -110,6 +113,8 @@ ComponentRegistry MakeGameComponents() {
   r.Register<P::Light>("Light");
   r.Register<P::MeshRenderer>("MeshRenderer");
   r.Register<P::ParticleEmitter>("ParticleEmitter");
+  r.Register<P::PathTrack>("PathTrack");
+  r.Register<P::Atmosphere>("Atmosphere");
   r.Register<P::PathSpline>("PathSpline");
   r.Register<P::RectTransform>("RectTransform");
   r.Register<P::SphereCollider>("SphereCollider");
@@ -165,10 +170,12 @@ ComponentRegistry MakeGameComponents() {
   r.Register<IncomeRateText>("IncomeRateText");
   r.Register<TapButton>("TapButton");
   r.Register<UIManager>("UIManager");
+  r.Register<OfflineEarnings>("OfflineEarnings");
   r.Register<Animation::UIMoneyAnouncer>("UIMoneyAnouncer");
   // Effects.
   r.Register<Animation::DragonAnimator>("DragonAnimator");
   r.Register<Animation::FarmerAnimator>("FarmerAnimator");
+  r.Register<Animation::WingBeat>("WingBeat");
   r.Register<Animation::FireDistributor>("FireDistributor");
   r.Register<GlobalSpeedChanger>("GlobalSpeedChanger");
   r.Register<MainTruckEffect>("MainTruckEffect");
@@ -180,7 +187,8 @@ ComponentRegistry MakeGameComponents() {
   // Analytics.
   r.Register<Ads::CustomAnalytics>("CustomAnalytics");
   // Enumeration fields, by their value names in order.
-  r.AddEnumNames("MeshRenderer", "shape", {"Box", "Sphere", "Cylinder", "Cone", "Plane"});
+  r.AddEnumNames("MeshRenderer", "shape", {"Box", "Sphere", "Cylinder", "Cone", "Plane", "Disc", "Wedge"});
+  r.AddEnumNames("Canvas", "renderMode", {"ScreenSpaceOverlay", "WorldSpace"});
   for (const char* unit : {"Dragon", "Farmer"}) r.AddEnumNames(unit, "endOfPathMode", {"Loop", "Reverse", "Stop"});
   return r;
 }

@@ -8,6 +8,7 @@
 #include "hud/ui_manager.h"
 #include "platform/fx/animator.h"
 #include "shell/level_manager.h"
+#include "world/track_path.h"
 #include "world/dragon_spawner.h"
 #include "world/tracks_merge_controller.h"
 
@@ -115,6 +116,11 @@ void CheckSceneRules(const BuiltObjects& built, const std::string& file, Faults&
                            ", which scenes.json does not have as a level (build numbers 1.." +
                            std::to_string(sceneCount - 1) + " are the levels)");
           }
+        }
+      } else if (auto* track = dynamic_cast<const TrackPath*>(c.get())) {
+        if (track->maxTracksCount < 0) {
+          faults.Add(file, path + "/TrackPath.maxTracksCount",
+                     std::to_string(track->maxTracksCount) + " is negative (0 is a path that is always full)");
         }
       } else if (auto* fire = dynamic_cast<const Animation::FireDistributor*>(c.get())) {
         CheckPerArena(fire->locationFires.size(), ArenasOf(fire->gameBalanceManager),

@@ -12,7 +12,8 @@ namespace Pelmora::Content {
 // upgrade moves the units of path i onto path i of the next arena), for each list of path sets by
 // arena level (the dragon spawner's, the merge controller's and the HUD controller's); and the
 // lists kept per arena level (path sets, camera mover positions, fire sets) have an entry for
-// every arena that the balance table of their balance manager reaches.
+// every arena that the balance table of their balance manager reaches; no path has a negative
+// capacity.
 // `sceneCount`: the scenes of the scene list; a level table (LevelManager.playableLevel) must
 // name a scene of it after the loading scene for every level.
 void CheckSceneRules(const BuiltObjects& built, const std::string& file, Faults& faults, int sceneCount);

@@ -1,9 +1,10 @@
 #include "content/data_files.h"
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <istream>
 #include <system_error>
 
 #include "content/embedded_data.h"
@@ -34,6 +35,58 @@ std::string TooLarge(uintmax_t size) {
 
 }  // namespace
 
+BoundedRead ReadBoundedStream(std::istream& in, uintmax_t maxBytes) {
+  BoundedRead r;
+  std::array<char, 1 << 16> chunk;
+  while (in) {
+    in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+    r.text.append(chunk.data(), static_cast<size_t>(in.gcount()));
+    if (r.text.size() > maxBytes) {
+      r.status = BoundedRead::Status::TooLarge;
+      r.size = r.text.size();
+      r.text.clear();
+      return r;
+    }
+  }
+  if (in.bad()) {
+    r.status = BoundedRead::Status::Unreadable;
+    r.reason = "a read failed";
+    r.text.clear();
+  }
+  return r;
+}
+
+BoundedRead ReadBoundedFile(const fs::path& file, uintmax_t maxBytes) {
+  BoundedRead r;
+  std::error_code ec;
+  fs::file_status st = fs::status(file, ec);
+  if (ec || !fs::exists(st)) {
+    r.status = BoundedRead::Status::Missing;
+    r.reason = ec ? ec.message() : std::make_error_code(std::errc::no_such_file_or_directory).message();
+    return r;
+  }
+  if (fs::is_directory(st)) {
+    r.status = BoundedRead::Status::Folder;
+    return r;
+  }
+  // A regular file tells its size; a pipe or a device is read up to the bound.
+  if (fs::is_regular_file(st)) {
+    uintmax_t size = fs::file_size(file, ec);
+    if (!ec && size > maxBytes) {
+      r.status = BoundedRead::Status::TooLarge;
+      r.size = size;
+      return r;
+    }
+  }
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    r.status = BoundedRead::Status::Unreadable;
+    r.reason = std::make_error_code(std::errc::permission_denied).message();
+    return r;
+  }
+  return ReadBoundedStream(in, maxBytes);
+}
+
 std::optional<std::string> DataFiles::Read(const std::string& name, std::string& fault) const {
   if (!SafeName(name)) {
     fault = "is not a file name inside the data folder";
@@ -58,29 +111,22 @@ std::optional<std::string> DataFiles::Read(const std::string& name, std::string&
     fault = "does not exist";
     return std::nullopt;
   }
-  uintmax_t size = fs::file_size(path, ec);
-  if (ec) {
-    fault = "cannot be read: " + ec.message();
+  // Through symbolic links too, the file must lie inside the data folder.
+  std::error_code realEc, rootEc;
+  fs::path real = fs::canonical(path, realEc), root = fs::canonical(_dir, rootEc);
+  if (realEc || rootEc || std::mismatch(root.begin(), root.end(), real.begin(), real.end()).first != root.end()) {
+    fault = "is not a file name inside the data folder (a link leads out of it)";
     return std::nullopt;
   }
-  if (size > kMaxFileSize) {
-    fault = TooLarge(size);
-    return std::nullopt;
+  BoundedRead read = ReadBoundedFile(path, kMaxFileSize);
+  switch (read.status) {
+    case BoundedRead::Status::Ok: return std::move(read.text);
+    case BoundedRead::Status::TooLarge: fault = TooLarge(read.size); break;
+    case BoundedRead::Status::Missing:
+    case BoundedRead::Status::Folder: fault = "does not exist"; break;
+    case BoundedRead::Status::Unreadable: fault = "cannot be read: " + read.reason; break;
   }
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (!in && !in.eof()) {
-    fault = "cannot be read";
-    return std::nullopt;
-  }
-  std::string out = std::move(text).str();
-  // The file may have grown since its size was taken.
-  if (out.size() > kMaxFileSize) {
-    fault = TooLarge(out.size());
-    return std::nullopt;
-  }
-  return out;
+  return std::nullopt;
 }
 
 std::vector<std::string> DataFiles::List() const {

@@ -3,12 +3,29 @@
 // the program. File names are relative to the data folder ("scenes/village.json").
 
 #include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <iosfwd>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace Pelmora::Content {
+
+// A whole file read with a bound on its size: the one reader of data files, scripts and save
+// files. It reads what it is given to the end (a regular file, a pipe, a device such as
+// /dev/stdin, standard input), never more than the bound and one byte.
+struct BoundedRead {
+  enum class Status { Ok, Missing, Folder, TooLarge, Unreadable };
+  Status status = Status::Ok;
+  std::string text;    // the file's text when Ok
+  uintmax_t size = 0;  // TooLarge: the size when the file tells it, else the bytes read
+  std::string reason;  // Missing, Unreadable: the system's words ("No such file or directory")
+};
+BoundedRead ReadBoundedFile(const std::filesystem::path& file, uintmax_t maxBytes);
+// The same for a stream already open (standard input).
+BoundedRead ReadBoundedStream(std::istream& in, uintmax_t maxBytes);
 
 class DataFiles {
  public:

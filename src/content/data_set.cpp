@@ -2,10 +2,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <stdexcept>
 
 #include "content/balance_loader.h"
 #include "content/clip_loader.h"
+#include "economy/offline_rules.h"
 #include "content/content_rules.h"
 #include "content/json_text.h"
 #include "content/scene_file_builder.h"
@@ -20,16 +22,26 @@ namespace {
 
 const char kSceneList[] = "scenes.json";
 
-std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
+std::string Quoted(const std::string& s) { return "\"" + ShownInput(s) + "\""; }
 
 // nlohmann's "[json.exception.parse_error.101] parse error at line 3, column 5: syntax error ..."
 // as "line 3, column 5: syntax error ...".
 std::string SyntaxFault(const json::parse_error& e) {
   std::string what = e.what();
   const std::string marker = "parse error at ";
-  if (size_t at = what.find(marker); at != std::string::npos) return what.substr(at + marker.size());
-  if (size_t at = what.find("] "); at != std::string::npos) return what.substr(at + 2);
-  return what;
+  if (size_t at = what.find(marker); at != std::string::npos) {
+    what = what.substr(at + marker.size());
+  } else if (size_t at2 = what.find("] "); at2 != std::string::npos) {
+    what = what.substr(at2 + 2);
+  }
+  // The token the parser read last is the input itself: quoted short, like any input.
+  const std::string last = "last read: '";
+  if (size_t at = what.find(last); at != std::string::npos) {
+    std::string token = what.substr(at + last.size());
+    if (!token.empty() && token.back() == '\'') token.pop_back();
+    what = what.substr(0, at + last.size()) + ShownInput(token) + "'";
+  }
+  return ShownInput(what).size() > 200 ? what.substr(0, 200) + "..." : what;
 }
 
 }  // namespace
@@ -55,7 +67,11 @@ class DataSet::Context : public BuildContext {
       Parsed parsed;
       if (std::optional<std::string> text = _owner._files.Read(file, parsed.readFault)) {
         try {
-          parsed.doc = std::make_unique<json>(json::parse(*text));
+          std::vector<std::string> duplicates;
+          parsed.doc = std::make_unique<json>(ParseJsonNoDuplicates(*text, duplicates));
+          for (const std::string& key : duplicates) {
+            _faults->Add(file, "", "the key " + key + " appears twice in one object (only one may be given)");
+          }
         } catch (const json::parse_error& e) {
           _faults->Add(file, "", SyntaxFault(e));
         }
@@ -103,6 +119,16 @@ class DataSet::Context : public BuildContext {
       return true;
     }
     const bool catalogue = doc->is_object() && doc->contains("tracks");
+    // The away rules are an object with "capHours".
+    if (doc->is_object() && doc->contains("capHours")) {
+      OfflineRules* rules = MutableOfflineRules(file, *doc, fault);
+      if (!rules) return false;
+      if (!static_cast<const Platform::AssetOps*>(field.ops)->set(field.ptr, rules)) {
+        fault = "is read as the away rules, which do not fit this field";
+        return false;
+      }
+      return true;
+    }
     Platform::DataAsset* asset = catalogue ? static_cast<Platform::DataAsset*>(MutableCatalogue(file, fault))
                                            : static_cast<Platform::DataAsset*>(MutableTable(file, fault));
     if (!asset) return false;
@@ -193,6 +219,40 @@ class DataSet::Context : public BuildContext {
     return (_catalogues[file] = std::move(catalogue)).get();
   }
 
+  // {"capHours": hours > 0, "incomeShare": 0..1, "minimumSeconds": seconds >= 0}; each optional
+  // but capHours, each a number.
+  OfflineRules* MutableOfflineRules(const std::string& file, const json& doc, std::string& fault) {
+    if (auto it = _offlineRules.find(file); it != _offlineRules.end()) {
+      if (!it->second) fault = "";
+      return it->second.get();
+    }
+    auto rules = std::make_unique<OfflineRules>();
+    rules->name = file;
+    bool ok = true;
+    auto number = [&](const char* key, double& out, double low, double high, const char* range) {
+      if (!doc.contains(key)) return;
+      const json& v = doc[key];
+      if (!v.is_number() || !std::isfinite(v.get<double>()) || v.get<double>() < low || v.get<double>() > high) {
+        _faults->Add(file, key, std::string("must be a number ") + range + ", not " + ShortJson(v));
+        ok = false;
+        return;
+      }
+      out = v.get<double>();
+    };
+    number("capHours", rules->capHours, 0, 24 * 365, "from 0 to 8760 (hours)");
+    number("incomeShare", rules->incomeShare, 0, 1, "from 0 to 1");
+    number("minimumSeconds", rules->minimumSeconds, 0, 86400, "from 0 to 86400 (seconds)");
+    for (const auto& [key, value] : doc.items()) {
+      if (key != "capHours" && key != "incomeShare" && key != "minimumSeconds" && key != "//") {
+        _faults->Add(file, key, "is not an away rule (capHours, incomeShare, minimumSeconds)");
+        ok = false;
+      }
+    }
+    if (!ok) rules.reset();
+    fault = "";
+    return (_offlineRules[file] = std::move(rules)).get();
+  }
+
   struct Parsed {
     std::unique_ptr<json> doc;  // null when unreadable or not valid JSON
     std::string readFault;      // why it could not be read
@@ -209,6 +269,7 @@ class DataSet::Context : public BuildContext {
   std::map<std::string, TemplateEntry> _templateRoots;
   std::map<std::string, std::unique_ptr<GameBalanceData>> _tables;
   std::map<std::string, std::unique_ptr<TracksData>> _catalogues;
+  std::map<std::string, std::unique_ptr<OfflineRules>> _offlineRules;
   std::map<std::string, std::unique_ptr<Platform::AnimationClip>> _clips;
 };
 

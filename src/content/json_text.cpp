@@ -2,6 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <set>
+
 namespace Pelmora::Content {
 
 namespace {
@@ -10,6 +13,52 @@ std::string Cut(std::string s) {
   return s;
 }
 }  // namespace
+
+std::string ShownInput(std::string_view input) {
+  constexpr size_t kShown = 80;
+  std::string out;
+  const size_t n = std::min(input.size(), kShown);
+  for (size_t i = 0; i < n; ++i) {
+    auto c = static_cast<unsigned char>(input[i]);
+    if (c < 0x20 || c == 0x7f) {
+      static const char kHex[] = "0123456789abcdef";
+      out += "\\x";
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  if (input.size() > kShown) out += "...";
+  return out;
+}
+
+std::string KindOfJson(const nlohmann::json& value) {
+  if (value.is_object()) return "an object";
+  if (value.is_array()) return "a list";
+  if (value.is_string()) return "a text";
+  if (value.is_boolean()) return "true or false";
+  if (value.is_number()) return "a number";
+  return "null";
+}
+
+nlohmann::json ParseJsonNoDuplicates(std::string_view text, std::vector<std::string>& duplicates) {
+  using nlohmann::json;
+  // The keys of each object being read, innermost last.
+  std::vector<std::set<std::string>> open;
+  auto check = [&](int, json::parse_event_t event, json& parsed) {
+    if (event == json::parse_event_t::object_start) {
+      open.emplace_back();
+    } else if (event == json::parse_event_t::object_end) {
+      if (!open.empty()) open.pop_back();
+    } else if (event == json::parse_event_t::key && !open.empty()) {
+      const std::string& key = parsed.get_ref<const std::string&>();
+      if (!open.back().insert(key).second && duplicates.size() < 20) duplicates.push_back("\"" + ShownInput(key) + "\"");
+    }
+    return true;
+  };
+  return json::parse(text.begin(), text.end(), check);
+}
 
 std::string ShortJson(const nlohmann::json& value) {
   if (value.is_object()) return "an object";

@@ -23,9 +23,16 @@ using Platform::Transform;
 
 namespace {
 
-std::string Shown(const json& v) { return ShortJson(v); }
+std::string Quoted(const std::string& s) { return "\"" + ShownInput(s) + "\""; }
 
-std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
+// Fields whose value is a secret: a message names what kind of value is there, never the value.
+bool SecretField(const std::string& name) { return name.ends_with("DevKey") || name.ends_with("Secret"); }
+
+// Templates may nest this deep (a template in a template ... in a scene); a deeper chain is a fault.
+constexpr size_t kMaxTemplateDepth = 16;
+
+// A path is sampled at its spacing into at most this many vertices (about 90 MB).
+constexpr double kMaxPathVertices = 1'000'000;
 
 // A key for the designer's notes, on objects and components; its value is not read.
 const char kNote[] = "//";
@@ -68,6 +75,8 @@ class FileBuild {
         _isTemplate(isTemplate) {}
 
   BuiltObjects Run() {
+    // A template built again (a second use) reports nothing: its faults were reported once.
+    _quiet = _isTemplate && !_context.FirstBuild(_file);
     const json* doc = _context.Document(_file, _built.readFault);
     if (!doc) return std::move(_built);
     if (!doc->is_object() || !doc->contains("objects") || !(*doc)["objects"].is_array()) {
@@ -87,7 +96,11 @@ class FileBuild {
   }
 
  private:
-  void Fail(const std::string& where, const std::string& what) { _context.faults().Add(_file, where, what); }
+  void Fail(const std::string& where, const std::string& what) {
+    if (!_quiet) _context.faults().Add(_file, where, what);
+  }
+  // A value as a fault shows it; a secret field's only by its kind.
+  std::string Shown(const json& v) const { return _secret ? KindOfJson(v) : ShortJson(v); }
 
   void BuildObject(const json& entry, size_t index) {
     std::string at = "objects[" + std::to_string(index) + "]";
@@ -119,9 +132,10 @@ class FileBuild {
       }
       parentTransform = found->second->transform();
     }
-    for (const auto& [key, value] : entry.items()) {
+    for (const auto& item : entry.items()) {
+      const std::string& key = item.key();
       static const char* const kKeys[] = {"name", "parent", "active", "layer", "template", "components", kNote};
-      if (std::find_if(std::begin(kKeys), std::end(kKeys), [&key = key](const char* k) { return key == k; }) ==
+      if (std::find_if(std::begin(kKeys), std::end(kKeys), [&key](const char* k) { return key == k; }) ==
           std::end(kKeys)) {
         Fail(Path(parentPath, name.empty() ? at : name), "unknown key " + Quoted(key) +
                                                              " (an object takes name, parent, active, layer, "
@@ -193,6 +207,10 @@ class FileBuild {
       std::string chain;
       for (const std::string& f : _includeStack) chain += f + " -> ";
       Fail(where, "templates include each other: " + chain + _file + " -> " + file);
+      return nullptr;
+    }
+    if (_includeStack.size() + 1 >= kMaxTemplateDepth) {
+      Fail(where, Quoted(file) + " nests templates deeper than " + std::to_string(kMaxTemplateDepth) + " levels");
       return nullptr;
     }
     _includeStack.push_back(_file);
@@ -290,7 +308,9 @@ class FileBuild {
                         " are: " + fields.Names() + ")");
         continue;
       }
+      _secret = SecretField(key);
       ReadValue(value, *field, where);
+      _secret = false;
     }
     if (path) ReadPath(*path, *p.entry, p.where, p.fresh);
   }
@@ -352,6 +372,22 @@ class FileBuild {
     }
     if (!ok) return;
     SetAutomaticHandles(anchors, automatic, closed);
+    // The sampling's cost grows with the path's length over its spacing: bound it by the length
+    // of the handles' polygon, which no bezier curve exceeds.
+    double polygon = 0;
+    for (size_t i = 0; i + 1 < anchors.size() + (closed ? 1 : 0); ++i) {
+      const auto& a = anchors[i];
+      const auto& b = anchors[(i + 1) % anchors.size()];
+      Platform::Vector3 outA = a.position + a.handleOut, inB = b.position + b.handleIn;
+      polygon += static_cast<double>(Platform::Vector3::Distance(a.position, outA)) +
+                 static_cast<double>(Platform::Vector3::Distance(outA, inB)) +
+                 static_cast<double>(Platform::Vector3::Distance(inB, b.position));
+    }
+    if (!(path.spacing > 0) || !std::isfinite(polygon) || polygon / static_cast<double>(path.spacing) > kMaxPathVertices) {
+      return Fail(where + ".anchors", "the path is too long for its spacing: sampled into more than " +
+                                          std::to_string(static_cast<int64_t>(kMaxPathVertices)) +
+                                          " points (bring its anchors closer, or widen the spacing)");
+    }
     path.SetPoints(std::move(anchors), closed);
   }
 
@@ -545,6 +581,8 @@ class FileBuild {
   bool _isTemplate;
   BuiltObjects _built;
   std::vector<PendingComponent> _pending;
+  bool _quiet = false;   // a template built before: its faults are not reported again
+  bool _secret = false;  // reading a secret field: no value is shown
 };
 
 }  // namespace

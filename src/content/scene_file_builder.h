@@ -24,6 +24,7 @@
 // A template file holds one root object; its paths start at that root under its own name.
 // "//" holds the designer's notes, on the file, an object or a component; it is not read.
 
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -50,6 +51,12 @@ class BuildContext {
   // fault when the asset's own faults were reported under its file).
   virtual bool SetAsset(Platform::FieldRef field, const std::string& file, std::string& fault) = 0;
   virtual Faults& faults() = 0;
+  // True the first time it is asked for `file`: a template's faults are reported at its first
+  // build only, not at every use.
+  bool FirstBuild(const std::string& file) { return _built.insert(file).second; }
+
+ private:
+  std::set<std::string> _built;
 };
 
 // The objects a file build made, by their name path inside that file.

@@ -192,10 +192,10 @@ void GameBalanceManager::LoadData() {
 }
 
 void GameBalanceManager::SaveData() {
-  PrefsStore::SetInt(Constants::TRUCK_SPAWN_LEVEL, _truckSpawnedLevel);
-  PrefsStore::SetInt(Constants::INCOME_LEVEL, _incomeLevel);
-  PrefsStore::SetInt(Constants::ARENA_LEVEL, _arenaLevel);
-  for (int i = 0; i < kMergingTiers; ++i) PrefsStore::SetInt(kMergeKeys[i], _tierMergeLevels[i]);
+  Progress::WriteInt(Constants::TRUCK_SPAWN_LEVEL, _truckSpawnedLevel);
+  Progress::WriteInt(Constants::INCOME_LEVEL, _incomeLevel);
+  Progress::WriteInt(Constants::ARENA_LEVEL, _arenaLevel);
+  for (int i = 0; i < kMergingTiers; ++i) Progress::WriteInt(kMergeKeys[i], _tierMergeLevels[i]);
   Progress::Commit();
 }
 

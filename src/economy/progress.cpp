@@ -34,3 +34,10 @@ void Progress::SaveMoney() {
   wallet().Write();
   Commit();
 }
+
+void Progress::WriteInt(const std::string& key, int32_t value) {
+  using Pelmora::Platform::PrefsStore;
+  // Two defaults that differ: a key holding a string, or none, reads as neither.
+  if (PrefsStore::GetInt(key, 0) == value && PrefsStore::GetInt(key, 1) == value) return;
+  PrefsStore::SetInt(key, value);
+}

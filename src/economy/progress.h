@@ -13,6 +13,9 @@
 // What can still be lost: a kill loses nothing committed; a power cut can lose the actions since
 // the store's last checkpoint.
 
+#include <cstdint>
+#include <string>
+
 #include "economy/wallet.h"
 #include "platform/prefs/prefs_store.h"
 
@@ -34,6 +37,10 @@ class Progress {
   static bool Charge(double price);
   // Saves the wallet's money as it is.
   static void SaveMoney();
+
+  // Sets `key` to `value` unless the store holds that integer already: an action's commit then
+  // carries only what it changed (an add-dragon purchase 3 keys, not the 16 its saves write).
+  static void WriteInt(const std::string& key, int32_t value);
 
   // One player action: everything committed during its life is one commit, at its end. Nests.
   using Transaction = Pelmora::Platform::PrefsStore::Batch;

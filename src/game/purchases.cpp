@@ -1,5 +1,7 @@
 #include "game/purchases.h"
 
+#include <algorithm>
+
 #include "analytics/custom_analytics.h"
 #include "world/dragon_spawner.h"
 
@@ -9,6 +11,15 @@ namespace {
 // A purchase at `price`: refused when it is above the money.
 CommandQuery Priced(double price) {
   return {Progress::wallet().CanAfford(price) ? Refusal::None : Refusal::TooExpensive, price};
+}
+
+// Units the paths of `set` can still take.
+int64_t FreePlaces(const PathesData& set) {
+  int64_t free = 0;
+  for (const auto& path : set.TrackPathes()) {
+    if (path) free += std::max<int64_t>(0, int64_t{path->AnytimeMaxTracksCount()} - static_cast<int64_t>(path->Trucks().size()));
+  }
+  return free;
 }
 }  // namespace
 
@@ -21,6 +32,8 @@ CommandQuery AddDragonCommand::Query() const {
   const double price = _scene.balance->GetTruckSpawnGradeCost();
   PathesData* set = _scene.CurrentPathes();
   if (!set || !set->IsAnyPathEvailable()) return {Refusal::NoRoom, price};
+  // A merge that took its three dragons keeps a place for the one it makes.
+  if (_scene.merge && _scene.merge->OwesDragon() && FreePlaces(*set) <= 1) return {Refusal::NoRoom, price};
   return Priced(price);
 }
 

@@ -59,10 +59,6 @@ const std::string& UIManager::PriceText::Of(double price) {
   return _text;
 }
 
-PathesData* UIManager::CurrentPathes() const {
-  return gameBalanceManager ? PathesOfArena(pathesData, gameBalanceManager->ArenaLevel()) : nullptr;
-}
-
 double UIManager::Money() const { return Progress::wallet().Money(); }
 
 PurchaseScene UIManager::Scene() const {
@@ -124,8 +120,8 @@ void UIManager::IncomeButtonInitText() {
 
 void UIManager::CheckAddTruckButtonState() {
   if (!addTrackButton || !gameBalanceManager) return;
-  PathesData* set = CurrentPathes();
-  if (set && set->IsAnyPathEvailable()) {
+  // Room as the purchase sees it (a merge under way keeps a place for its dragon).
+  if (AddDragonCommand(Scene()).Query().refusal != Refusal::NoRoom) {
     if (gameBalanceManager->GetTruckSpawnGradeCost() <= Money()) {
       addTrackButton->ActivateButton();
     } else {

@@ -116,7 +116,6 @@ class UIManager : public Pelmora::Platform::Component {
     std::string _text;
   };
 
-  PathesData* CurrentPathes() const;
   // Runs a purchase command, then checks its button again and writes its texts, refused or not.
   template <class Command>
   void Sell(void (UIManager::*check)(), void (UIManager::*initText)());

@@ -3,8 +3,10 @@
 // sound device (or an SDL without audio) plays silently, saying so in one log line.
 
 #include <cstdint>
+#include <future>
 #include <vector>
 
+#include "render/audio_clips.h"
 #include "render/audio_mixer.h"
 #include "render/window_options.h"
 
@@ -17,7 +19,9 @@ namespace Pelmora::Render {
 class AudioOutput {
  public:
   // Opens the default device, mono float at the mixer's rate; --disable-sound and
-  // --disable-music of `options` mute their kind in the mixer.
+  // --disable-music of `options` mute their kind in the mixer. The clips are synthesised on a
+  // thread of their own and reach the mixer at the first Pump after they are done (a source
+  // that starts before that plays from its place then); with both kinds muted, never.
   explicit AudioOutput(const WindowOptions& options);
   ~AudioOutput();
   AudioOutput(const AudioOutput&) = delete;
@@ -34,6 +38,7 @@ class AudioOutput {
  private:
   AudioMixer _mixer;
   uint32_t _device = 0;  // SDL's device id; 0 when silent
+  std::future<std::vector<SynthClip>> _clips;  // being synthesised; invalid once taken or never
 };
 
 }  // namespace Pelmora::Render

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <stdexcept>
+#include <typeinfo>
 #include <unordered_map>
 
 #include "platform/engine/camera.h"
@@ -12,6 +13,9 @@
 #include "platform/engine/scene.h"
 #include "platform/fx/mesh_renderer.h"
 #include "platform/fx/particle_emitter.h"
+#include "platform/fx/scenery.h"
+#include "platform/prefs/prefs_store.h"
+#include "platform/spline/path_spline.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/sprite_renderer.h"
 #include "platform/ui/ui.h"
@@ -99,9 +103,9 @@ uniform vec3 uSunDirection;
 uniform vec3 uSunColor;
 uniform vec3 uSkyAmbient;
 uniform vec3 uGroundAmbient;
-uniform vec3 uFogColor;
 uniform vec3 uEye;
-uniform float uFogDistance;
+uniform vec3 uFogColor;
+uniform vec2 uFogRange;
 out vec4 vColor;
 void main() {
   vec4 world = vec4(aPos, 1.0);
@@ -109,8 +113,10 @@ void main() {
   vec3 light = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
   light += uSunColor * max(dot(n, -uSunDirection), 0.0);
   light += aGlow;
-  float fog = clamp(length(world.xyz - uEye) / uFogDistance, 0.0, 1.0);
-  vColor = vec4(mix(aColor.rgb * light, uFogColor, fog * fog * 0.6), aColor.a);
+  // A haze growing straight with the distance, so that across a large cell of the ground the
+  // interpolated value is close to the true one.
+  float fog = clamp((length(world.xyz - uEye) - uFogRange.x) / (uFogRange.y - uFogRange.x), 0.0, 1.0);
+  vColor = vec4(mix(aColor.rgb * light, uFogColor, fog), aColor.a);
   gl_Position = uViewProj * world;
 }
 )";
@@ -292,7 +298,7 @@ struct Particle {
   Vector3 position;
   Vector3 velocity;
   float age = 0, life = 1, size = 0.5f;
-  Color color;
+  Color color, endColor;
 };
 
 struct EmitterState {
@@ -303,9 +309,22 @@ struct EmitterState {
 };
 
 constexpr size_t kMaxParticles = 20000;
-// Buffers per shape: the five shapes, then coarser sphere, cylinder and cone for far ones.
-constexpr size_t kShapeSlots = 8;
+// Buffers per shape: every shape, then coarser sphere, cylinder, cone and disc for far ones.
+constexpr size_t kShapeCount = 7;
+constexpr MeshRenderer::Shape kCoarseShapes[] = {MeshRenderer::Shape::Sphere, MeshRenderer::Shape::Cylinder,
+                                                 MeshRenderer::Shape::Cone, MeshRenderer::Shape::Disc};
+constexpr size_t kShapeSlots = kShapeCount + std::size(kCoarseShapes);
+// Steps around a round shape near the eye, and far from it. The software renderer shades
+// vertices on one thread: a village of composed units keeps them few.
+constexpr int kFullSegments = 10;
 constexpr int kLowSegments = 6;
+// The coarse slot of a round shape, or its own slot for the others.
+size_t CoarseSlot(size_t slot) {
+  for (size_t i = 0; i < std::size(kCoarseShapes); ++i) {
+    if (static_cast<size_t>(kCoarseShapes[i]) == slot) return kShapeCount + i;
+  }
+  return slot;
+}
 // Round shapes smaller than this on screen (radius, pixels) take the coarse mesh.
 constexpr float kLowDetailPixels = 9;
 
@@ -332,6 +351,26 @@ constexpr size_t kMaxLights = 32;  // the nearest to the eye light the world
 const Vector3 kSunDirection = Vector3{0.35f, -1.0f, 0.45f}.normalized();
 constexpr Color kSky{0.55f, 0.78f, 0.96f, 1};
 
+Color Mix(Color a, Color b, float t) {
+  return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
+}
+
+// The sky and haze of the scenes: their first Atmosphere, or a plain sky with a far haze.
+struct SkyLook {
+  Color top = kSky, horizon = kSky;
+  float fogStart = 0, fogEnd = 400;
+};
+
+// A track's band, sampled once: the points of its path brought down to the ground.
+struct TrackShape {
+  const PathSpline* path = nullptr;
+  float length = -1, width = 0, height = 0;
+  Vector3 origin;
+  std::vector<Vector3> points;  // along the path, closed paths ending where they began
+  Vector3 centre;
+  float radius = 0;
+};
+
 }  // namespace
 
 struct Renderer::Impl {
@@ -348,8 +387,15 @@ struct Renderer::Impl {
   Batch batch;
   std::vector<ParticleInstance> particleBatch;
   HudPainter painter;
+  HudPainter canvasPainter;             // scratch for the world canvases' texts and icons
+  std::vector<PaintVertex> worldPaint;  // the world canvases' triangles, in world units
+  std::unordered_map<const PathTrack*, TrackShape> tracks;
+  Batch decals;  // tracks, markers: flat on the ground, under every other see-through shape
+  SkyLook sky;
+  std::vector<PaintVertex> skyVertices;
+  Vector3 eyeNow;  // this frame's eye
 
-  explicit Impl(const std::string& fontPath) : font(fontPath), painter(font) {}
+  explicit Impl(const std::string& fontPath) : font(fontPath), painter(font), canvasPainter(font) {}
 
   float Random01() {
     randomState ^= randomState << 13;
@@ -363,8 +409,8 @@ struct Renderer::Impl {
     particleProgram = Program(kParticleVertex, kParticleFragment, "particle");
     paintProgram = Program(kPaintVertex, kPaintFragment, "HUD");
     for (size_t slot = 0; slot < kShapeSlots; ++slot) {
-      meshes[slot] = slot < 5 ? BuildShape(static_cast<MeshRenderer::Shape>(slot))
-                              : BuildShape(static_cast<MeshRenderer::Shape>(slot - 4), kLowSegments);
+      meshes[slot] = slot < kShapeCount ? BuildShape(static_cast<MeshRenderer::Shape>(slot), kFullSegments)
+                                        : BuildShape(kCoarseShapes[slot - kShapeCount], kLowSegments);
     }
     // The plane is seen from both sides: its underside is a second, reversed copy.
     ShapeMesh& plane = meshes[static_cast<size_t>(MeshRenderer::Shape::Plane)];
@@ -449,7 +495,9 @@ struct Renderer::Impl {
     size_t total = 0;
     for (auto& [key, state] : emitters) total += state.particles.size();
     ForEachLive(scenes, [&](const GameObject& object) {
-      for (ParticleEmitter* e : object.GetComponents<ParticleEmitter>()) {
+      for (const auto& component : object.components()) {
+        if (typeid(*component) != typeid(ParticleEmitter)) continue;
+        auto* e = static_cast<ParticleEmitter*>(component.get());
         EmitterState& st = emitters[e];
         if (st.emitter.Get() != e) st = EmitterState{e, {}, 0, false};
         st.seen = true;
@@ -478,6 +526,7 @@ struct Renderer::Impl {
           p.life = std::max(0.05f, e->startLifetime * (0.75f + 0.5f * Random01()));
           p.size = e->startSize * (0.7f + 0.6f * Random01());
           p.color = e->startColor;
+          p.endColor = e->endColor;
           st.particles.push_back(p);
         }
       }
@@ -494,7 +543,7 @@ struct Renderer::Impl {
     if (cam) {
       eye = cam->transform()->position();
       rot = cam->transform()->rotation();
-      fov = std::clamp(cam->fieldOfView, 1.0f, 179.0f);
+      fov = std::clamp(cam->VerticalFieldOfView(aspect), 1.0f, 179.0f);
       nearPlane = std::max(0.01f, cam->nearClipPlane);
       farPlane = std::max(nearPlane + 0.01f, cam->farClipPlane);
     }
@@ -511,15 +560,36 @@ struct Renderer::Impl {
     view.farPlane = farPlane;
     view.pixelsPerUnit = static_cast<float>(height) * 0.5f / view.tanY;
 
+    eyeNow = eye;
     opaqueShapes.clear();
     transparentShapes.clear();
     lights.clear();
     std::vector<const WorldText*> texts;
     std::vector<const SpriteRenderer*> sprites;
+    std::vector<const PathTrack*> trackList;
+    std::vector<const GameObject*> worldCanvases;
+    const Atmosphere* atmosphere = nullptr;
     ForEachLive(scenes, [&](const GameObject& object) {
       for (const auto& c : object.components()) {
         Component* comp = c.get();
-        if (auto* mr = dynamic_cast<MeshRenderer*>(comp)) {
+        // Most components are none of these: one type look-up each, the shapes first.
+        const std::type_info& type = typeid(*comp);
+        if (type == typeid(MeshRenderer)) {
+          auto* mr = static_cast<MeshRenderer*>(comp);
+          if (mr->enabled() && mr->shown && mr->color.a > 0) AddMesh(*mr, view);
+          continue;
+        }
+        if (type != typeid(Canvas) && type != typeid(PathTrack) && type != typeid(Atmosphere) && type != typeid(Light) &&
+            type != typeid(WorldText) && type != typeid(SpriteRenderer)) {
+          continue;
+        }
+        if (auto* canvas = dynamic_cast<Canvas*>(comp)) {
+          if (canvas->enabled() && canvas->renderMode == Canvas::RenderMode::WorldSpace) worldCanvases.push_back(&object);
+        } else if (auto* track = dynamic_cast<PathTrack*>(comp)) {
+          if (track->enabled()) trackList.push_back(track);
+        } else if (auto* a = dynamic_cast<Atmosphere*>(comp)) {
+          if (a->enabled() && !atmosphere) atmosphere = a;
+        } else if (auto* mr = dynamic_cast<MeshRenderer*>(comp)) {
           if (!mr->enabled() || !mr->shown || mr->color.a <= 0) continue;
           AddMesh(*mr, view);
         } else if (auto* light = dynamic_cast<Light*>(comp)) {
@@ -537,6 +607,22 @@ struct Renderer::Impl {
     });
     std::sort(lights.begin(), lights.end(), [](const LightPick& a, const LightPick& b) { return a.distance < b.distance; });
     if (lights.size() > kMaxLights) lights.resize(kMaxLights);
+    sky = SkyLook{};
+    if (atmosphere) {
+      sky.top = atmosphere->skyTop;
+      sky.horizon = atmosphere->skyHorizon;
+      sky.fogStart = std::max(0.0f, atmosphere->fogStart);
+      sky.fogEnd = std::max(sky.fogStart + 1, atmosphere->fogEnd);
+    } else {
+      sky.fogEnd = std::min(farPlane, 400.0f);
+    }
+    glClearColor(sky.horizon.r, sky.horizon.g, sky.horizon.b, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    DrawSky(view.forward, camUp, view.tanY);
+    std::erase_if(tracks, [&](const auto& kv) {
+      return std::find(trackList.begin(), trackList.end(), kv.first) == trackList.end();
+    });
+    BuildDecals(trackList, view);
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
@@ -552,9 +638,9 @@ struct Renderer::Impl {
     glUniform3f(glGetUniformLocation(meshProgram, "uSunColor"), 0.75f, 0.72f, 0.65f);
     glUniform3f(glGetUniformLocation(meshProgram, "uSkyAmbient"), 0.45f, 0.5f, 0.58f);
     glUniform3f(glGetUniformLocation(meshProgram, "uGroundAmbient"), 0.3f, 0.27f, 0.24f);
-    glUniform3f(glGetUniformLocation(meshProgram, "uFogColor"), kSky.r, kSky.g, kSky.b);
+    glUniform3f(glGetUniformLocation(meshProgram, "uFogColor"), sky.horizon.r, sky.horizon.g, sky.horizon.b);
     glUniform3f(glGetUniformLocation(meshProgram, "uEye"), eye.x, eye.y, eye.z);
-    glUniform1f(glGetUniformLocation(meshProgram, "uFogDistance"), std::min(farPlane, 400.0f));
+    glUniform2f(glGetUniformLocation(meshProgram, "uFogRange"), sky.fogStart, sky.fogEnd);
     // Near shapes first: hidden pixels then fail the depth test before they are shaded. The
     // see-through ones go after, far first, blended and without writing depth.
     auto nearFirst = [](const PlacedShape& x, const PlacedShape& y) { return x.distance < y.distance; };
@@ -564,6 +650,7 @@ struct Renderer::Impl {
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
+    DrawBatch(decals);
     DrawShapes(transparentShapes);
 
     // Particles: camera-facing quads, lit by nothing.
@@ -572,9 +659,9 @@ struct Renderer::Impl {
     for (auto& [key, st] : emitters) {
       for (const Particle& p : st.particles) {
         float t = p.age / p.life;
-        float fade = 1.0f - t;
+        Color c = Mix(p.color, p.endColor, t);
         ParticleInstance inst{{p.position.x, p.position.y, p.position.z, p.size * (0.6f + 0.8f * t)},
-                              {p.color.r, p.color.g * (0.6f + 0.4f * fade), p.color.b * fade, p.color.a * fade}};
+                              {c.r, c.g, c.b, c.a}};
         particleBatch.push_back(inst);
       }
     }
@@ -601,14 +688,28 @@ struct Renderer::Impl {
     // picture it surrounds). They write no depth, so they never hide each other.
     Paint(viewProj);
     painter.Clear();
+    // Each text with a dark edge, so that a light text reads over light and dark ground alike;
+    // at its object's scale, so that an animation can grow and shrink it.
     for (const WorldText* wt : texts) {
-      // At its object's scale, so that an animation can grow and shrink it.
+      std::string shown = StripTags(wt->text);
       float scale = std::fabs(wt->transform()->lossyScale().y);
-      painter.WorldText(StripTags(wt->text), wt->transform()->position(), camRight, camUp,
-                        std::max(0.01f, wt->fontSize / 4.0f) * scale, wt->color);
+      float height = std::max(0.01f, wt->fontSize / 4.0f) * scale, d = height * 0.06f;
+      Vector3 at = wt->transform()->position();
+      Color edge{0.08f, 0.06f, 0.1f, wt->color.a * 0.7f};
+      const float offsets[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+      for (const auto& o : offsets) {
+        painter.WorldText(shown, at + camRight * (o[0] * d) + camUp * (o[1] * d), camRight, camUp, height, edge);
+      }
+      painter.WorldText(shown, at, camRight, camUp, height, wt->color);
+    }
+    worldPaint.clear();
+    for (const GameObject* canvasObject : worldCanvases) {
+      const Canvas* canvas = canvasObject->GetComponent<Canvas>();
+      PaintWorldCanvas(*canvasObject->transform(), std::max(1e-4f, canvas->worldUnitsPerUiUnit));
     }
     glDisable(GL_DEPTH_TEST);
     Paint(viewProj);
+    Paint(worldPaint, viewProj);
     glDepthMask(GL_TRUE);
   }
 
@@ -621,11 +722,11 @@ struct Renderer::Impl {
     float bound = 0.8661f * std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
     float onScreen = view.Project(p, bound);
     if (onScreen < 0) return;
-    size_t slot = std::min<size_t>(4, static_cast<size_t>(std::max(0, static_cast<int>(mr.shape))));
-    bool round = mr.shape == MeshRenderer::Shape::Sphere || mr.shape == MeshRenderer::Shape::Cylinder ||
-                 mr.shape == MeshRenderer::Shape::Cone;
-    if (round && onScreen < kLowDetailPixels) slot += 4;
-    (mr.color.a < 1 ? transparentShapes : opaqueShapes).push_back({&mr, slot, (p - view.eye).sqrMagnitude()});
+    size_t slot = std::min<size_t>(kShapeCount - 1, static_cast<size_t>(std::max(0, static_cast<int>(mr.shape))));
+    if (onScreen < kLowDetailPixels) slot = CoarseSlot(slot);
+    // A disc fades to its rim: always see-through.
+    bool seeThrough = mr.color.a < 1 || mr.shape == MeshRenderer::Shape::Disc;
+    (seeThrough ? transparentShapes : opaqueShapes).push_back({&mr, slot, (p - view.eye).sqrMagnitude()});
   }
 
   // Places every shape's vertices in the world and draws them all at once.
@@ -645,31 +746,229 @@ struct Renderer::Impl {
       // A plane is as large as a village: it takes the glow vertex by vertex.
       bool perVertex = ps.slot == static_cast<size_t>(MeshRenderer::Shape::Plane);
       Vector3 glow = perVertex || lights.empty() ? Vector3{} : Glow(lights, p, nullptr);
-      for (const ShapeVertex& v : mesh.vertices) {
+      // A plane's cells are a 32nd of its size: on one much wider than a light's reach the glow
+      // of a vertex would spread over a whole cell, so such a plane takes none.
+      bool glowPerVertex = perVertex && !lights.empty() && std::max(std::fabs(s.x), std::fabs(s.z)) / 32 < 6;
+      // A plane's two sides are the two halves of its mesh: only the one facing the eye goes.
+      size_t firstVertex = 0, vertexCount = mesh.vertices.size();
+      size_t firstIndex = 0, indexCount = mesh.indices.size();
+      if (perVertex) {
+        bool fromBelow = Vector3::Dot(eyeNow - p, u) * s.y < 0;
+        vertexCount /= 2;
+        indexCount /= 2;
+        if (fromBelow) {
+          firstVertex = vertexCount;
+          firstIndex = indexCount;
+        }
+      }
+      for (size_t vi = firstVertex; vi < firstVertex + vertexCount; ++vi) {
+        const ShapeVertex& v = mesh.vertices[vi];
         Vector3 w = p + r * (v.position.x * s.x) + u * (v.position.y * s.y) + f * (v.position.z * s.z);
         Vector3 n = (nr * v.normal.x + nu * v.normal.y + nf * v.normal.z).normalized();
-        Vector3 g = perVertex && !lights.empty() ? Glow(lights, w, &n) : glow;
-        batch.vertices.push_back({w.x, w.y, w.z, n.x, n.y, n.z, c.r, c.g, c.b, c.a, g.x, g.y, g.z});
+        Vector3 g = glowPerVertex ? Glow(lights, w, &n) : glow;
+        batch.vertices.push_back({w.x, w.y, w.z, n.x, n.y, n.z, c.r, c.g, c.b, c.a * v.alpha, g.x, g.y, g.z});
       }
       // A mirrored scale turns the triangles inside out: flip them back.
       bool mirrored = s.x * s.y * s.z < 0;
-      for (size_t i = 0; i < mesh.indices.size(); i += 3) {
-        uint32_t a = mesh.indices[i], b = mesh.indices[i + 1], cc = mesh.indices[i + 2];
+      const uint32_t shift = static_cast<uint32_t>(firstVertex);
+      for (size_t i = firstIndex; i < firstIndex + indexCount; i += 3) {
+        uint32_t a = mesh.indices[i] - shift, b = mesh.indices[i + 1] - shift, cc = mesh.indices[i + 2] - shift;
         if (mirrored) std::swap(b, cc);
         batch.indices.insert(batch.indices.end(), {base + a, base + b, base + cc});
       }
     }
-    glBindVertexArray(meshVao);
-    glBindBuffer(GL_ARRAY_BUFFER, meshVertices);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch.vertices.size() * sizeof(BatchVertex)),
-                 batch.vertices.data(), GL_STREAM_DRAW);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch.indices.size() * sizeof(uint32_t)),
-                 batch.indices.data(), GL_STREAM_DRAW);
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(batch.indices.size()), GL_UNSIGNED_INT, nullptr);
+    DrawBatch(batch);
   }
 
-  void Paint(const Mat4& matrix) {
-    const std::vector<PaintVertex>& v = painter.vertices();
+  void DrawBatch(const Batch& b) {
+    if (b.indices.empty()) return;
+    glBindVertexArray(meshVao);
+    glBindBuffer(GL_ARRAY_BUFFER, meshVertices);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(b.vertices.size() * sizeof(BatchVertex)),
+                 b.vertices.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(b.indices.size() * sizeof(uint32_t)),
+                 b.indices.data(), GL_STREAM_DRAW);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.indices.size()), GL_UNSIGNED_INT, nullptr);
+  }
+
+  // The band of a track: samples of its path every world unit or so, flattened onto the ground.
+  const TrackShape& TrackOf(const PathTrack& track) {
+    TrackShape& shape = tracks[&track];
+    const PathSpline* path = track.path.Get();
+    Vector3 origin = path ? path->transform()->position() : Vector3{};
+    float length = path ? path->length() : 0;
+    if (shape.path == path && shape.length == length && shape.origin == origin && shape.width == track.width &&
+        shape.height == track.groundHeight) {
+      return shape;
+    }
+    shape = TrackShape{path, length, track.width, track.groundHeight, origin, {}, {}, 0};
+    if (!path || length <= 0) return shape;
+    int steps = std::clamp(static_cast<int>(length), 8, 2000);
+    Vector3 lo{1e30f, 0, 1e30f}, hi{-1e30f, 0, -1e30f};
+    for (int i = 0; i <= steps; ++i) {
+      float d = length * static_cast<float>(i) / static_cast<float>(steps);
+      if (!path->isClosed() && i == steps) d = length;
+      Vector3 p = path->GetPointAtDistance(d, path->isClosed() ? EndOfPathInstruction::Loop : EndOfPathInstruction::Stop);
+      p.y = track.groundHeight;
+      shape.points.push_back(p);
+      lo = {std::min(lo.x, p.x), 0, std::min(lo.z, p.z)};
+      hi = {std::max(hi.x, p.x), 0, std::max(hi.z, p.z)};
+    }
+    shape.centre = (lo + hi) * 0.5f;
+    shape.centre.y = track.groundHeight;
+    shape.radius = (hi - lo).magnitude() * 0.5f + track.width;
+    return shape;
+  }
+
+  void AddDecalVertex(Vector3 p, Color c) {
+    decals.vertices.push_back({p.x, p.y, p.z, 0, 1, 0, c.r, c.g, c.b, c.a, 0, 0, 0});
+  }
+
+  // Tracks as bands of quads and their markers as soft discs, all flat on the ground.
+  void BuildDecals(const std::vector<const PathTrack*>& found, const ViewVolume& view) {
+    decals.Clear();
+    for (const PathTrack* track : found) {
+      const TrackShape& shape = TrackOf(*track);
+      if (shape.points.size() >= 2 && track->color.a > 0 && view.Project(shape.centre, shape.radius) >= 0) {
+        float half = track->width * 0.5f;
+        for (size_t i = 0; i < shape.points.size(); ++i) {
+          Vector3 prev = shape.points[i == 0 ? 0 : i - 1];
+          Vector3 next = shape.points[std::min(i + 1, shape.points.size() - 1)];
+          Vector3 along = next - prev;
+          along.y = 0;
+          Vector3 side = Vector3{along.z, 0, -along.x}.normalized() * half;
+          uint32_t base = static_cast<uint32_t>(decals.vertices.size());
+          AddDecalVertex(shape.points[i] - side, track->color);
+          AddDecalVertex(shape.points[i] + side, track->color);
+          if (i > 0) {
+            // Seen from above only, like the ground under it.
+            decals.indices.insert(decals.indices.end(), {base - 2, base + 1, base - 1, base - 2, base, base + 1});
+          }
+        }
+      }
+      if (track->markerColor.a <= 0 || track->markerRadius <= 0) continue;
+      const ShapeMesh& disc = meshes[static_cast<size_t>(MeshRenderer::Shape::Disc)];
+      for (const Ref<Transform>& marker : track->markers) {
+        const Transform* t = marker.Get();
+        if (!t || !t->gameObject()->activeInHierarchy()) continue;
+        Vector3 at = t->position();
+        at.y = track->groundHeight + 0.01f;
+        if (view.Project(at, track->markerRadius) < 0) continue;
+        uint32_t base = static_cast<uint32_t>(decals.vertices.size());
+        float across = track->markerRadius * 2;
+        for (const ShapeVertex& v : disc.vertices) {
+          Color c = track->markerColor;
+          c.a *= v.alpha;
+          AddDecalVertex(at + v.position * across, c);
+        }
+        for (uint32_t index : disc.indices) decals.indices.push_back(base + index);
+      }
+    }
+  }
+
+  // The sky behind everything: from the horizon's colour where the view looks level up to the
+  // top colour, row by row across the screen, above the horizon only (below it the clear colour,
+  // the horizon's, shows through the haze). A view that looks down on the village draws none.
+  void DrawSky(Vector3 forward, Vector3 up, float tanY) {
+    skyVertices.clear();
+    // The screen height (-1..1) where the view looks level; the camera does not roll.
+    float from = -1;
+    if (up.y > 1e-4f) from = std::max(-1.0f, -forward.y / (up.y * tanY));
+    if (from >= 1) return;
+    const int rows = 12;
+    auto colourAt = [&](float ndcY) {
+      Vector3 ray = (forward + up * (ndcY * tanY)).normalized();
+      float k = std::clamp(ray.y / 0.45f, 0.0f, 1.0f);
+      return Mix(sky.horizon, sky.top, k);
+    };
+    for (int r = 0; r < rows; ++r) {
+      float y0 = from + (1 - from) * static_cast<float>(r) / rows, y1 = from + (1 - from) * static_cast<float>(r + 1) / rows;
+      Color c0 = colourAt(y0), c1 = colourAt(y1);
+      const float xs[6] = {-1, 1, 1, -1, 1, -1};
+      const float ys[6] = {y0, y0, y1, y0, y1, y1};
+      for (int i = 0; i < 6; ++i) {
+        const Color& c = ys[i] == y0 ? c0 : c1;
+        skyVertices.push_back({xs[i], ys[i], 0, c.r, c.g, c.b, 1, 0, 0, 0, 0, 2, 0});
+      }
+    }
+    Mat4 identity;
+    for (int i = 0; i < 4; ++i) identity.at(i, i) = 1;
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glUseProgram(paintProgram);
+    glUniformMatrix4fv(glGetUniformLocation(paintProgram, "uMatrix"), 1, GL_FALSE, identity.m.data());
+    glBindVertexArray(paintVao);
+    glBindBuffer(GL_ARRAY_BUFFER, paintBuffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(skyVertices.size() * sizeof(PaintVertex)),
+                 skyVertices.data(), GL_STREAM_DRAW);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(skyVertices.size()));
+  }
+
+  // The texts and pictures of a canvas standing in the world, each where its object is, turned
+  // and scaled as its object is, with a dark edge around the letters so that they read on any
+  // ground.
+  void PaintWorldCanvas(const Transform& root, float unit) {
+    auto visit = [&](auto& self, const Transform& t) -> void {
+      const GameObject* object = t.gameObject();
+      if (!object->activeSelf() || object->destroyPending()) return;
+      const Text* text = object->GetComponent<Text>();
+      const Image* image = object->GetComponent<Image>();
+      if ((text && text->enabled() && !text->text.empty() && text->color.a > 0) ||
+          (image && image->enabled() && image->color.a > 0)) {
+        Vector3 scale = t.lossyScale();
+        if (std::fabs(scale.x) > 1e-5f && std::fabs(scale.y) > 1e-5f) {
+          const RectTransform* rect = object->GetComponent<RectTransform>();
+          Quaternion q = t.rotation();
+          Vector3 right = q * Vector3::right(), up = q * Vector3::up(), at = t.position();
+          Vector2 size = rect ? rect->sizeDelta : Vector2{100, 100};
+          Vector2 pivot = rect ? rect->pivot : Vector2{0.5f, 0.5f};
+          if (image && image->enabled() && image->color.a > 0) {
+            PaintWorldImage(*image, at, right * (size.x * unit * scale.x), up * (size.y * unit * scale.y), pivot);
+          }
+          if (text && text->enabled() && !text->text.empty() && text->color.a > 0) {
+            std::string shown = StripTags(text->text);
+            float height = text->fontSize * unit * scale.y;
+            float width = font.LineWidth(shown, Font::kBakedSize) * height / Font::kBakedSize;
+            Vector3 centre = at + right * ((0.5f - pivot.x) * width * scale.x / scale.y);
+            Vector3 across = right * (scale.x / scale.y);
+            Color edge{0.08f, 0.06f, 0.1f, text->color.a * 0.7f};
+            float d = height * 0.06f;
+            const float offsets[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+            canvasPainter.Clear();
+            for (const auto& o : offsets) {
+              canvasPainter.WorldText(shown, centre + right * (o[0] * d) + up * (o[1] * d), across, up, height, edge);
+            }
+            canvasPainter.WorldText(shown, centre, across, up, height, text->color);
+            worldPaint.insert(worldPaint.end(), canvasPainter.vertices().begin(), canvasPainter.vertices().end());
+          }
+        }
+      }
+      for (const Transform* child : t.children()) self(self, *child);
+    };
+    visit(visit, root);
+  }
+
+  // An image of a world canvas: its icon drawn on a square of nominal pixels, then carried into
+  // the world onto the rect spanned by `right` and `up` (whole sizes) about its pivot.
+  void PaintWorldImage(const Image& image, Vector3 at, Vector3 right, Vector3 up, Vector2 pivot) {
+    const float side = 64;
+    canvasPainter.Clear();
+    if (image.sprite.empty() || !canvasPainter.Icon(image.sprite, {0, 0, side, side}, image.color)) {
+      canvasPainter.RoundedRect({0, 0, side, side}, 0, image.color);
+    }
+    for (PaintVertex v : canvasPainter.vertices()) {
+      Vector3 w = at + right * (v.x / side - pivot.x) + up * (v.y / side - pivot.y);
+      v.x = w.x;
+      v.y = w.y;
+      v.z = w.z;
+      worldPaint.push_back(v);
+    }
+  }
+
+  void Paint(const Mat4& matrix) { Paint(painter.vertices(), matrix); }
+
+  void Paint(const std::vector<PaintVertex>& v, const Mat4& matrix) {
     if (v.empty()) return;
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -696,6 +995,13 @@ struct Renderer::Impl {
       painter.RoundedRect(plate, 24 * unit, Color{0.05f, 0.06f, 0.12f, 0.9f});
       painter.Text(notice, plate, 48 * unit, Color{1, 1, 1, 1});
     }
+    // Over everything while the store cannot write: the player must not play on unaware.
+    if (Platform::PrefsStore::Failing()) {
+      float w = static_cast<float>(width), h = static_cast<float>(height);
+      PixelRect banner{w * 0.06f, h * 0.70f, w * 0.88f, std::max(28.0f, h * 0.05f)};
+      painter.RoundedRect(banner, banner.height * 0.3f, {0.75f, 0.08f, 0.08f, 0.92f});
+      painter.Text("Progress is not being saved", banner, banner.height * 0.5f, {1, 1, 1, 1});
+    }
     glDisable(GL_DEPTH_TEST);
     Paint(Ortho(static_cast<float>(width), static_cast<float>(height)));
   }
@@ -709,9 +1015,7 @@ void Renderer::Simulate(const std::vector<const Scene*>& scenes, float seconds) 
 
 void Renderer::Draw(const std::vector<const Scene*>& scenes, int width, int height) {
   glViewport(0, 0, width, height);
-  glClearColor(kSky.r, kSky.g, kSky.b, 1);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  _impl->DrawWorld(scenes, width, height);
+  _impl->DrawWorld(scenes, width, height);  // clears to its sky's horizon first
   _impl->DrawHud(scenes, width, height, notice);
   glBindVertexArray(0);
 }

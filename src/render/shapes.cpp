@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace Pelmora::Render {
 
@@ -12,8 +13,8 @@ namespace {
 
 constexpr float kTau = 6.2831853f;
 
-uint32_t Add(ShapeMesh& m, Vector3 p, Vector3 n) {
-  m.vertices.push_back({p, n});
+uint32_t Add(ShapeMesh& m, Vector3 p, Vector3 n, float alpha = 1) {
+  m.vertices.push_back({p, n, alpha});
   return static_cast<uint32_t>(m.vertices.size() - 1);
 }
 
@@ -109,6 +110,52 @@ void Side(ShapeMesh& m, int seg, float topRadius) {
   }
 }
 
+// Flat, facing up: an opaque middle, then a ring fading to nothing at the rim, so that a shadow
+// or a glow has no hard edge.
+void Disc(ShapeMesh& m, int seg) {
+  const Vector3 up{0, 1, 0};
+  uint32_t centre = Add(m, {0, 0, 0}, up);
+  const float inner = 0.22f, outer = 0.5f;
+  for (int s = 0; s < seg; ++s) {
+    float theta = static_cast<float>(s) / static_cast<float>(seg) * kTau;
+    Vector3 dir{std::cos(theta), 0, -std::sin(theta)};
+    Add(m, dir * inner, up, 0.85f);
+    Add(m, dir * outer, up, 0);
+  }
+  for (int s = 0; s < seg; ++s) {
+    uint32_t i0 = centre + 1 + 2 * static_cast<uint32_t>(s);
+    uint32_t i1 = centre + 1 + 2 * static_cast<uint32_t>((s + 1) % seg);
+    // Counter-clockwise seen from above (+y), as the cap of a cylinder.
+    m.indices.insert(m.indices.end(), {centre, i0, i1, i0, i0 + 1, i1 + 1, i0, i1 + 1, i1});
+  }
+}
+
+// A triangular prism: its triangle in the x-z plane, 1 thick along y.
+void Wedge(ShapeMesh& m) {
+  const Vector3 a{-0.5f, 0, -0.5f}, b{0.5f, 0, -0.5f}, c{0, 0, 0.5f};
+  const Vector3 top{0, 0.5f, 0}, bottom{0, -0.5f, 0};
+  // Top and bottom faces.
+  uint32_t t = Add(m, a + top, {0, 1, 0});
+  Add(m, c + top, {0, 1, 0});
+  Add(m, b + top, {0, 1, 0});
+  m.indices.insert(m.indices.end(), {t, t + 1, t + 2});
+  uint32_t u = Add(m, a + bottom, {0, -1, 0});
+  Add(m, b + bottom, {0, -1, 0});
+  Add(m, c + bottom, {0, -1, 0});
+  m.indices.insert(m.indices.end(), {u, u + 1, u + 2});
+  // The three sides, each a quad facing out of the triangle.
+  const Vector3 corners[3] = {a, b, c};
+  for (int i = 0; i < 3; ++i) {
+    Vector3 p = corners[i], q = corners[(i + 1) % 3];
+    Vector3 edge = q - p;
+    Vector3 n = Vector3{edge.z, 0, -edge.x}.normalized();
+    if (Vector3::Dot(n, (p + q) * 0.5f) < 0) n = n * -1.0f;  // away from the middle
+    // Quad wants its first edge crossed with its second (up) to point out.
+    if (Vector3::Dot(Vector3{-edge.z, 0, edge.x}, n) < 0) std::swap(p, q);
+    Quad(m, p + bottom, q + bottom, q + top, p + top, n);
+  }
+}
+
 }  // namespace
 
 ShapeMesh BuildShape(Shape shape, int segments) {
@@ -117,6 +164,8 @@ ShapeMesh BuildShape(Shape shape, int segments) {
   switch (shape) {
     case Shape::Box: Box(m); break;
     case Shape::Plane: Plane(m); break;
+    case Shape::Disc: Disc(m, seg); break;
+    case Shape::Wedge: Wedge(m); break;
     case Shape::Sphere: Sphere(m, seg); break;
     case Shape::Cylinder:
       Side(m, seg, 0.5f);

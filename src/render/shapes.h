@@ -12,6 +12,7 @@ namespace Pelmora::Render {
 struct ShapeVertex {
   Platform::Vector3 position;
   Platform::Vector3 normal;  // unit length, pointing out
+  float alpha = 1;           // times the shape's alpha: the disc fades out to its rim
 };
 
 struct ShapeMesh {
@@ -20,7 +21,7 @@ struct ShapeMesh {
 };
 
 // `segments` is the number of steps around the round shapes (at least 3); 12. The plane is a
-// grid of 32x32 cells.
+// grid of 32x32 cells; the disc has `segments` steps around and a soft rim.
 ShapeMesh BuildShape(Platform::MeshRenderer::Shape shape, int segments = 12);
 
 }  // namespace Pelmora::Render

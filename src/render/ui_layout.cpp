@@ -40,6 +40,8 @@ class Builder {
   void AddRoot(const GameObject& object) {
     if (!object.activeInHierarchy() || object.destroyPending()) return;
     if (const Canvas* canvas = object.GetComponent<Canvas>(); canvas && canvas->enabled()) {
+      // A canvas standing in the world is drawn with the world, and takes no clicks.
+      if (canvas->renderMode == Canvas::RenderMode::WorldSpace) return;
       Screen::Rect safe = Screen::safeArea();
       Frame f;
       f.rect = {safe.x, safe.y, safe.width, safe.height};
@@ -149,6 +151,7 @@ class Builder {
     if (!object.activeInHierarchy() || object.destroyPending()) return;
     Frame f = Place(object, parent);
     if (const Canvas* canvas = object.GetComponent<Canvas>(); canvas && canvas->enabled()) {
+      if (canvas->renderMode == Canvas::RenderMode::WorldSpace) return;
       _pending.push_back({canvas, &object, f, static_cast<int>(_pending.size())});
       return;
     }
@@ -188,7 +191,7 @@ Button* HitTest(const std::vector<UiCanvasLayer>& layers, float x, float y) {
   for (auto layer = layers.rbegin(); layer != layers.rend(); ++layer) {
     for (auto e = layer->elements.rbegin(); e != layer->elements.rend(); ++e) {
       if (!e->button || !e->blocksRaycasts || !e->interactable) continue;
-      if (!e->button->isActiveAndEnabled() || !e->button->interactable) continue;
+      if (!e->button->TakesClicks()) continue;
       if (e->rect.Contains(x, y)) return e->button;
     }
   }

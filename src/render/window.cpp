@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -59,6 +60,12 @@ std::vector<const Scene*> Scenes() {
   return {SceneManager::GetActiveScene(), &SceneManager::GetPersistentScene()};
 }
 
+// Without a Wayland display SDL's Wayland driver only prints "error: XDG_RUNTIME_DIR is invalid
+// or not set" as it gives up: ask for X11 first then (unless the user chose a driver).
+void PreferX11WithoutWayland() {
+  if (!std::getenv("WAYLAND_DISPLAY") && !std::getenv("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+}
+
 void RunGameFrame(WindowSession& session, float seconds) {
   if (session.runFrame) {
     session.runFrame(seconds);
@@ -72,6 +79,7 @@ class GlWindow {
  public:
   GlWindow(const char* title, int width, int height, Uint32 flags) {
     KeepSignalsForTheApp();
+    PreferX11WithoutWayland();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
       throw std::runtime_error(std::string("no display for a window: ") + SDL_GetError());
     }
@@ -192,6 +200,8 @@ void KeepSignalsForTheApp() { SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1"); }
 
 bool DisplayAvailable() {
   KeepSignalsForTheApp();
+  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("SDL_VIDEODRIVER")) return false;
+  PreferX11WithoutWayland();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
   // SDL falls back to drivers that show nothing (offscreen, dummy) when no display answers.
   const char* driver = SDL_GetCurrentVideoDriver();
@@ -200,6 +210,11 @@ bool DisplayAvailable() {
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
   SDL_Quit();
   return ok;
+}
+
+void ShowErrorBox(const std::string& message) {
+  KeepSignalsForTheApp();
+  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Pelmora", message.c_str(), nullptr);
 }
 
 void RunWindow(const WindowOptions& options, WindowSession& session) {
@@ -284,6 +299,7 @@ void RunWindow(const WindowOptions& options, WindowSession& session) {
             case SDLK_i: key('I'); break;
             case SDLK_a: key('A'); break;
             case SDLK_m: key('M'); break;
+            case SDLK_c: key('C'); break;
             case SDLK_SPACE: key(' '); break;
             case SDLK_RETURN:
             case SDLK_KP_ENTER: key('\n'); break;

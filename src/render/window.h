@@ -41,6 +41,10 @@ bool DisplayAvailable();
 // Tells SDL to leave SIGINT and SIGTERM to the app; every SDL start here calls it first.
 void KeepSignalsForTheApp();
 
+// Shows `message` in a message box of its own (no game window needed) and waits for the player
+// to close it; does nothing where no box can be shown.
+void ShowErrorBox(const std::string& message);
+
 // Plays the game in a window until Esc, the window's close button or the game quits.
 // Throws std::runtime_error when no window can be opened or the font is missing.
 void RunWindow(const WindowOptions& options, WindowSession& session);

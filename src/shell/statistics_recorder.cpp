@@ -42,7 +42,7 @@ void StatisticsRecorder::Start() {
     }
   }
   ++_stats.sessions;
-  if (_stats.firstPlayed == 0) _stats.firstPlayed = Platform::WallClock::Now();
+  if (_stats.firstPlayed == 0) _stats.firstPlayed = static_cast<int64_t>(Platform::WallClock::Now());
   for (int32_t level = Constants::TIER_COUNT; level > _stats.highestTier; --level) {
     if (PrefsStore::GetInt(Constants::TrucksWithLevelCountKey(level), 0) > 0) {
       _stats.highestTier = level;

@@ -23,8 +23,13 @@ void UICoin::MoveCoin() {
   const Vector3 target{d.x, d.y, 0};
   Platform::Transform* t = transform();
   // The engine's frame time; the game's speed factor does not apply.
-  t->setPosition(Vector3::Slerp(t->position(), target, speed * Platform::Time::deltaTime()));
-  if (Vector3::Distance(t->position(), target) <= 0.1f) ++_currentDestinationIndex;
+  const Vector3 from = t->position();
+  const float share = speed * Platform::Time::deltaTime();
+  t->setPosition(Vector3::Slerp(from, target, share));
+  // There once within 0.1; a coin that was to move but came no closer (the float grid far from
+  // the origin) is as close as it gets, so it is there as well and no coin waits for ever.
+  const float left = Vector3::Distance(t->position(), target);
+  if (left <= 0.1f || (share > 0 && left >= Vector3::Distance(from, target))) ++_currentDestinationIndex;
 }
 
 void UICoin::DeclareFields(Platform::FieldVisitor& fields) {

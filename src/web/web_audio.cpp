@@ -34,9 +34,7 @@ WebAudio::WebAudio() : _block(kBlock), _pcm(kBlock) {
   alGenBuffers(kBuffers, _free.data());
 }
 
-WebAudio::~WebAudio() {
-  if (!_context) return;
-  alSourceStop(_source);
+void WebAudio::TakeBackPlayed() {
   ALint processed = 0;
   alGetSourcei(_source, AL_BUFFERS_PROCESSED, &processed);
   while (processed-- > 0) {
@@ -44,6 +42,12 @@ WebAudio::~WebAudio() {
     alSourceUnqueueBuffers(_source, 1, &done);
     _free.push_back(done);
   }
+}
+
+WebAudio::~WebAudio() {
+  if (!_context) return;
+  alSourceStop(_source);
+  TakeBackPlayed();
   alDeleteSources(1, &_source);
   alDeleteBuffers(static_cast<ALsizei>(_free.size()), _free.data());
   alcMakeContextCurrent(nullptr);
@@ -57,13 +61,7 @@ void WebAudio::Pump(const std::vector<const Platform::Scene*>& scenes) {
     _mixer.Render(_block.data(), static_cast<size_t>(_mixer.sampleRate() / 60));
     return;
   }
-  ALint processed = 0;
-  alGetSourcei(_source, AL_BUFFERS_PROCESSED, &processed);
-  while (processed-- > 0) {
-    ALuint done = 0;
-    alSourceUnqueueBuffers(_source, 1, &done);
-    _free.push_back(done);
-  }
+  TakeBackPlayed();
   while (!_free.empty()) {
     _mixer.Render(_block.data(), kBlock);
     for (int i = 0; i < kBlock; ++i) {

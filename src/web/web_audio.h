@@ -27,6 +27,9 @@ class WebAudio {
   void Pump(const std::vector<const Platform::Scene*>& scenes);
 
  private:
+  // Moves the buffers the source has played back to the free list.
+  void TakeBackPlayed();
+
   Render::AudioMixer _mixer;
   void* _device = nullptr;   // ALCdevice; null when silent
   void* _context = nullptr;  // ALCcontext

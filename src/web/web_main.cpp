@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,7 @@ struct Page {
   EMSCRIPTEN_WEBGL_CONTEXT_HANDLE gl = 0;
   Platform::Ref<Platform::Button> pressed;
   int width = 1, height = 1;
+  Platform::Screen::Rect safeArea{0, 0, 1, 1};  // pixels, bottom-left origin
   double lastMs = 0;
   // The slowest frame's parts since the last read, ms: the game's frame, particles, drawing.
   double slowest[3] = {0, 0, 0};
@@ -128,9 +130,9 @@ EMSCRIPTEN_KEEPALIVE void pelmora_resize(int width, int height, float left, floa
   Page& page = ThePage();
   page.width = std::max(1, width);
   page.height = std::max(1, height);
-  Platform::Screen::Set(page.width, page.height,
-                        {left, bottom, std::max(1.0f, static_cast<float>(page.width) - left - right),
-                         std::max(1.0f, static_cast<float>(page.height) - top - bottom)});
+  page.safeArea = {left, bottom, std::max(1.0f, static_cast<float>(page.width) - left - right),
+                   std::max(1.0f, static_cast<float>(page.height) - top - bottom)};
+  Platform::Screen::Set(page.width, page.height, page.safeArea);
 }
 
 // A pointer (touch, pen or mouse) went down or up at (x, y), device pixels from the top left.
@@ -251,6 +253,8 @@ int main() {
     std::unique_ptr<Platform::WebPrefs> store = OpenSave();
     page.store = store.get();
     page.session = std::make_unique<App::GameSession>(setup, App::SessionOptions{1, std::move(store), {}});
+    // The session's engine reset put the headless screen back: the canvas's size again.
+    Platform::Screen::Set(page.width, page.height, page.safeArea);
     page.renderer = std::make_unique<Render::Renderer>(Render::kDefaultFontPath);
     page.audio = std::make_unique<Web::WebAudio>();
   } catch (const std::exception& e) {

@@ -68,10 +68,10 @@ bool PathesData::IsAnyPathEvailable() const {
 
 void PathesData::SaveData() const {
   for (int32_t level = 1; level <= TIER_COUNT; ++level) {
-    PrefsStore::SetInt(TrucksWithLevelCountKey(level), static_cast<int32_t>(GetTracksByLevelFromAllPathes(level).size()));
+    Progress::WriteInt(TrucksWithLevelCountKey(level), static_cast<int32_t>(GetTracksByLevelFromAllPathes(level).size()));
   }
   for (size_t i = 0; i < trackPathes.size(); ++i) {
-    if (trackPathes[i]) PrefsStore::SetInt(PathCurrentMaxTrucksCountKey(i), trackPathes[i]->CurrentMaxTrucksCount());
+    if (trackPathes[i]) Progress::WriteInt(PathCurrentMaxTrucksCountKey(i), trackPathes[i]->CurrentMaxTrucksCount());
   }
   Progress::Commit();
 }

@@ -14,8 +14,8 @@ namespace Constants = Pelmora::Constants;
 namespace {
 
 void ClearMergeInFlight() {
-  PrefsStore::SetInt(Constants::PENDING_MERGE_LEVEL, 0);
-  PrefsStore::SetInt(Constants::PENDING_MERGE_REMOVED, 0);
+  Progress::WriteInt(Constants::PENDING_MERGE_LEVEL, 0);
+  Progress::WriteInt(Constants::PENDING_MERGE_REMOVED, 0);
 }
 
 // The saved dragon counts with the merge the last game left in flight done: its three dragons
@@ -57,15 +57,21 @@ PathesData* TracksMergeController::CurrentPathes() const {
   return gameBalanceManager ? PathesOfArena(pathesData, gameBalanceManager->ArenaLevel()) : nullptr;
 }
 
+bool TracksMergeController::Choose(int32_t level, std::array<Ref<Truck>, 3>& chosen) const {
+  PathesData* set = CurrentPathes();
+  if (!set) return false;
+  std::vector<Truck*> tier = set->GetTracksByLevelFromAllPathes(level);
+  if (static_cast<int32_t>(tier.size()) < Constants::MERGE_COUNT) return false;
+  std::stable_sort(tier.begin(), tier.end(), [](const Truck* a, const Truck* b) { return a->ID > b->ID; });
+  for (size_t i = 0; i < chosen.size(); ++i) chosen[i] = tier[i];
+  return true;
+}
+
 void TracksMergeController::CalculateMergeData() {
   SetIsCalculated(false);
-  PathesData* set = CurrentPathes();
-  if (!set || !tracksData) return;
+  if (!CurrentPathes() || !tracksData) return;
   for (int32_t level = 1; level < tracksData->TrackTiersCount(); ++level) {
-    std::vector<Truck*> tier = set->GetTracksByLevelFromAllPathes(level);
-    if (static_cast<int32_t>(tier.size()) < Constants::MERGE_COUNT) continue;
-    std::stable_sort(tier.begin(), tier.end(), [](const Truck* a, const Truck* b) { return a->ID > b->ID; });
-    for (size_t i = 0; i < _calculatedMergeData.size(); ++i) _calculatedMergeData[i] = tier[i];
+    if (!Choose(level, _calculatedMergeData)) continue;
     _currentMergeLevel = level;
     SetIsCalculated(true);
     return;
@@ -80,8 +86,9 @@ void TracksMergeController::Merge() {
 void TracksMergeController::BeginMerge() {
   IsMerging = true;
   _removed = false;
-  PrefsStore::SetInt(Constants::PENDING_MERGE_LEVEL, _currentMergeLevel);
-  PrefsStore::SetInt(Constants::PENDING_MERGE_REMOVED, 0);
+  _flightLevel = _currentMergeLevel;
+  Progress::WriteInt(Constants::PENDING_MERGE_LEVEL, _currentMergeLevel);
+  Progress::WriteInt(Constants::PENDING_MERGE_REMOVED, 0);
   Progress::Commit();
 }
 
@@ -89,9 +96,9 @@ bool TracksMergeController::HasMergeInFlight() const {
   return PrefsStore::GetInt(Constants::PENDING_MERGE_LEVEL, 0) != 0;
 }
 
-void TracksMergeController::RemoveChosen() {
+void TracksMergeController::Remove(const std::array<Ref<Truck>, 3>& dragons) {
   PathesData* set = CurrentPathes();
-  for (const Ref<Truck>& slot : _calculatedMergeData) {
+  for (const Ref<Truck>& slot : dragons) {
     Truck* dragon = slot.Get();
     if (!dragon) continue;
     if (set) {
@@ -104,8 +111,8 @@ void TracksMergeController::RemoveChosen() {
   if (!HasMergeInFlight()) return;
   // The save follows the world: the three are gone from the counts, the merged one is owed.
   _removed = true;
-  PrefsStore::SetInt(Constants::PENDING_MERGE_LEVEL, _currentMergeLevel);
-  PrefsStore::SetInt(Constants::PENDING_MERGE_REMOVED, 1);
+  Progress::WriteInt(Constants::PENDING_MERGE_LEVEL, MergingLevel());
+  Progress::WriteInt(Constants::PENDING_MERGE_REMOVED, 1);
   if (set) {
     set->SaveData();
   } else {
@@ -116,11 +123,14 @@ void TracksMergeController::RemoveChosen() {
 void TracksMergeController::FinishMerge(bool withEffect) {
   ++_finished;
   _removed = false;
+  _owed = false;
+  const int32_t level = MergingLevel();
+  _flightLevel = 0;
   const bool inFlight = HasMergeInFlight();
   if (inFlight) ClearMergeInFlight();
   // The spawn saves the counts with the merged dragon, in the same commit as the clearing.
   if (trackSpawner) {
-    trackSpawner->AddTrack(_currentMergeLevel + 1, withEffect);
+    trackSpawner->AddTrack(level + 1, withEffect);
   } else if (inFlight) {
     Progress::Commit();
   }
@@ -128,7 +138,23 @@ void TracksMergeController::FinishMerge(bool withEffect) {
 }
 
 Task TracksMergeController::MergeAsync(int32_t delay) {
-  RemoveChosen();
+  if (_flightLevel == 0) {
+    Remove(_calculatedMergeData);
+  } else {
+    // The tier paid for, whatever the choice shows now.
+    std::array<Ref<Truck>, 3> paid;
+    if (!Choose(_flightLevel, paid)) {
+      // Cannot happen while merges take turns; said rather than making a dragon from nothing.
+      Log::Warning("The merge of tier " + std::to_string(_flightLevel) + " finds fewer than three dragons; dropped");
+      _flightLevel = 0;
+      ClearMergeInFlight();
+      Progress::Commit();
+      IsMerging = false;
+      co_return;
+    }
+    Remove(paid);
+  }
+  _owed = true;
   const int32_t flight = _finished;
   // Ends here, touching nothing, when the controller goes with its scene during the wait.
   co_await Delay(delay, DelayType::Scaled, destroyCancellationToken());
@@ -142,8 +168,9 @@ void TracksMergeController::OnApplicationQuit() {
   // The announcement or the wait is still under way: merge now, without the effects' wait.
   Progress::Transaction merge;
   if (!_removed) {
-    if (!_isCalculated) return;
-    RemoveChosen();
+    std::array<Ref<Truck>, 3> paid;
+    if (!Choose(MergingLevel(), paid)) return;  // the next start completes it from the save
+    Remove(paid);
   }
   FinishMerge(false);
 }

@@ -43,9 +43,15 @@ class TracksMergeController : public Pelmora::Platform::Component {
   // Carries out the current choice; nothing when there is none.
   void Merge();
   // The merge purchase: IsMerging, and the merge of the current choice's tier saved as in flight.
+  // A merge begun so is of the tier paid for: a dragon bought during the announcement or the
+  // wait may change the choice shown for the next merge, but this one still takes three dragons
+  // of its tier and makes one of the tier above.
   void BeginMerge();
   // Whether a merge saved as in flight has not ended yet.
   bool HasMergeInFlight() const;
+  // Whether a merge under way has taken its three dragons and still owes the merged one: a
+  // place on the paths is kept for it (the add-dragon purchase leaves the last one free).
+  bool OwesDragon() const { return _owed; }
   Pelmora::Platform::Task MergeAsync(int32_t delay);
 
   void DeclareFields(Pelmora::Platform::FieldVisitor& fields) override;
@@ -57,8 +63,15 @@ class TracksMergeController : public Pelmora::Platform::Component {
   void OnApplicationQuit() override;
 
  private:
-  // Takes the chosen dragons off the current paths with their destroy effects.
-  void RemoveChosen();
+  // Takes `dragons` off the current paths with their destroy effects.
+  void Remove(const std::array<Ref<Truck>, 3>& dragons);
+  // The three dragons of `level` with the highest IDs on the current paths; false when there are
+  // fewer than three.
+  bool Choose(int32_t level, std::array<Ref<Truck>, 3>& chosen) const;
+  // The tier a merge now under way takes: the one paid for, else the current choice's.
+  int32_t MergingLevel() const { return _flightLevel != 0 ? _flightLevel : _currentMergeLevel; }
+  int32_t _flightLevel = 0;  // the tier of the merge begun by a purchase; 0 without one
+  bool _owed = false;        // see OwesDragon
   // The merged dragon made; the merge in flight cleared.
   void FinishMerge(bool withEffect);
   // Counts merges finished, so a wait outlived by a quit's completion makes nothing.

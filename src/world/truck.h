@@ -125,11 +125,7 @@ class Truck : public Platform::Component {
   // Asks the memory for this unit's pose and the part of its path that its next step reads;
   // reads the fields above.
   void PrefetchStep() const {
-    // A transform's own fields follow its Component base: the pose, the scale and the parent
-    // (which placing the unit reads) first.
-    const char* pose = reinterpret_cast<const char*>(transform()) + sizeof(Component);
-    Platform::Prefetch(pose);
-    Platform::Prefetch(pose + 2 * sizeof(Platform::Vector3) + sizeof(Platform::Quaternion) + sizeof(void*) - 1);
+    transform()->PrefetchPose();
     if (const Platform::PathSpline* path = pathSpline.Get()) path->Prefetch(_cursor);
   }
 

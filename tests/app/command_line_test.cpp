@@ -51,6 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"SimOptionElsewhere", "script a.txt --hours 2", "--hours belongs to sim, not to script"},
         BadLine{"SimOptionOnPlay", "--runs 2", "--runs belongs to sim, not to play"},
         BadLine{"ScriptWithoutFile", "script", "script needs a FILE; try --help"},
+        BadLine{"VersionWithAnArgument", "--version extra", "--version takes no argument, not 'extra'"},
         BadLine{"ScriptTwoFiles", "script a b", "script takes one FILE, not also 'b'"},
         BadLine{"SaveWithoutAction", "save", "save needs export FILE, import FILE, backups or restore N"},
         BadLine{"SaveUnknownAction", "save wipe", "save needs export FILE, import FILE, backups or restore N, not 'wipe'"},

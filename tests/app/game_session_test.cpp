@@ -1,5 +1,7 @@
 #include "app/game_session.h"
 
+#include <nlohmann/json.hpp>
+
 #include <gtest/gtest.h>
 
 #include <sstream>

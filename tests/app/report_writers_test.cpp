@@ -1,5 +1,7 @@
 #include "app/report_writers.h"
 
+#include <nlohmann/json.hpp>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>

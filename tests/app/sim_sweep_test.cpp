@@ -3,6 +3,7 @@
 // into what one machine would have written.
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <fstream>

@@ -1,11 +1,14 @@
 #include "app/sim.h"
 
+#include <nlohmann/json.hpp>
+
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <sstream>
 
 #include "app/bot.h"
+#include "app/game_content.h"
 #include "app/report_writers.h"
 #include "platform/log/log.h"
 #include "support/temp_dir.h"

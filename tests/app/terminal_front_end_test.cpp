@@ -13,6 +13,7 @@
 
 #include "app/command_line.h"
 #include "platform/log/log.h"
+#include "platform/prefs/prefs_store.h"
 #include "support/temp_dir.h"
 #include "support/test_game.h"
 
@@ -75,6 +76,27 @@ TEST(TerminalEvents, ProgressChangesBecomeEvents) {
             (std::vector<std::string>{"bought a dragon", "bought a dragon", "income upgraded to level 2",
                                       "moved to arena 2", "merged three tier-2 dragons into a tier 3"}));
   EXPECT_TRUE(ProgressEvents(after, after).empty());
+}
+
+// A returning player's saved money is loaded when the village starts: it is no income (the first
+// minute showed "+1000006/min").
+TEST(TerminalIncome, CountsOnlyMoneyEarnedNotTheMoneyLoaded) {
+  Platform::LogCapture log;
+  Testing::TestGame game;
+  auto store = std::make_unique<Platform::MemoryPrefs>();
+  store->SetString("Currency", "1000000");
+  GameSession session([&game] { game.Load(1); }, SessionOptions{1, std::move(store), {}});
+  IncomeMeter income;
+  income.Reset(session.Money());
+  double before = 0;
+  for (int frame = 0; frame < 30 * 60; ++frame) {
+    StepAndMeasureIncome(session, income, 1.0f / 60);
+    if (frame == 0) before = session.Money();
+  }
+  ASSERT_EQ(before, 1e6) << "the saved money is loaded in the first frame";
+  const double earned = session.Money() - before;
+  ASSERT_GT(earned, 0) << "the first dragon pays within half a minute";
+  EXPECT_LE(income.perMinute(), earned);
 }
 
 TEST_F(TerminalFrontEndTest, HeadlessPlayEndsCleanlyOnSigterm) {

@@ -1,6 +1,7 @@
 // Scripted sessions of the default village, as `pelmora script` plays them.
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <sstream>
 
@@ -76,6 +77,72 @@ TEST(VillageSession, TheFirstMinutesOfANewGame) {
 
   // The same seed plays the same game, byte for byte.
   EXPECT_EQ(Play(kFirstMinutes, 1), dumps);
+}
+
+TEST(VillageSession, AwayMovesTheClockAndTheWelcomeBackPanelPaysOnCollect) {
+  std::vector<json> d = Lines(Play("wait 4s\n"
+                                   "click play\n"
+                                   "wait 20s\n"
+                                   "dump\n"
+                                   "away 2h\n"
+                                   "wait 1f\n"
+                                   "dump\n"
+                                   "click collect\n"
+                                   "dump\n",
+                                   1));
+  ASSERT_EQ(d.size(), 3u);
+  EXPECT_EQ(d[0]["offline"], json({{"seconds", 0.0}, {"amount", 0.0}, {"claimed", false}}));
+  EXPECT_NEAR(d[1]["offline"]["seconds"].get<double>(), 7200, 1);
+  const double amount = d[1]["offline"]["amount"];
+  EXPECT_GT(amount, 1000) << "a tier-1 dragon for two hours";
+  EXPECT_FALSE(d[1]["offline"]["claimed"]);
+  EXPECT_DOUBLE_EQ(d[2]["money"].get<double>(), d[1]["money"].get<double>() + amount);
+  EXPECT_TRUE(d[2]["offline"]["claimed"]);
+  EXPECT_EQ(d[2]["analytics"].back()["name"], "offline_earnings_claimed");
+}
+
+// Runs `script` and returns its dumps; its notes go to `notes`.
+std::vector<json> PlayWithNotes(const std::string& script, std::string& notes) {
+  Platform::LogCapture log;
+  GameSession session(GameScenes(std::nullopt), 1);
+  std::ostringstream out, told;
+  RunScript(ParseScript(script, "s.txt"), "s.txt", session, out, told);
+  notes = told.str();
+  return Lines(out.str());
+}
+
+// In the main menu the HUD is hidden and takes no click: a script's clicks and taps (the keys of
+// the terminal and the window go the same way) are notes and buy nothing, whatever the money.
+TEST(VillageSession, TheHiddenHudInTheMainMenuTakesNoPurchaseAndNoTap) {
+  std::string notes;
+  std::vector<json> d = PlayWithNotes(
+      "wait 3s\nmoney 1000000000\nclick add-dragon\nclick income\nclick arena\nclick merge\ntap boost\ndump\n",
+      notes);
+  EXPECT_EQ(notes,
+            "s.txt:3: note: the add-dragon button did not take the click\n"
+            "s.txt:4: note: the income button did not take the click\n"
+            "s.txt:5: note: the arena button did not take the click\n"
+            "s.txt:6: note: the merge button did not take the click\n"
+            "s.txt:7: note: the boost button took 0 of 1 taps\n");
+  ASSERT_EQ(d.size(), 1u);
+  EXPECT_EQ(d[0]["gameState"], "MainMenu");
+  EXPECT_EQ(d[0]["levels"], json({{"truckSpawn", 0}, {"income", 0}, {"arena", 0}, {"mergeTier1", 0},
+                                  {"mergeTier2", 0}, {"mergeTier3", 0}, {"mergeTier4", 0}}));
+  EXPECT_EQ(d[0]["dragons"].size(), 1u);
+  EXPECT_EQ(d[0]["money"], 1e9);
+  for (const char* b : {"add-dragon", "income", "arena"}) EXPECT_EQ(d[0]["buttons"][b]["state"], "inactive") << b;
+}
+
+// A click on the play button at any frame of the start, before the village exists, while it is
+// built and before its menu is wired: it waits for the button, says so, and plays.
+TEST(VillageSession, PlayClickedAtAnyFrameOfTheStartPlays) {
+  for (int frames : {0, 1, 60, 90, 91, 92, 93, 180}) {
+    std::string notes;
+    std::vector<json> d = PlayWithNotes("wait " + std::to_string(frames) + "f\nclick play\nwait 1f\ndump\n", notes);
+    ASSERT_EQ(d.size(), 1u);
+    EXPECT_EQ(d[0]["gameState"], "Game") << "clicked after " << frames << " frames; " << notes;
+    EXPECT_TRUE(notes.empty() || notes.starts_with("s.txt:2: note: waited ")) << notes;
+  }
 }
 
 // The announcements as a player sees them through the first merge and the first boost: the

@@ -3,6 +3,7 @@
 // village of the level table (wrapping after the last) with its lasting income bonus.
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <map>
 #include <set>
@@ -15,25 +16,12 @@
 #include "core/savable_value.h"
 #include "platform/log/log.h"
 #include "platform/prefs/prefs_store.h"
+#include "support/commit_log.h"
 
 namespace Pelmora::App {
 namespace {
 
-// The in-memory store, with the keys of every commit kept in order.
-class CommitLog : public Platform::MemoryPrefs {
- public:
-  explicit CommitLog(std::vector<std::set<std::string>>& commits) : _commits(commits) {}
-
- protected:
-  bool Commit(const std::map<std::string, Value>& values, const std::set<std::string>& changed) override {
-    (void)values;
-    _commits.push_back(changed);
-    return true;
-  }
-
- private:
-  std::vector<std::set<std::string>>& _commits;
-};
+using Testing::CommitLog;
 
 struct VictoryCase {
   const char* name;
@@ -121,7 +109,7 @@ TEST_P(VillageVictory, TheGoalWinsTheVillageAndNextVillageOpensTheNextOne) {
 INSTANTIATE_TEST_SUITE_P(
     Villages, VillageVictory,
     ::testing::Values(VictoryCase{"TheFirstOpensTheSecond", 0, "Emberfield", 1, "Ashmoor", 0.25},
-                      VictoryCase{"TheLastWrapsToTheFirst", 2, "Frostpeak", 0, "Emberfield", 0.75}),
+                      VictoryCase{"TheLastWrapsToTheFirst", 3, "Duskhollow", 0, "Emberfield", 1.0}),
     [](const ::testing::TestParamInfo<VictoryCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -58,12 +58,13 @@ class VillageTest : public Testing::EngineTest {
   Platform::Scene village{"Village"};
 };
 
-TEST_F(VillageTest, HasTheLoadingSceneAndTheThreeVillagesByBuildNumber) {
-  ASSERT_EQ(data->sceneCount(), 4);
+TEST_F(VillageTest, HasTheLoadingSceneAndTheFourVillagesByBuildNumber) {
+  ASSERT_EQ(data->sceneCount(), 5);
   EXPECT_EQ(data->sceneName(0), "Loading");
   EXPECT_EQ(data->sceneName(1), "Village");
   EXPECT_EQ(data->sceneName(2), "Ashmoor");
   EXPECT_EQ(data->sceneName(3), "Frostpeak");
+  EXPECT_EQ(data->sceneName(4), "Duskhollow");
 }
 
 TEST_F(VillageTest, EveryArenaHasDragonPathsOfDifferentShapesAndCapacitiesWithMoneyPoints) {

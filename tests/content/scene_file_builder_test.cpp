@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -199,6 +201,9 @@ struct FaultCase {
   const char* name;
   Files files;           // besides the one-scene list (which a case may replace)
   const char* expected;  // the first fault line
+  // More files, made when the case runs (a large one would cost every test process at its
+  // start); none.
+  std::function<Files()> more = nullptr;
   friend void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -207,6 +212,7 @@ class DataFaultTest : public ::testing::TestWithParam<FaultCase> {};
 TEST_P(DataFaultTest, IsNamedWithItsPlace) {
   DataDir dir;
   Files files = GetParam().files;
+  if (GetParam().more) files.merge(GetParam().more());
   files.emplace("scenes.json", kOneScene);  // unless the case wrote its own
   dir.WriteAll(files);
   std::vector<std::string> faults = CheckData(dir.path());
@@ -220,6 +226,9 @@ TEST_P(DataFaultTest, IsNamedWithItsPlace) {
     EXPECT_EQ(e.faults(), faults);
   }
 }
+
+// An object whose component reads the away rules of offline.json.
+const char* const kAwayRulesUser = R"([{"name": "A", "components": [{"type": "OfflineEarnings", "offlineData": "offline.json"}]}])";
 
 // One scene file holding `objects` (the text of a JSON list).
 Files Scene(const std::string& objects) { return {{"scenes/a.json", "{\"objects\": " + objects + "}"}}; }
@@ -241,6 +250,22 @@ std::string Arena(int arena, int paths) {
     set += (p ? ", " : "") + std::string("\"") + name + "\"";
   }
   return out + set + "]}]},";
+}
+
+// The fault of an unknown key 100,000 bytes long: the key shown by its first 80 bytes.
+const std::string kLongKeyFault = "scenes/a.json: A: unknown key \"" + std::string(80, 'k') +
+                                  "...\" (an object takes name, parent, active, layer, template, components)";
+
+// A scene using template t/0.json, each t/K.json using t/K+1.json, the last one plain.
+Files TemplateChain(int length) {
+  Files files = Scene(R"([{"name": "Top", "template": "t/0.json"}])");
+  for (int k = 0; k < length; ++k) {
+    std::string name = "T" + std::to_string(k);
+    files["t/" + std::to_string(k) + ".json"] =
+        k + 1 < length ? R"({"objects": [{"name": ")" + name + R"(", "template": "t/)" + std::to_string(k + 1) + R"(.json"}]})"
+                       : R"({"objects": [{"name": ")" + name + R"("}]})";
+  }
+  return files;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -349,7 +374,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "scenes/a.json: A: unknown key \"position\" (an object takes name, parent, active, layer, template, "
                   "components)"},
         FaultCase{"UnknownEnumName", Scene(R"([{"name": "A", "components": [{"type": "MeshRenderer", "shape": "Cube"}]}])"),
-                  "scenes/a.json: A/MeshRenderer.shape: \"Cube\" is not one of Box, Sphere, Cylinder, Cone, Plane"},
+                  "scenes/a.json: A/MeshRenderer.shape: \"Cube\" is not one of Box, Sphere, Cylinder, Cone, Plane, Disc, Wedge"},
         FaultCase{"LayerOutOfRange", Scene(R"([{"name": "A", "layer": 32}])"),
                   "scenes/a.json: A.layer: must be a layer number 0..31, not 32"},
         FaultCase{"ActiveNotABool", Scene(R"([{"name": "A", "active": 1}])"),
@@ -409,12 +434,42 @@ INSTANTIATE_TEST_SUITE_P(
                   Plus(Scene(R"([{"name": "A", "components": [{"type": "FarmerSpawner", "tracksData": "u.json"}]}])"),
                        {{"u.json", R"({"tracks": ["t/rock.json"]})"}, {"t/rock.json", R"({"objects": [{"name": "Rock"}]})"}}),
                   "u.json: tracks[0]: \"t/rock.json\" has no unit (Dragon or Farmer) on its root object"},
-        FaultCase{"FileOver16MiB", {{"scenes/a.json", std::string(16u * 1024 * 1024 + 1, ' ')}},
-                  "scenes.json: scenes[0].file: \"scenes/a.json\" is larger than 16 MiB (16777217 bytes)"},
+        FaultCase{"FileOver16MiB", {},
+                  "scenes.json: scenes[0].file: \"scenes/a.json\" is larger than 16 MiB (16777217 bytes)",
+                  [] { return Files{{"scenes/a.json", std::string(16u * 1024 * 1024 + 1, ' ')}}; }},
         FaultCase{"SceneFileMissing", {}, "scenes.json: scenes[0].file: \"scenes/a.json\" does not exist"},
         FaultCase{"SceneListEntryIncomplete", {{"scenes.json", R"({"scenes": [{"name": "Village"}]})"}},
                   "scenes.json: scenes[0]: must be {\"name\": text, \"file\": scene file name}"},
-        FaultCase{"SceneListEmpty", {{"scenes.json", R"({"scenes": []})"}}, "scenes.json: scenes: lists no scene"}),
+        FaultCase{"SceneListEmpty", {{"scenes.json", R"({"scenes": []})"}}, "scenes.json: scenes: lists no scene"},
+        FaultCase{"AwayCapNegative", Plus(Scene(kAwayRulesUser), {{"offline.json", R"({"capHours": -1})"}}),
+                  "offline.json: capHours: must be a number from 0 to 8760 (hours), not -1"},
+        FaultCase{"AwayShareAboveOne", Plus(Scene(kAwayRulesUser), {{"offline.json", R"({"capHours": 8, "incomeShare": 2})"}}),
+                  "offline.json: incomeShare: must be a number from 0 to 1, not 2"},
+        FaultCase{"AwayMinimumAText", Plus(Scene(kAwayRulesUser), {{"offline.json", R"({"capHours": 8, "minimumSeconds": "1m"})"}}),
+                  "offline.json: minimumSeconds: must be a number from 0 to 86400 (seconds), not \"1m\""},
+        FaultCase{"AwayUnknownRule", Plus(Scene(kAwayRulesUser), {{"offline.json", R"({"capHours": 8, "capMinutes": 5})"}}),
+                  "offline.json: capMinutes: is not an away rule (capHours, incomeShare, minimumSeconds)"},
+        FaultCase{"PathFarAway",
+                  Scene(R"([{"name": "P", "components": [{"type": "PathSpline", "anchors": [[0,0,0],[100000,0,0],[0,0,1]]}]}])"),
+                  "scenes/a.json: P/PathSpline.anchors: the path is too long for its spacing: sampled into more than "
+                  "1000000 points (bring its anchors closer, or widen the spacing)"},
+        FaultCase{"PathWithNoSpacing",
+                  Scene(R"([{"name": "P", "components": [{"type": "PathSpline", "spacing": 0, "anchors": [[0,0,0],[1,0,0]]}]}])"),
+                  "scenes/a.json: P/PathSpline.anchors: the path is too long for its spacing: sampled into more than "
+                  "1000000 points (bring its anchors closer, or widen the spacing)"},
+        FaultCase{"NegativeCapacity", Scene(R"([{"name": "P", "components": [{"type": "TrackPath", "maxTracksCount": -1}]}])"),
+                  "scenes/a.json: P/TrackPath.maxTracksCount: -1 is negative (0 is a path that is always full)"},
+        FaultCase{"DuplicateKey", Scene(R"([{"name": "A", "components": [], "name": "B"}])"),
+                  "scenes/a.json: the key \"name\" appears twice in one object (only one may be given)"},
+        FaultCase{"SecretFieldOfTheWrongKind",
+                  Scene(R"([{"name": "Ads", "components": [{"type": "CustomAnalytics", "attributionDevKey": ["s3cr3t-key"]}]}])"),
+                  "scenes/a.json: Ads/CustomAnalytics.attributionDevKey: must be a text, not a list"},
+        FaultCase{"ControlBytesShownEscaped", Scene(R"([{"name": "A\u0001\u001b[2J/B"}])"),
+                  "scenes/a.json: objects[0].name: \"A\\x01\\x1b[2J/B\" may not contain \"/\" or \"#\""},
+        FaultCase{"LongKeyQuotedShort", {}, kLongKeyFault.c_str(),
+                  [] { return Scene(R"([{"name": "A", ")" + std::string(100000, 'k') + R"(": 1}])"); }},
+        FaultCase{"TemplatesNestedTooDeep", TemplateChain(20),
+                  "t/14.json: T14.template: \"t/15.json\" nests templates deeper than 16 levels"}),
     [](const ::testing::TestParamInfo<FaultCase>& param) { return std::string(param.param.name); });
 
 TEST(DataCheckTest, ReportsEveryFaultAtOnce) {
@@ -438,6 +493,40 @@ TEST(DataCheckTest, AMissingTemplateIsNamedAtEveryPlaceThatUsesIt) {
   EXPECT_EQ(CheckData(dir.path()),
             (std::vector<std::string>{"scenes/a.json: A/Dragon.destroyEffect: \"fx/none.json\" does not exist",
                                       "scenes/a.json: A/Dragon.spawnEffect: \"fx/none.json\" does not exist"}));
+}
+
+// Long input in a fault line is quoted by its first 80 bytes: an unclosed text of 100,000
+// bytes, a script word, a key.
+TEST(DataCheckTest, FaultLinesQuoteAtMost80BytesOfTheInput) {
+  DataDir dir;
+  dir.WriteAll(WithSceneList({{"scenes/a.json", "{\"objects\": [\"" + std::string(100000, 'x')}}));
+  std::vector<std::string> faults = CheckData(dir.path());
+  ASSERT_EQ(faults.size(), 1u);
+  EXPECT_LT(faults[0].size(), 250u) << faults[0].substr(0, 300);
+  EXPECT_NE(faults[0].find("last read: '\"" + std::string(79, 'x') + "..."), std::string::npos) << faults[0].substr(0, 300);
+}
+
+// A template's own fault is its file's, reported once however many objects use the template.
+TEST(DataCheckTest, AFaultInATemplateIsReportedOnceForAllItsUses) {
+  DataDir dir;
+  std::string uses;
+  for (int i = 0; i < 32; ++i) uses += std::string(i ? "," : "") + R"({"name": "C)" + std::to_string(i) + R"(", "template": "t/c.json"})";
+  dir.WriteAll(Plus(WithSceneList(Scene("[" + uses + "]")),
+                    {{"t/c.json", R"({"objects": [{"name": "C", "components": [{"type": "Light", "range": []}]}]})"}}));
+  EXPECT_EQ(CheckData(dir.path()), (std::vector<std::string>{"t/c.json: C/Light.range: must be a number, not []"}));
+}
+
+// A data file that is a link out of the data folder is refused as a name with ".." is.
+TEST(DataCheckTest, ALinkOutOfTheDataFolderIsRefused) {
+  DataDir outside, dir;
+  outside.Write("a.json", R"({"objects": []})");
+  dir.WriteAll({{"scenes.json", kOneScene}});
+  std::filesystem::create_directories(std::filesystem::path(dir.path()) / "scenes");
+  std::filesystem::create_symlink(std::filesystem::path(outside.path()) / "a.json",
+                                  std::filesystem::path(dir.path()) / "scenes/a.json");
+  EXPECT_EQ(CheckData(dir.path()),
+            (std::vector<std::string>{"scenes.json: scenes[0].file: \"scenes/a.json\" is not a file name inside the data "
+                                      "folder (a link leads out of it)"}));
 }
 
 TEST(DataCheckTest, AMissingDataFolderIsOneFault) {

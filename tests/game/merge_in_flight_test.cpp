@@ -6,6 +6,7 @@
 #include "core/constants.h"
 #include "economy/upgrade_keys.h"
 #include "economy/progress.h"
+#include "game/purchases.h"
 #include "support/game_fixture.h"
 
 namespace Pelmora::Testing {
@@ -86,6 +87,48 @@ TEST_F(MergeInFlightTest, AMergeThatEndedLeavesNothingInFlight) {
   KillAndRestart();
   EXPECT_EQ(Count(1), 0);
   EXPECT_EQ(Count(2), 1);
+}
+
+// What was paid for is what is merged, and the place the merged dragon needs is kept.
+
+TEST_F(MergeInFlightTest, AMergeTakesTheTierPaidForWhateverIsBoughtMeanwhile) {
+  TestGame& g = StartGame();
+  for (int i = 0; i < 3; ++i) g.spawner->AddTrack(2, false);
+  g.spawner->AddTrack(1, false);
+  ASSERT_EQ(g.mergeController->CurrentMergeLevel(), 2);
+  Progress::wallet().SetMoney(1000);
+  g.ui->InitialiseButtons();
+  ASSERT_TRUE(g.mergeButton->button->Click());
+  EXPECT_EQ(g.balance->Tier02MergeCostLevel(), 1);
+  Step(30);
+  ASSERT_TRUE(g.addTrackButton->button->Click()) << "a third tier-1 dragon during the announcement";
+  EXPECT_EQ(g.mergeController->CurrentMergeLevel(), 1) << "the next merge shown is of tier 1";
+  Step(200);
+  EXPECT_EQ(Count(1), 3) << "the tier-1 dragons were not taken";
+  EXPECT_EQ(Count(2), 0);
+  EXPECT_EQ(Count(3), 1) << "three tier-2 dragons make a tier-3 one";
+}
+
+TEST_F(MergeInFlightTest, DragonsBoughtDuringTheMergesWaitLeaveAPlaceForTheMergedOne) {
+  TestGame& g = StartGame();
+  while (g.Dragons().size() < 10) g.spawner->AddTrack(1, false);  // both paths of 5 full
+  Progress::wallet().SetMoney(1e6);
+  g.ui->InitialiseButtons();
+  ASSERT_TRUE(g.mergeButton->button->Click());
+  Step(150);  // the three have left; the merged dragon is 350 ms away
+  ASSERT_TRUE(g.mergeController->OwesDragon());
+  g.ui->InitialiseButtons();  // as the next payment does: the freed places show
+  const double before = g.money();
+  ASSERT_TRUE(g.addTrackButton->button->Click());
+  ASSERT_TRUE(g.addTrackButton->button->Click());
+  EXPECT_EQ(AddDragonCommand(g.ui->Scene()).Query().refusal, Refusal::NoRoom) << "the last place is the merge's";
+  EXPECT_EQ(g.addTrackButton->State(), PurchaseButtonState::Blocked);
+  EXPECT_FALSE(g.addTrackButton->button->Click());
+  EXPECT_EQ(g.money(), before - 10 - 20) << "two dragons charged, at the first two prices";
+  Step(30);
+  EXPECT_EQ(Count(1), 9);
+  EXPECT_EQ(Count(2), 1) << "the merged dragon found its place";
+  EXPECT_EQ(Stored(2), 1);
 }
 
 TEST_F(MergeInFlightTest, ARecordTheSavedCountsCannotHoldIsDroppedWithAWarning) {

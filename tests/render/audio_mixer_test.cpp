@@ -4,7 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <string>
+#include <thread>
 #include <memory>
 #include <vector>
 
@@ -143,6 +150,75 @@ TEST(AudioClipsTest, TheSynthesisedClipsAreThereAudibleAndInRange) {
   const auto& music = clips.back().samples;
   EXPECT_NEAR(music.front(), 0.0f, 1e-3f);
   EXPECT_NEAR(music.back(), 0.0f, 1e-2f);
+}
+
+// Sets an environment variable for its lifetime.
+class EnvFor {
+ public:
+  EnvFor(const char* name, const char* value) : _name(name) {
+    if (const char* p = std::getenv(name)) _previous = p;
+    setenv(name, value, 1);
+  }
+  ~EnvFor() {
+    if (_previous) {
+      setenv(_name, _previous->c_str(), 1);
+    } else {
+      unsetenv(_name);
+    }
+  }
+  EnvFor(const EnvFor&) = delete;
+  EnvFor& operator=(const EnvFor&) = delete;
+
+ private:
+  const char* _name;
+  std::optional<std::string> _previous;
+};
+
+// What `run` writes to the process's standard error.
+template <class F>
+std::string StderrOf(F&& run) {
+  std::fflush(stderr);
+  FILE* capture = std::tmpfile();
+  int saved = ::dup(STDERR_FILENO);
+  ::dup2(::fileno(capture), STDERR_FILENO);
+  run();
+  std::fflush(stderr);
+  ::dup2(saved, STDERR_FILENO);
+  ::close(saved);
+  std::string text;
+  std::rewind(capture);
+  for (int c; (c = std::fgetc(capture)) != EOF;) text += static_cast<char>(c);
+  std::fclose(capture);
+  return text;
+}
+
+// The sound libraries under SDL print lines of their own while they look for a device ("ALSA
+// lib confmisc.c:855:(parse_card) cannot find card '0'", eight of them on a machine without
+// sound): none reaches the terminal.
+TEST(AudioOutputTest, LookingForASoundDeviceWritesNothingToStandardError) {
+  EnvFor driver("SDL_AUDIODRIVER", "alsa");
+  Platform::LogCapture log;
+  EXPECT_EQ(StderrOf([] { Pelmora::Render::AudioOutput out(Pelmora::Render::WindowOptions{}); }), "");
+}
+
+// The clips are synthesised away from the first frame, and not at all for a run that mutes both
+// effects and music.
+TEST(AudioOutputTest, ClipsAreMadeInTheBackgroundAndNotForAMutedRun) {
+  EnvFor driver("SDL_AUDIODRIVER", "no-such-driver");
+  Platform::LogCapture log;
+  Pelmora::Render::WindowOptions muted;
+  muted.disableSound = muted.disableMusic = true;
+  {
+    Pelmora::Render::AudioOutput out(muted);
+    out.Pump({});
+    EXPECT_EQ(out.mixer().FindClip(Platform::kCoinClip.name), nullptr);
+  }
+  Pelmora::Render::AudioOutput out(Pelmora::Render::WindowOptions{});
+  for (int pumps = 0; pumps < 2000 && !out.mixer().FindClip(Platform::kCoinClip.name); ++pumps) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    out.Pump({});
+  }
+  EXPECT_NE(out.mixer().FindClip(Platform::kCoinClip.name), nullptr) << "the clips reach the mixer once made";
 }
 
 }  // namespace

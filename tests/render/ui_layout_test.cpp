@@ -172,6 +172,24 @@ TEST_F(UiLayoutTest, CanvasGroupsMultiplyAlphaAndSwitchOffClicksBelowThem) {
   EXPECT_EQ(Hit(360, 640), "none");
 }
 
+// A canvas standing in the world (the floating amounts) is drawn with the world: it is no HUD
+// layer and takes no clicks, whether it is a root or hangs under a plain object or a HUD canvas.
+TEST_F(UiLayoutTest, WorldSpaceCanvasesAreLeftToTheWorld) {
+  GameObject* hud = MakeCanvas("Hud", 0);
+  MakeButton("Play", hud, {0, 0}, {200, 100});
+  GameObject* world = Make("World");
+  for (GameObject* parent : {world, hud}) {
+    GameObject* floating = scene().CreateGameObject("Amount", parent->transform());
+    floating->AddComponent<Canvas>()->renderMode = Canvas::RenderMode::WorldSpace;
+    MakeButton("Floating", floating, {0, 0}, {720, 1280});
+  }
+  std::vector<UiCanvasLayer> layers = Layout();
+  ASSERT_EQ(layers.size(), 1u);
+  for (const auto& e : layers[0].elements) EXPECT_NE(e.object->name(), "Floating");
+  EXPECT_EQ(Hit(360, 640), "Play");
+  EXPECT_EQ(Hit(20, 20), "none");
+}
+
 // Two buttons overlapping at the centre; Back is drawn first, Front over it.
 class HitTestTest : public UiLayoutTest {
  protected:

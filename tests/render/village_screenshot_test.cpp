@@ -12,9 +12,12 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "content/data_set.h"
+#include "hud/ui_money_anouncer.h"
+#include "platform/engine/camera.h"
 #include "platform/engine/application.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
@@ -30,6 +33,7 @@
 #include "platform/ui/world_text.h"
 #include "render/ui_layout.h"
 #include "render/window.h"
+#include "world/dragon.h"
 #include "support/xvfb.h"
 
 namespace Pelmora::Testing {
@@ -59,7 +63,15 @@ bool Near(Color a, Color b, float t) {
 }
 bool Fire(Color c) { return c.r > 0.85f && c.g > 0.3f && c.g < 0.8f && c.b < 0.35f; }
 bool Sky(Color c) { return Near(c, {0.55f, 0.78f, 0.96f, 1}, 0.06f); }
-bool Grass(Color c) { return c.g > c.r && c.g > c.b && c.g > 0.4f; }
+bool Grass(Color c) { return c.g > c.r && c.g > c.b && c.g > 0.25f; }
+// The lit meadow mixed with the haze of the horizon, as far ground shows: on the line between
+// the two colours.
+bool Hazed(Color c) {
+  const Color ground{0.19f, 0.36f, 0.17f, 1}, haze{0.8f, 0.88f, 0.9f, 1};
+  float t = std::clamp((c.g - ground.g) / (haze.g - ground.g), 0.0f, 1.0f);
+  return Near(c, {ground.r + (haze.r - ground.r) * t, ground.g + (haze.g - ground.g) * t, ground.b + (haze.b - ground.b) * t, 1},
+              0.07f);
+}
 bool White(Color c) { return c.r > 0.9f && c.g > 0.9f && c.b > 0.9f; }
 
 class VillageScreenshotTest : public ::testing::Test {
@@ -93,11 +105,13 @@ class VillageScreenshotTest : public ::testing::Test {
     ASSERT_NE(go, nullptr) << name;
     ASSERT_TRUE(go->GetComponent<Platform::Button>()->Click()) << name;
   }
-  Shot Take(const char* name, double seconds) {
+  Shot Take(const char* name, double seconds, int width = 720, int height = 1280) {
     char file[64];
     std::snprintf(file, sizeof file, "pelmora_%s_%d.png", name, static_cast<int>(getpid()));
     std::string path = (std::filesystem::temp_directory_path() / file).string();
-    Render::WindowOptions options;  // the default portrait 720x1280
+    Render::WindowOptions options;
+    options.width = width;
+    options.height = height;
     options.screenshotPath = path;
     options.screenshotAfter = seconds;
     Render::WindowSession session;
@@ -108,16 +122,48 @@ class VillageScreenshotTest : public ::testing::Test {
     if (!std::getenv("PELMORA_KEEP_SCREENSHOTS")) std::filesystem::remove(path);
     return shot;
   }
+  // The active announcers of the village, pooled ones left out.
+  std::vector<Animation::UIMoneyAnouncer*> Announcers() {
+    std::vector<Animation::UIMoneyAnouncer*> found;
+    for (const auto& object : Platform::SceneManager::GetActiveScene()->objects()) {
+      if (!object->activeInHierarchy()) continue;
+      if (auto* a = object->GetComponent<Animation::UIMoneyAnouncer>()) found.push_back(a);
+    }
+    return found;
+  }
+  // Plays frames until `pick` chooses an announcer (at most a minute of game time).
+  template <class F>
+  Animation::UIMoneyAnouncer* PlayUntil(F pick) {
+    for (int frame = 0; frame < 3600; ++frame) {
+      for (Animation::UIMoneyAnouncer* a : Announcers()) {
+        if (pick(*a)) return a;
+      }
+      Platform::Application::RunFrame();
+    }
+    return nullptr;
+  }
+  // Pixels that differ between two pictures, inside the box and outside it.
+  static std::pair<int, int> Differences(const Shot& a, const Shot& b, int x0, int y0, int x1, int y1) {
+    int inside = 0, outside = 0;
+    for (int y = 0; y < a.height; y += 2) {
+      for (int x = 0; x < a.width; x += 2) {
+        if (Near(a.At(x, y), b.At(x, y), 0.03f)) continue;
+        (x >= x0 && x < x1 && y >= y0 && y < y1 ? inside : outside) += 1;
+      }
+    }
+    return {inside, outside};
+  }
 };
 
-TEST_F(VillageScreenshotTest, ANewGameShowsTheVillageUnderTheSkyAndTheMainMenu) {
+TEST_F(VillageScreenshotTest, ANewGameShowsTheVillageToTheTopOfTheScreenAndTheMainMenu) {
   Xvfb x;
   if (!x.running()) GTEST_SKIP() << "screenshot check skipped: " << x.problem();
   StartVillage();
   Shot s = Take("new_game", 1);
   ASSERT_TRUE(s.pixels);
   ASSERT_EQ(s.width, 720);
-  EXPECT_GT(s.Count(0, 0, 720, 150, Sky), 20000) << "sky across the top";
+  EXPECT_EQ(s.Count(0, 0, 720, 150, Sky), 0) << "no empty sky over the village";
+  EXPECT_GT(s.Count(0, 0, 720, 150, Hazed), 24000) << "meadow up to the top";
   EXPECT_GT(s.Count(0, 1000, 720, 1280, Grass), 30000) << "grass along the bottom";
   // The play button: green, with white letters in its middle.
   Color button = s.At(230, 840);
@@ -142,20 +188,108 @@ TEST_F(VillageScreenshotTest, ALateGameShowsDragonsTheFireAndTheMoney) {
   ASSERT_TRUE(s.pixels);
   EXPECT_GT(s.Count(0, 0, 720, 1280, Fire), 100) << "the houses burn";
   EXPECT_GT(s.Count(180, 20, 540, 110, White), 150) << "the money counter's digits";
-  const Color tiers[5] = {{0.85f, 0.3f, 0.2f, 1}, {0.3f, 0.75f, 0.3f, 1}, {0.25f, 0.5f, 0.95f, 1},
-                          {0.65f, 0.35f, 0.9f, 1}, {1.0f, 0.75f, 0.15f, 1}};
+  const Color tiers[5] = {{0.94f, 0.59f, 0.45f, 1}, {0.47f, 0.92f, 1.0f, 1}, {0.7f, 0.54f, 0.99f, 1},
+                          {0.97f, 1.0f, 0.89f, 1}, {0.84f, 0.77f, 0.21f, 1}};
   int dragonPixels = 0;
-  for (const Color& t : {tiers[2], tiers[3]}) {  // blue and violet stand out from grass and fire
+  for (const Color& t : {tiers[1], tiers[2]}) {  // cyan and violet stand out from grass and fire
     dragonPixels += s.Count(0, 150, 720, 1000, [&](Color c) {
       float k = std::max({c.r, c.g, c.b}) / std::max({t.r, t.g, t.b});
       return k > 0.5f && k < 1.4f && Near(c, {t.r * k, t.g * k, t.b * k, 1}, 0.07f);
     });
   }
-  EXPECT_GT(dragonPixels, 30) << "blue and violet dragons over the village";
+  EXPECT_GT(dragonPixels, 30) << "cyan and violet dragons over the village";
+}
+
+// Wherever the screen's corners fall, from a tall phone to a landscape window, they show
+// meadow fading into haze: no edge of the ground and no sky beyond it.
+TEST_F(VillageScreenshotTest, TheGroundReachesTheHorizonOnEveryAspect) {
+  Xvfb x;
+  if (!x.running()) GTEST_SKIP() << "screenshot check skipped: " << x.problem();
+  StartVillage();
+  PressPlay();
+  // The settings gear stands in a top corner over the world; the world behind it is checked.
+  Platform::GameObject* gear = Platform::SceneManager::GetActiveScene()->Find("Gear");
+  ASSERT_TRUE(gear);
+  gear->SetActive(false);
+  Platform::Application::RunFrames(10);
+  const std::pair<int, int> sizes[] = {{720, 1560}, {1280, 720}};
+  for (const auto& [w, h] : sizes) {
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    Shot s = Take("horizon", 0, w, h);
+    ASSERT_TRUE(s.pixels);
+    const int corner = 60;
+    int samples = (corner / 2) * (corner / 2);
+    for (int cx : {0, w - corner}) {
+      EXPECT_EQ(s.Count(cx, 0, cx + corner, corner, Hazed), samples) << "a top corner at x " << cx;
+    }
+  }
+}
+
+// An income payment's amount, drawn with the world: nothing while the announcer waits out its
+// start delay, then "+amount" in the tier's colour beside the paying dragon while it shows. Each
+// moment is rendered twice, with the announcers' canvases on and off, so that the difference is
+// exactly what they draw.
+TEST_F(VillageScreenshotTest, APaymentShowsItsAmountBesideThePayingDragonOnlyWhileTheAnnouncerShows) {
+  Xvfb x;
+  if (!x.running()) GTEST_SKIP() << "screenshot check skipped: " << x.problem();
+  StartVillage();
+  PressPlay();
+  auto drawnByAnnouncers = [&](const char* name, int x0, int y0, int x1, int y1) {
+    Shot with = Take(name, 0);
+    std::vector<Platform::Canvas*> canvases;
+    for (Animation::UIMoneyAnouncer* a : Announcers()) {
+      if (auto* c = a->gameObject()->GetComponent<Platform::Canvas>()) canvases.push_back(c);
+    }
+    for (Platform::Canvas* c : canvases) c->setEnabled(false);
+    Shot without = Take(name, 0);
+    for (Platform::Canvas* c : canvases) c->setEnabled(true);
+    return Differences(with, without, x0, y0, x1, y1);
+  };
+
+  Animation::UIMoneyAnouncer* waiting = PlayUntil([](Animation::UIMoneyAnouncer& a) {
+    return a.textContainer && a.textContainer->localScale().x == 0;
+  });
+  ASSERT_NE(waiting, nullptr) << "no payment within a minute";
+  auto [hiddenNear, hiddenFar] = drawnByAnnouncers("announcer_waiting", 0, 0, 720, 1280);
+  EXPECT_EQ(hiddenNear + hiddenFar, 0) << "nothing drawn during the start delay";
+
+  // A payment inside the view, at its fullest.
+  const float aspect = 720.0f / 1280.0f;
+  Animation::UIMoneyAnouncer* shown = PlayUntil([&](Animation::UIMoneyAnouncer& a) {
+    if (!a.textContainer || a.textContainer->localScale().x == 0 || !a.moneyText) return false;
+    Platform::Camera* camera = Platform::Camera::main();
+    Platform::Vector3 v = camera->WorldToViewportPoint(a.moneyText->transform()->position(), aspect);
+    bool inView = v.z > 0 && v.x > 0.15f && v.x < 0.75f && v.y > 0.2f && v.y < 0.85f;
+    return inView && a.moneyText->transform()->localScale().x >= 0.8f * a.maxScale.x && a.moneyText->color.a > 0.8f;
+  });
+  ASSERT_NE(shown, nullptr) << "no payment in view within a minute";
+  const std::string amount = shown->moneyText->text;
+  const Color tint = shown->moneyText->color;
+  // Where the amount stands on the screen, and the dragon nearest to it.
+  Platform::Camera* camera = Platform::Camera::main();
+  ASSERT_NE(camera, nullptr);
+  Platform::Vector3 text = camera->WorldToViewportPoint(shown->moneyText->transform()->position(), aspect);
+  int tx = static_cast<int>(text.x * 720), ty = static_cast<int>((1 - text.y) * 1280);
+  float nearestDragon = 1e9f;
+  for (const auto& object : Platform::SceneManager::GetActiveScene()->objects()) {
+    if (!object->activeInHierarchy() || !object->GetComponent<Truck::Dragon>()) continue;
+    Platform::Vector3 d = camera->WorldToViewportPoint(object->transform()->position(), aspect);
+    nearestDragon = std::min(nearestDragon, std::hypot((d.x - text.x) * 720, (d.y - text.y) * 1280));
+  }
+  EXPECT_LT(nearestDragon, 140) << "the amount stands by a dragon";
+  // The row of coin, plus and amount: from a little left of the text's start to past its end.
+  auto [near, far] = drawnByAnnouncers("announcer_shown", tx - 90, ty - 45, tx + 150, ty + 45);
+  EXPECT_GT(near, 60) << "\"+" << amount << "\" drawn by the dragon";
+  EXPECT_LT(far, near / 3) << "little drawn elsewhere";
+  // Its letters in the tier's colour.
+  Shot shot = Take("announcer_colour", 0);
+  int tinted = shot.Count(tx - 10, ty - 40, tx + 150, ty + 40, [&](Color c) { return Near(c, tint, 0.12f); });
+  EXPECT_GT(tinted, 15) << "the amount in its tier's colour";
 }
 
 // Dark, as the merge banner's halo is: nothing of the village or the sky comes near.
-bool Shade(Color c) { return c.r + c.g + c.b < 0.9f && c.r < c.b + 0.05f; }
+// Dark and not the meadow's green.
+bool Shade(Color c) { return c.r + c.g + c.b < 0.9f && c.r < c.b + 0.05f && !(c.g > c.r + 0.08f && c.g > c.b + 0.08f); }
 
 TEST_F(VillageScreenshotTest, TheMergeBannerIsDrawnOnlyWhileTheMergeIsAnnounced) {
   Xvfb x;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -132,6 +133,37 @@ TEST_F(ClaimCoinsTest, ACoinSlowsIntoEachDestinationAndDestroysItselfAfterTheLas
   EXPECT_LE(Vector3::Distance(coin->transform()->position(), {100, 100, 0}), 0.1f);
   Step(1);
   EXPECT_FALSE(alive) << "gone the frame after the last destination";
+}
+
+// Coins far from the origin: the blend toward a target whose direction from the origin is
+// nearly the coin's own stopped turning, and the coin waited short of it for ever (0.169 short
+// on the way from (100, 200) to (300, 900)).
+TEST_F(ClaimCoinsTest, ACoinFarFromTheOriginReachesItsDestinationsAndGoes) {
+  struct Flight {
+    Vector3 from;
+    Vector2 to;
+  };
+  const Flight flights[] = {
+      {{100, 200, 0}, {300, 900}},
+      {{-3000, 40, 0}, {-2950, 41}},
+      {{5000, 5000, 0}, {5001, 5000}},
+  };
+  for (const Flight& f : flights) {
+    GameObject* go = Make("Coin");
+    go->AddComponent<RectTransform>();
+    go->transform()->setPosition(f.from);
+    UICoin* coin = go->AddComponent<UICoin>();
+    Ref<UICoin> alive = coin;
+    coin->AddDestination(f.to);
+    coin->SetShouldAnimate(true);
+    float closest = std::numeric_limits<float>::max();
+    for (int frames = 0; alive && frames < 600; ++frames) {
+      closest = std::min(closest, Vector3::Distance(coin->transform()->position(), {f.to.x, f.to.y, 0}));
+      Step(1);
+    }
+    EXPECT_FALSE(alive) << "to (" << f.to.x << ", " << f.to.y << "), at best " << closest << " short";
+    EXPECT_LE(closest, 0.1f);
+  }
 }
 
 TEST_F(ClaimCoinsTest, ACoinWithNothingToDoDestroysItselfOnItsFirstFrame) {

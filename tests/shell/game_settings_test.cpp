@@ -2,6 +2,7 @@
 // scripts on a save that outlives each session (a restart is a second session on it).
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <sstream>
 
@@ -29,7 +30,7 @@ class VillageSave : public ::testing::Test {
   // Plays `script` in a session on the save; the dumps, one per "dump" line.
   std::vector<json> Play(const std::string& script, SettingsOverrides overrides = {}, std::string* notes = nullptr) {
     GameSession session(App::GameScenes(std::nullopt),
-                        SessionOptions{7, std::make_unique<Platform::SqlitePrefs>(dir / "prefs.db"), {}, overrides});
+                        SessionOptions{7, std::make_unique<Platform::SqlitePrefs>(dir / "prefs.db"), {}, {}, overrides});
     std::ostringstream out, note;
     App::RunScript(App::ParseScript(script, "t.txt"), "t.txt", session, out, note);
     if (notes) *notes = note.str();
@@ -132,8 +133,11 @@ TEST_F(VillageSave, TheSettingsScreenComesAndGoesWithItsStateAndReturnsWhereItWa
   ASSERT_NE(menu, nullptr);
   for (const char* from : {"MainMenu", "Game"}) {
     SCOPED_TRACE(from);
-    if (std::string(from) == "Game") session.Click(App::HudButton::Play);
-    session.Step(30);
+    if (std::string(from) == "Game") {
+      session.Step(30);  // the menu is back and takes clicks once it has faded in
+      ASSERT_TRUE(session.Click(App::HudButton::Play));
+    }
+    session.Step(90);  // the screen shown has faded in
     ASSERT_EQ(session.GameState(), from);
     ASSERT_TRUE(session.Click(App::HudButton::Settings));
     EXPECT_EQ(session.GameState(), "SettingsMenu");

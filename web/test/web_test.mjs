@@ -114,7 +114,9 @@ try {
   await waitFor(() => window.pelmora.buttonRect(4) !== null);
   check(await tap(kPlay), "PLAY is on the screen and tapped");
   await waitFor(() => window.pelmora.dump().gameState === "Game");
-  await waitFor(() => window.pelmora.dump().money >= 10 && window.pelmora.buttonRect(0) !== null, null, 60000);
+  // Once the first dragon's price is earned, its button lights up.
+  await waitFor(() => window.pelmora.dump().buttons["add-dragon"].state === "active" && window.pelmora.buttonRect(0) !== null,
+                null, 90000);
   const before = await dump();
   check(await tap(kDragon), "the Dragon button is on the screen and tapped");
   await waitFor((n) => window.pelmora.dump().dragons.length > n, before.dragons.length);

@@ -1,11 +1,13 @@
 #include "platform/analytics/event_log.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
 
 #include "platform/log/log.h"
+#include "platform/time/wall_clock.h"
 
 namespace Pelmora::Platform {
 
@@ -56,9 +58,9 @@ std::string ObjectJson(const Params& parameters, F value) {
 }  // namespace
 
 std::string EventLogWriter::UtcNow() {
-  auto now = std::chrono::system_clock::now();
-  std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+  double now = WallClock::Now();
+  auto seconds = static_cast<std::time_t>(std::floor(now));
+  auto ms = static_cast<int64_t>((now - std::floor(now)) * 1000) % 1000;
   std::tm tm{};
   gmtime_r(&seconds, &tm);
   char buf[96];

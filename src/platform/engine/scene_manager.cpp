@@ -94,6 +94,8 @@ AsyncOperation& SceneManager::LoadSceneAsync(int buildIndex) {
   return op;
 }
 
+bool SceneManager::isLoading() { return S().pendingLoad >= 0 || !S().operations.empty(); }
+
 Scene* SceneManager::GetActiveScene() { return S().active.get(); }
 Scene& SceneManager::GetPersistentScene() { return *S().persistent; }
 

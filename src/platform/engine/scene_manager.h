@@ -55,6 +55,10 @@ class SceneManager {
   // Starts a background load; the manager keeps the operation until it is done.
   static AsyncOperation& LoadSceneAsync(int buildIndex);
 
+  // Whether a load was asked for and is not carried out yet (one waiting for the end of the frame,
+  // or a background load under way, even one held before its activation).
+  static bool isLoading();
+
   // The scene whose objects run; null before the first load.
   static Scene* GetActiveScene();
   // The scene of objects that survive scene loads.

@@ -1,10 +1,12 @@
 #pragma once
 // Position, rotation and scale of a GameObject, relative to its parent.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "platform/engine/component.h"
+#include "platform/engine/prefetch.h"
 #include "platform/math/quaternion.h"
 #include "platform/math/vector.h"
 
@@ -81,6 +83,23 @@ class Transform : public Component {
   // World point of a local point, and back.
   Vector3 TransformPoint(Vector3 local) const;
   Vector3 InverseTransformPoint(Vector3 world) const;
+
+  // Asks the memory for what placing this transform reads (its pose, scale and parent), for a
+  // loop that moves many units and calls it a few units ahead. Reads nothing.
+  [[gnu::always_inline]] void PrefetchPose() const {
+    // The first byte of the position and the last of the parent cover the four fields while
+    // they stay together in this order.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+    static_assert(offsetof(Transform, _localRotation) == offsetof(Transform, _localPosition) + sizeof(Vector3) &&
+                      offsetof(Transform, _localScale) == offsetof(Transform, _localRotation) + sizeof(Quaternion) &&
+                      offsetof(Transform, _parent) == offsetof(Transform, _localScale) + sizeof(Vector3),
+                  "PrefetchPose covers the pose, the scale and the parent only while they are adjacent, in this order");
+#pragma GCC diagnostic pop
+    static_assert(2 * sizeof(Vector3) + sizeof(Quaternion) + sizeof(Transform*) <= 64, "they span two lines at most");
+    Prefetch(&_localPosition);
+    Prefetch(reinterpret_cast<const char*>(&_parent) + sizeof(_parent) - 1);
+  }
 
   void DeclareFields(FieldVisitor& fields) override;
 

@@ -18,6 +18,7 @@ void ParticleEmitter::DeclareFields(FieldVisitor& fields) {
   fields("simulationSpeed", simulationSpeed);
   fields("playOnAwake", playOnAwake);
   fields("startColor", startColor);
+  fields("endColor", endColor);
   fields("startSize", startSize);
   fields("startLifetime", startLifetime);
   fields("startSpeed", startSpeed);

@@ -80,6 +80,9 @@ struct Vector3 {
   // Spherical blend by t clamped to 0..1, the two taken as directions: the direction turns from
   // a's toward b's by t of the angle between them, the length goes linearly from |a| to |b|.
   // Opposite directions turn about an axis at right angles to a; a zero vector blends linearly.
+  // Directions less than about 1.8 degrees apart blend linearly and are normalised: the float
+  // cosine of so small an angle has lost it (every angle below 3e-4 radians has the cosine 1),
+  // while the blend is exact to within 1e-6 of the angle there, and t = 1 ends on b.
   static Vector3 Slerp(Vector3 a, Vector3 b, float t) {
     t = Mathf::Clamp01(t);
     const float la = a.magnitude();
@@ -89,11 +92,9 @@ struct Vector3 {
     const Vector3 ub = b / lb;
     const float cosine = Mathf::Clamp(Dot(ua, ub), -1.0f, 1.0f);
     const float length = la + (lb - la) * t;
+    if (cosine > 0.9995f) return (ua + (ub - ua) * t).normalized() * length;
     Vector3 across = ub - ua * cosine;  // the part of b's direction at right angles to a's
-    if (across.magnitude() < 1e-6f) {
-      if (cosine > 0) return ua * length;
-      across = std::fabs(ua.x) < 0.9f ? Cross(ua, right()) : Cross(ua, up());
-    }
+    if (across.magnitude() < 1e-6f) across = std::fabs(ua.x) < 0.9f ? Cross(ua, right()) : Cross(ua, up());
     const float angle = std::acos(cosine) * t;
     return (ua * std::cos(angle) + across.normalized() * std::sin(angle)) * length;
   }

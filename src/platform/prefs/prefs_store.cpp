@@ -1,6 +1,7 @@
 #include "platform/prefs/prefs_store.h"
 
 #include "platform/engine/engine_context_internal.h"
+#include "platform/log/log.h"
 
 namespace Pelmora::Platform {
 
@@ -57,7 +58,30 @@ void PrefsBackend::SetString(const std::string& key, const std::string& value) {
 
 bool PrefsBackend::Save() {
   if (_dirty.empty()) return true;
-  if (!Commit(_values, _dirty)) return false;
+  if (failing() && std::chrono::steady_clock::now() - _lastTry < std::chrono::duration<double>(retrySeconds)) {
+    return false;
+  }
+  return TryCommit();
+}
+
+bool PrefsBackend::Flush() { return _dirty.empty() || TryCommit(); }
+
+void PrefsBackend::RetryPending() {
+  if (failing()) Save();
+}
+
+bool PrefsBackend::TryCommit() {
+  std::string why;
+  if (!Persist(_values, _dirty, why)) {
+    if (why.empty()) why = "the save was refused";
+    // One line when saving starts to fail or fails in a new way, not one per try.
+    if (why != _failure) Log::Error("Progress is not being saved: " + why + "; the changes are kept and tried again");
+    _failure = why;
+    _lastTry = std::chrono::steady_clock::now();
+    return false;
+  }
+  if (failing()) Log::Warning("Progress is being saved again: every kept change was saved");
+  _failure.clear();
   _dirty.clear();
   return true;
 }

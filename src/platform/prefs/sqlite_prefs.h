@@ -1,21 +1,33 @@
 #pragma once
 // The SQLite file store of the player's progress.
 //
-// Durability: the file is in WAL mode with synchronous=NORMAL. Each Save is one transaction,
-// so a save is all or nothing and the file is never left half-written. A Save that returned
-// survives the game being killed or crashing at any moment after it. The game's connection
-// never checkpoints during a Save: a background thread with its own connection folds the WAL
-// into the file (passive checkpoint) whenever it has grown past kCheckpointPages, at most every
-// 50 ms, and closing the store checkpoints fully and removes the WAL.
+// Its promises, each with what can still be lost:
 //
-// What can still be lost: a power cut or OS crash can lose the saves made since the last
-// background checkpoint (the WAL is not flushed to disk on each save), never the file's
-// consistency; a damaged or truncated WAL drops its frames from the first bad one on, which is
-// at most what was saved since the last checkpoint (about kCheckpointPages pages, a few dozen
-// one-key saves). A damaged or foreign main file is moved aside, kept for inspection, and the
-// game starts from a new save. Full sync would add a disk flush to every purchase and payment
-// of the game, which saves on every change of progress; the game's own risk is being killed,
-// not the power failing.
+// - All or nothing. Each Save is one transaction (WAL, synchronous=NORMAL): every value it
+//   carries is in the file or none is, and the file is never left half-written. The game makes
+//   each player action one Save, so an action is never found half-done.
+// - A Save that returned survives the game being killed or crashing at any moment after it.
+//   Lost: nothing that returned; a Save under way when the game dies is rolled back whole.
+// - A power cut or an OS crash loses at most the saves since the last background checkpoint,
+//   never the file's consistency. The WAL is not flushed to disk on each save (a flush on every
+//   payment would cost far more than the kill it does not guard against); a background thread
+//   with its own connection folds the WAL into the main file (passive checkpoint) as soon as it
+//   has grown past kCheckpointPages, and otherwise within about a second of the last save. A
+//   whole checkpoint lets the next save start the WAL over from its head, so the WAL stays small
+//   for a session of any length. Lost on a power cut: roughly the last second of saves, or up to
+//   kCheckpointPages pages of them. A damaged or cut WAL drops its frames from the first bad one
+//   on: the same bound. Closing the store checkpoints fully and removes the WAL.
+// - The game's connection never checkpoints and never waits for the checkpoint thread: a Save
+//   costs one WAL append.
+// - A file that is really unreadable (not a database, damaged, foreign tables, views or
+//   triggers, rows the store would not write) is moved aside, kept for inspection, and the game
+//   starts from a new save. Lost for the game: that file's progress, kept beside it by name.
+// - A failure of the moment at opening (full disk, no permission, a read-only file or folder, a
+//   lock held past the busy timeout) throws and touches nothing: the next start reads the save.
+// - A failure while playing (the disk fills, the file becomes unwritable) keeps every change
+//   pending and the store failing (PrefsBackend::failing): it is tried again every second and
+//   written whole as soon as the disk takes it. Lost: the pending changes, only if the game
+//   ends before a retry works, and then the game says so and exits with code 1.
 
 #include <atomic>
 #include <condition_variable>
@@ -61,19 +73,43 @@ class SqlitePrefs : public PrefsBackend {
   // $XDG_DATA_HOME/pelmora/prefs.db, else ~/.local/share/pelmora/prefs.db.
   static std::filesystem::path DefaultFile();
 
- protected:
-  bool Commit(const std::map<std::string, Value>& values, const std::set<std::string>& changed) override;
+  // Every value of the store file `file` (a save or a backup), read with the checks of opening
+  // (its shape, SQLite's check, nothing beside the one table, every row an integer or a text)
+  // and without writing anything. A file without the table holds nothing. Throws
+  // std::runtime_error "cannot read FILE: why" when the file is missing or fails a check.
+  static std::map<std::string, PrefsValue> ReadFile(const std::filesystem::path& file);
 
- private:
+  // Why opening failed: the contents are bad (Unreadable) or the moment is (Transient).
   enum class Fault { None, Unreadable, Transient };
   struct Failure {
     Fault fault = Fault::None;
     std::string reason;  // what went wrong, for the log or the exception
   };
 
+ protected:
+  bool Persist(const std::map<std::string, Value>& values, const std::set<std::string>& changed,
+               std::string& why) override;
+
+ private:
   // Opens `_file` and loads every value; on failure the connection is closed.
   Failure OpenAndLoad();
+  // The steps of opening, in their order; each returns the first failure it finds.
   Failure Load();
+  // The file's size and first 100 bytes make sense as a database; `existed` says whether there is a file.
+  static Failure CheckHeader(const std::filesystem::path& file, bool& existed);
+  static Failure OpenConnection(const std::filesystem::path& file, int flags, sqlite3*& db);
+  // SQLite's quick check of every page.
+  static Failure CheckIntegrity(sqlite3* db);
+  // Nothing but the store's one table; `hasTable` says whether that is there.
+  static Failure CheckSchema(sqlite3* db, bool& hasTable);
+  // The file may be written (SQLite opens a read-only file read-only without a word).
+  static Failure CheckWritable(sqlite3* db);
+  static Failure MakeTable(sqlite3* db);
+  // Every row into `values`; a row that the store would not have written makes the file unreadable.
+  static Failure ReadAll(sqlite3* db, std::map<std::string, Value>& values);
+  // WAL, synchronous=NORMAL and no checkpoint on the game's connection.
+  static Failure SetUpJournal(sqlite3* db);
+  Failure PrepareWrites();
   void Close();
   std::filesystem::path MoveAside(const std::string& reason);
   void StartCheckpoints();
@@ -92,6 +128,7 @@ class SqlitePrefs : public PrefsBackend {
   std::mutex _mutex;
   std::condition_variable _wake;
   std::atomic<bool> _checkpointWanted{false};  // set by a save, cleared after the checkpoint
+  std::atomic<uint64_t> _commits{0};           // saves committed since opening
   bool _stop = false;                          // guarded by _mutex
 };
 

@@ -2,23 +2,32 @@
 
 #include <chrono>
 
-#include "platform/engine/engine.h"
-
 namespace Pelmora::Platform {
 
 namespace {
-std::function<int64_t()>& Source() {
-  static std::function<int64_t()> source;
+// Process-wide on purpose: the engine's Reset leaves the host's clock in place.
+std::function<double()>& Source() {
+  static std::function<double()> source;
   return source;
 }
-const bool kWallClockResets = Engine::AddResetHook([] { Source() = nullptr; });
+double& Ahead() {
+  static double ahead = 0;
+  return ahead;
+}
 }  // namespace
 
-int64_t WallClock::Now() {
-  if (Source()) return Source()();
-  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+double WallClock::SystemNow() {
+  using namespace std::chrono;
+  return duration<double>(system_clock::now().time_since_epoch()).count();
 }
 
-void WallClock::Use(std::function<int64_t()> source) { Source() = std::move(source); }
+double WallClock::Now() { return (Source() ? Source()() : SystemNow()) + Ahead(); }
+
+void WallClock::Use(std::function<double()> source) {
+  Source() = std::move(source);
+  Ahead() = 0;
+}
+
+void WallClock::Advance(double seconds) { Ahead() += seconds; }
 
 }  // namespace Pelmora::Platform

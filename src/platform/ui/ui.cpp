@@ -3,6 +3,7 @@
 #include "platform/engine/game_object.h"
 #include "platform/engine/scene_manager.h"
 #include "platform/prefs/prefs_store.h"
+#include "platform/ui/canvas_group.h"
 
 namespace Pelmora::Platform {
 
@@ -25,6 +26,16 @@ bool Button::Click() {
   return true;
 }
 
+bool Button::TakesClicks() const {
+  if (!interactable || !isActiveAndEnabled()) return false;
+  for (const Transform* t = transform(); t; t = t->parent()) {
+    for (const CanvasGroup* g : t->gameObject()->GetComponents<CanvasGroup>()) {
+      if (g->enabled() && (!g->interactable || !g->blocksRaycasts)) return false;
+    }
+  }
+  return true;
+}
+
 void Button::DeclareFields(FieldVisitor& fields) {
   fields("interactable", interactable);
   fields("disabledColor", disabledColor);
@@ -41,7 +52,11 @@ void Text::DeclareFields(FieldVisitor& fields) {
   fields("fontSize", fontSize);
 }
 
-void Canvas::DeclareFields(FieldVisitor& fields) { fields("sortingOrder", sortingOrder); }
+void Canvas::DeclareFields(FieldVisitor& fields) {
+  fields("sortingOrder", sortingOrder);
+  fields("renderMode", renderMode);
+  fields("worldUnitsPerUiUnit", worldUnitsPerUiUnit);
+}
 
 Vector3 RectTransform::localPosition() const { return transform()->localPosition(); }
 void RectTransform::setLocalPosition(Vector3 p) { transform()->setLocalPosition(p); }

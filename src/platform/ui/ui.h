@@ -26,6 +26,11 @@ class Button : public Component {
   // Returns whether it was delivered. A scene load that a listener asks for happens once every
   // listener has run (at the end of the frame when clicked during one).
   bool Click();
+  // Whether a player's click reaches this button, the one rule every front end follows (the
+  // window's pointer, its keys, the terminal's keys, scripts): interactable, active and enabled,
+  // and no enabled CanvasGroup on its object or above it takes clicks away (interactable or
+  // blocksRaycasts false: a hidden HUD).
+  bool TakesClicks() const;
 
   void DeclareFields(FieldVisitor& fields) override;
 };
@@ -49,7 +54,15 @@ class Text : public Component {
 
 class Canvas : public Component {
  public:
+  // Over the screen (the HUD), or standing in the world at its object's transform (the floating
+  // income amounts), drawn with the world and facing where its transform turns it.
+  enum class RenderMode : int32_t { ScreenSpaceOverlay, WorldSpace };
+
   int32_t sortingOrder = 0;  // higher draws on top; 0
+  RenderMode renderMode = RenderMode::ScreenSpaceOverlay;  // ScreenSpaceOverlay
+  // World units of one UI unit (a point of font size, a unit of sizeDelta) in a world-space
+  // canvas; 0.05.
+  float worldUnitsPerUiUnit = 0.05f;
 
   void DeclareFields(FieldVisitor& fields) override;
 };

@@ -35,6 +35,35 @@ TEST(MathTest, LookRotationFacesItsForward) {
   EXPECT_EQ(Quaternion::LookRotation(Vector3::zero()), Quaternion::identity());
 }
 
+// Directions a small angle apart: a float cosine rounds to 1 below about 3e-4 radians, so a
+// blend that took the angle from it did not turn at all and fell short of b.
+TEST(MathTest, VectorSlerpOfCloseDirectionsEndsOnBAndTurnsByItsShare) {
+  struct Case {
+    Vector3 a, b;
+  };
+  const Case cases[] = {
+      {{100, 200, 0}, {300, 900, 0}},             // a coin's flight: 8 degrees
+      {{299.5f, 898.9f, 0}, {300, 900, 0}},       // its last stretch: 0.02 degrees
+      {{1000, 0, 0}, {1000, 0.1f, 0}},            // 1e-4 radians
+      {{0, 0, 5000}, {0.01f, 0.02f, 5000.5f}},    // 4.5e-6 radians, lengths apart
+      {{-40, 30, 0.5f}, {-40.02f, 30.01f, 0.5f}},  // 5e-4 radians
+  };
+  for (const Case& c : cases) {
+    const float angle = Vector3::Angle(c.a, c.b);
+    ExpectNear(Vector3::Slerp(c.a, c.b, 1), c.b, c.b.magnitude() * 2e-6f);
+    ExpectNear(Vector3::Slerp(c.a, c.b, 0), c.a, c.a.magnitude() * 2e-6f);
+    for (float t : {0.25f, 0.5f, 0.9f}) {
+      Vector3 v = Vector3::Slerp(c.a, c.b, t);
+      EXPECT_NEAR(v.magnitude(), c.a.magnitude() + (c.b.magnitude() - c.a.magnitude()) * t, c.b.magnitude() * 2e-6f);
+      // The share of the way turned, read off the arc's chord so that small angles keep their digits.
+      const float chord = Vector3::Distance(v.normalized(), c.a.normalized());
+      const float whole = Vector3::Distance(c.b.normalized(), c.a.normalized());
+      // A few float steps of a unit vector, against the whole chord.
+      EXPECT_NEAR(chord / whole, t, 1e-3f + 3e-7f / whole) << "angle " << angle << ", t " << t;
+    }
+  }
+}
+
 TEST(MathTest, InterpolationsAndAngles) {
   Quaternion a = Quaternion::identity();
   Quaternion b = Quaternion::AngleAxis(90, Vector3::up());

@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
+#include <thread>
 
 #include "platform/log/log.h"
 #include "platform/prefs/prefs_store.h"
@@ -96,6 +98,61 @@ TEST(PrefsBackendTest, GetsGiveTheDefaultForAbsentKeysAndOtherTypes) {
   EXPECT_EQ(p.PendingCount(), 0u);
 }
 
+// A backend that refuses its commits while `refuse` is set and keeps what it was given.
+class RefusingPrefs : public PrefsBackend {
+ public:
+  bool refuse = false;
+  int tries = 0;
+  std::set<std::string> written;
+
+ protected:
+  bool Persist(const std::map<std::string, Value>& values, const std::set<std::string>& changed,
+               std::string& why) override {
+    (void)values;
+    ++tries;
+    if (refuse) {
+      why = "the disk is full";
+      return false;
+    }
+    written.insert(changed.begin(), changed.end());
+    return true;
+  }
+};
+
+// A save that fails keeps every change, says so once, tries again at its pace and writes all the
+// kept changes together once the backend takes them.
+TEST(PrefsBackendTest, AFailedSaveKeepsItsChangesAndIsRetriedUntilItWorks) {
+  RefusingPrefs p;
+  p.retrySeconds = 1000;
+  p.refuse = true;
+  LogCapture log;
+  p.SetInt("TRUCKS_WITH_LEVEL1_COUNT", 4);
+  p.SetString("Currency", "12");
+  EXPECT_FALSE(p.Save());
+  EXPECT_TRUE(p.failing());
+  EXPECT_EQ(p.failure(), "the disk is full");
+  EXPECT_EQ(p.PendingCount(), 2u);
+  p.SetInt("INCOME_LEVEL", 1);
+  EXPECT_FALSE(p.Save()) << "a save while failing waits for the retry";
+  p.RetryPending();
+  EXPECT_EQ(p.tries, 1) << "neither tried the backend before the retry is due";
+  EXPECT_FALSE(p.Flush());
+  EXPECT_EQ(p.tries, 2) << "a flush tries at once";
+  ASSERT_EQ(log.entries().size(), 1u) << "one line for one cause, not one per try";
+  EXPECT_NE(log.entries()[0].message.find("Progress is not being saved: the disk is full"), std::string::npos);
+
+  p.refuse = false;
+  p.retrySeconds = 0;
+  p.RetryPending();
+  EXPECT_FALSE(p.failing());
+  EXPECT_EQ(p.PendingCount(), 0u);
+  EXPECT_EQ(p.written, (std::set<std::string>{"Currency", "INCOME_LEVEL", "TRUCKS_WITH_LEVEL1_COUNT"}));
+  ASSERT_EQ(log.entries().size(), 2u);
+  EXPECT_NE(log.entries()[1].message.find("saved again"), std::string::npos);
+  p.RetryPending();
+  EXPECT_EQ(p.tries, 3) << "a store that works is not retried";
+}
+
 TEST_F(SqlitePrefsTest, ValuesSurviveReopening) {
   {
     SqlitePrefs p(file);
@@ -115,6 +172,63 @@ TEST_F(SqlitePrefsTest, ValuesSurviveReopening) {
   EXPECT_EQ(again.GetString("Currency"), "1234.5");
   EXPECT_TRUE(again.HasKey("Empty"));
   EXPECT_FALSE(again.HasKey("NOT_SAVED"));
+}
+
+// The value of `key` in a copy of the main file alone, without its WAL, as a power cut that
+// lost the WAL would leave it; empty when the copy cannot be read.
+std::string InMainFileAlone(const fs::path& file, const std::string& key) {
+  const fs::path copy = file.string() + ".alone";
+  std::error_code ec;
+  fs::copy_file(file, copy, fs::copy_options::overwrite_existing, ec);
+  std::string value;
+  sqlite3* db = nullptr;
+  if (!ec && sqlite3_open_v2(copy.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT value FROM prefs WHERE key = ?1", -1, &st, nullptr) == SQLITE_OK) {
+      sqlite3_bind_text(st, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+      if (sqlite3_step(st) == SQLITE_ROW && sqlite3_column_text(st, 0)) {
+        value = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+      }
+    }
+    sqlite3_finalize(st);
+  }
+  sqlite3_close(db);
+  fs::remove(copy, ec);
+  return value;
+}
+
+// Waits until the main file alone holds `value` under `key`; false when it never does (the
+// background checkpoints run within a second or two; the bound only keeps a broken one from
+// hanging the test).
+bool MainFileReaches(const fs::path& file, const std::string& key, const std::string& value) {
+  for (int i = 0; i < 600; ++i) {
+    if (InMainFileAlone(file, key) == value) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+// Without a checkpoint the main file keeps the state of the start and the WAL grows for the whole
+// session; then a power cut that takes the WAL loses the session.
+TEST_F(SqlitePrefsTest, BackgroundCheckpointsKeepTheMainFileCurrentAndRestartTheWal) {
+  SqlitePrefs p(file);
+  const fs::path wal = file.string() + "-wal";
+  const int round = 3 * SqlitePrefs::kCheckpointPages;
+  int n = 0;
+  auto saveRound = [&] {
+    for (int i = 0; i < round; ++i) {
+      p.SetString("Currency", std::to_string(++n));
+      p.SetInt("TRUCKS_WITH_LEVEL1_COUNT", n);
+      ASSERT_TRUE(p.Save());
+    }
+  };
+  saveRound();
+  ASSERT_TRUE(MainFileReaches(file, "Currency", std::to_string(n))) << "holds " << InMainFileAlone(file, "Currency");
+  const uintmax_t walAfterOneRound = fs::file_size(wal);
+  saveRound();
+  ASSERT_TRUE(MainFileReaches(file, "Currency", std::to_string(n))) << "holds " << InMainFileAlone(file, "Currency");
+  // The second round wrote the WAL from its head again instead of after the first round's frames.
+  EXPECT_LT(fs::file_size(wal), walAfterOneRound * 3 / 2) << "one round left " << walAfterOneRound << " bytes";
 }
 
 TEST_F(SqlitePrefsTest, SetsReachTheFileOnlyAtSave) {
@@ -324,6 +438,25 @@ INSTANTIATE_TEST_SUITE_P(
                         rlimit none{0, 0};
                         ::setrlimit(RLIMIT_FSIZE, &none);
                       })},
+        TransientCase{"ReadOnlyFileInAWritableFolder", "cannot be written", "WAL",
+                      [](const fs::path& file) {
+                        fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+                        std::string message;
+                        if (::geteuid() != 0) {
+                          message = OpenMessage(file);
+                        } else {
+                          // Root writes any file: open it as an unprivileged owner of the folder.
+                          const uid_t nobody = 65534;
+                          const fs::path folder = file.parent_path();
+                          EXPECT_EQ(::chown(folder.c_str(), nobody, nobody), 0);
+                          message = InChild([] {
+                            if (::setgid(nobody) != 0 || ::setuid(nobody) != 0) ::_exit(3);
+                          })(file);
+                          EXPECT_EQ(::chown(folder.c_str(), 0, 0), 0);
+                        }
+                        fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+                        return message;
+                      }},
         TransientCase{"ReadOnlyFolder", "cannot be written", "WAL",
                       [](const fs::path& file) {
                         const fs::path folder = file.parent_path();
@@ -345,6 +478,34 @@ INSTANTIATE_TEST_SUITE_P(
                         return message;
                       }}),
     [](const ::testing::TestParamInfo<TransientCase>& p) { return std::string(p.param.name); });
+
+// The disk fills up in the middle of a session: the saves fail, the store says so and keeps
+// the changes; when room comes back the next retry writes them, and they are in the file.
+TEST_F(SqlitePrefsTest, SavesThatFailForAFullDiskAreWrittenWhenThereIsRoomAgain) {
+  MakeStore(3);
+  Testing::ChildResult child = Testing::RunInChild([&](int out) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    SqlitePrefs p(file);
+    p.retrySeconds = 0;
+    rlimit full{0, RLIM_INFINITY};
+    ::setrlimit(RLIMIT_FSIZE, &full);
+    for (int32_t i = 1; i <= 3; ++i) {
+      p.SetInt("TRUCKS_WITH_LEVEL1_COUNT", i);
+      if (p.Save()) return 3;
+    }
+    if (!p.failing() || p.PendingCount() != 1) return 4;
+    Testing::WriteAll(out, p.failure());
+    rlimit room{RLIM_INFINITY, RLIM_INFINITY};
+    ::setrlimit(RLIMIT_FSIZE, &room);
+    p.RetryPending();
+    return p.failing() || p.PendingCount() != 0 ? 5 : 0;
+  });
+  ASSERT_EQ(child.exitCode, 0) << child.output;
+  EXPECT_NE(child.output.find(file.string()), std::string::npos) << child.output;
+  SqlitePrefs again(file);
+  EXPECT_EQ(again.GetInt("TRUCKS_WITH_LEVEL1_COUNT"), 3);
+  EXPECT_TRUE(again.HasKey("KEY_2"));
+}
 
 TEST_F(SqlitePrefsTest, SecondUnreadableFileGetsItsOwnName) {
   LogCapture log;

@@ -1,0 +1,214 @@
+#include "world/path_course.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "platform/engine/game_object.h"
+#include "platform/physics/collider.h"
+#include "world/path_speed_by_time.h"
+
+namespace Pelmora::Away {
+
+using namespace Platform;
+
+namespace {
+
+// A volume as the trigger pass tests a sphere of the unit's radius against it.
+struct Volume {
+  bool box = false;
+  Vector3 center;
+  float reach = 0;     // sphere: both radii together
+  Vector3 half;        // box: half extents
+  Vector3 axis[3];     // box: its axes
+  float unitRadius = 0;
+
+  bool Holds(Vector3 p) const {
+    if (!box) return (p - center).sqrMagnitude() <= reach * reach;
+    Vector3 d = p - center;
+    Vector3 closest = center;
+    const float h[3] = {half.x, half.y, half.z};
+    for (int i = 0; i < 3; ++i) closest += axis[i] * std::clamp(Vector3::Dot(d, axis[i]), -h[i], h[i]);
+    return (p - closest).sqrMagnitude() <= unitRadius * unitRadius;
+  }
+  // A bound on the distance from the center at which the unit can overlap.
+  float Extent() const { return box ? half.magnitude() + unitRadius : reach; }
+};
+
+bool VolumeOf(const PathPoint& point, float unitRadius, Volume& v) {
+  GameObject* go = point.gameObject();
+  if (!go || !go->activeInHierarchy()) return false;
+  v.unitRadius = unitRadius;
+  if (auto* sphere = go->GetComponent<SphereCollider>(); sphere && sphere->isTrigger && sphere->enabled()) {
+    v.center = sphere->worldCenter();
+    v.reach = sphere->worldRadius() + unitRadius;
+    return true;
+  }
+  if (auto* box = go->GetComponent<BoxCollider>(); box && box->isTrigger && box->enabled()) {
+    v.box = true;
+    v.center = box->worldCenter();
+    v.half = box->worldHalfExtents();
+    Quaternion q = box->worldRotation();
+    v.axis[0] = q * Vector3::right();
+    v.axis[1] = q * Vector3::up();
+    v.axis[2] = q * Vector3::forward();
+    return true;
+  }
+  return false;
+}
+
+// The stretches of the path (sampled at `at`, places `places`) that lie in `v`, refined to the
+// place's own float precision.
+std::vector<PathCourse::Stretch> StretchesIn(const PathSpline& path, const Volume& v, const std::vector<float>& at,
+                                             const std::vector<Vector3>& places, double length) {
+  std::vector<PathCourse::Stretch> out;
+  const size_t n = at.size();
+  std::vector<bool> inside(n);
+  const float extent = v.Extent() + 1.0f;
+  bool any = false, all = true;
+  for (size_t i = 0; i < n; ++i) {
+    inside[i] = (places[i] - v.center).sqrMagnitude() <= extent * extent && v.Holds(places[i]);
+    any = any || inside[i];
+    all = all && inside[i];
+  }
+  if (!any) return out;
+  if (all) {
+    out.push_back({0, length, 0});
+    return out;
+  }
+  // The first distance at which holding changes between two samples.
+  auto edge = [&](float from, float to, bool wasInside) {
+    for (int k = 0; k < 40 && to - from > 0; ++k) {
+      float mid = from + (to - from) * 0.5f;
+      if (mid <= from || mid >= to) break;
+      (v.Holds(path.GetPointAtDistance(mid)) == wasInside ? from : to) = mid;
+    }
+    return static_cast<double>(to);
+  };
+  std::vector<double> enters, exits;
+  for (size_t i = 0; i < n; ++i) {
+    size_t j = (i + 1) % n;
+    float from = at[i], to = j == 0 ? static_cast<float>(length) : at[j];
+    if (!inside[i] && inside[j]) enters.push_back(edge(from, to, false));
+    if (inside[i] && !inside[j]) exits.push_back(edge(from, to, true));
+  }
+  // Pair each enter with the first exit after it along the loop.
+  std::sort(exits.begin(), exits.end());
+  for (double e : enters) {
+    auto it = std::upper_bound(exits.begin(), exits.end(), e);
+    double x = it != exits.end() ? *it : exits.front();
+    double enter = e >= length ? 0 : e, exit = x >= length ? 0 : x;
+    out.push_back({enter, exit, 0});
+  }
+  return out;
+}
+
+}  // namespace
+
+PathCourse CourseOf(const TrackPath& track, float unitRadius, const std::function<bool(const PathPoint&)>& isMoney) {
+  PathCourse course;
+  const PathSpline* path = track.Path();
+  if (!path || !path->isClosed() || !(path->length() > 0)) return course;
+  course.length = path->length();
+  // The sampled path's vertices, where the unit's place is exact.
+  const size_t n = std::max<size_t>(path->vertexCount(), 2) - 1;
+  std::vector<float> at(n);
+  std::vector<Vector3> places(n);
+  const float step = path->length() / static_cast<float>(n);
+  for (size_t i = 0; i < n; ++i) {
+    at[i] = static_cast<float>(i) * step;
+    places[i] = path->GetPointAtDistance(at[i]);
+  }
+  for (const auto& ref : track.pathPoints) {
+    const PathPoint* point = ref.Get();
+    if (!point) continue;
+    const auto* zone = dynamic_cast<const PathSpeedByTime*>(point);
+    bool money = !zone && isMoney(*point);
+    if (!zone && !money) continue;
+    Volume v;
+    if (!VolumeOf(*point, unitRadius, v)) {
+      if (money) ++course.moneyPoints;
+      continue;
+    }
+    for (PathCourse::Stretch s : StretchesIn(*path, v, at, places, course.length)) {
+      if (zone) {
+        course.zones.push_back({s.enter, s.exit, zone->Speed()});
+      } else {
+        s.point = course.moneyPoints;
+        course.money.push_back(s);
+      }
+    }
+    if (money) ++course.moneyPoints;
+  }
+  return course;
+}
+
+ArenaSnapshot SnapshotOf(const PathesData& set, const std::function<bool(const PathPoint&)>& isMoney,
+                         CourseCache* cache) {
+  ArenaSnapshot snap;
+  for (size_t pathIndex = 0; pathIndex < set.TrackPathes().size(); ++pathIndex) {
+    const TrackPath* track = set.TrackPathes()[pathIndex].Get();
+    if (!track || !track->Path()) continue;
+    // One course per size of dragon on this path.
+    std::vector<std::pair<float, int>> sized;
+    for (const auto& unitRef : track->Trucks()) {
+      auto* dragon = dynamic_cast<Truck::Dragon*>(unitRef.Get());
+      if (!dragon || dragon->isChangingPathSpline() || dragon->pathSpline.Get() != track->Path()) continue;
+      if (dragon->endOfPathMode != EndOfPathInstruction::Loop) continue;
+      auto* body = dragon->gameObject()->GetComponent<SphereCollider>();
+      float radius = body ? body->worldRadius() : 0.0f;
+      int course = -1;
+      for (const auto& [r, index] : sized) {
+        if (r == radius) course = index;
+      }
+      if (course < 0) {
+        course = static_cast<int>(snap.courses.size());
+        if (cache) {
+          auto key = std::make_pair(track, radius);
+          auto it = cache->courses.find(key);
+          if (it == cache->courses.end()) it = cache->courses.emplace(key, CourseOf(*track, radius, isMoney)).first;
+          snap.courses.push_back(it->second);
+        } else {
+          snap.courses.push_back(CourseOf(*track, radius, isMoney));
+        }
+        snap.coursePaths.push_back(pathIndex);
+        sized.emplace_back(radius, course);
+      }
+      UnitPlace place{course, dragon->Level, dragon->distanceTravelled, dragon->speed};
+      // At a zone's speed (inside it): outside, the speed the zone gives back.
+      for (const auto& pointRef : track->pathPoints) {
+        const auto* zone = dynamic_cast<const PathSpeedByTime*>(pointRef.Get());
+        if (zone && zone->Speed() == dragon->speed && zone->baseSpeed() > 0) place.speed = zone->baseSpeed();
+      }
+      snap.units.push_back(place);
+      snap.dragons.emplace_back(dragon);
+      snap.laps.push_back(dragon->lapsDistance());
+    }
+  }
+  return snap;
+}
+
+TierIncomes IncomesOf(const GameBalanceManager& balance) {
+  return {balance.Tier01Income(), balance.Tier02Income(), balance.Tier03Income(), balance.Tier04Income(),
+          balance.Tier05Income()};
+}
+
+void PlaceUnits(const ArenaSnapshot& snapshot, const Outcome& outcome) {
+  for (size_t u = 0; u < snapshot.dragons.size() && u < outcome.units.size(); ++u) {
+    Truck::Dragon* dragon = snapshot.dragons[u].Get();
+    if (!dragon || !dragon->pathSpline) continue;
+    const PathSpline& path = *dragon->pathSpline;
+    const UnitOutcome& end = outcome.units[u];
+    const double course = snapshot.courses[static_cast<size_t>(snapshot.units[u].course)].length;
+    // Whole laps into the count of laps, the place within the lap as the unit's distance.
+    double laps = course > 0 ? course * std::round((end.distance - end.place) / course) : 0.0;
+    dragon->SetDistanceTravelled(static_cast<float>(end.place), snapshot.laps[u] + laps);
+    dragon->speed = snapshot.units[u].speed;
+    Vector3 point;
+    Quaternion rotation;
+    path.GetPointAndRotationAtDistance(dragon->distanceTravelled, dragon->endOfPathMode, point, rotation);
+    dragon->transform()->SetPositionAndRotation(point, rotation);
+  }
+}
+
+}  // namespace Pelmora::Away
