@@ -79,10 +79,26 @@ def make(v, scene, balance):
     prices = {}
     for k, val in balance.items():
         if k.endswith("Cost") and isinstance(val, list):
-            prices[k] = [int(round(p * v["prices"], -1 if p * v["prices"] >= 100 else 0)) for p in val]
+            prices[k] = scale_prices(val, v["prices"])
         else:
             prices[k] = val
     return out, prices
+
+
+MAX_STEP = 1.25  # the largest price step between consecutive levels the pacing check allows
+
+
+def scale_prices(prices, k):
+    """The prices times k, rounded (to tens from 100 on); a step of the first village's table
+    within MAX_STEP stays within it after rounding."""
+    out = []
+    for i, p in enumerate(prices):
+        unit = 10 if p * k >= 100 else 1
+        q = int(round(p * k / unit)) * unit
+        if out and 0 < prices[i - 1] and p <= prices[i - 1] * MAX_STEP and q > out[-1] * MAX_STEP:
+            q = int(out[-1] * MAX_STEP) // unit * unit
+        out.append(q)
+    return out
 
 
 def write(path, doc, one_line_objects):
