@@ -1,5 +1,6 @@
 #include "shell/first_time_hints.h"
 
+#include "economy/progress.h"
 #include "hud/global_speed_changer.h"
 #include "hud/money_counter.h"
 #include "hud/purchase_buttons.h"
@@ -107,7 +108,7 @@ void FirstTimeHints::Show(Hint hint) {
   _shownFor = 0;
   _seen |= 1 << static_cast<int>(hint);
   PrefsStore::SetInt(kHintsSeenKey, _seen);
-  PrefsStore::Save();
+  Progress::Commit();
   if (hintText) hintText->text = HintText(hint);
   if (hintPanel) hintPanel->SetActive(true);
 }
@@ -120,7 +121,7 @@ void FirstTimeHints::Dismiss() {
 void FirstTimeHints::DismissAll() {
   _seen = kAllSeen;
   PrefsStore::SetInt(kHintsSeenKey, _seen);
-  PrefsStore::Save();
+  Progress::Commit();
   Dismiss();
 }
 

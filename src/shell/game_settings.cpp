@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "economy/progress.h"
 #include "hud/money_counter.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/fields.h"
@@ -29,7 +30,7 @@ std::optional<bool> StoredSwitch(const char* key) {
 
 void SaveInt(const char* key, int32_t value) {
   PrefsStore::SetInt(key, value);
-  PrefsStore::Save();
+  Progress::Commit();
 }
 
 }  // namespace
@@ -74,7 +75,7 @@ void GameSettings::SetSound(bool on) {
   _run.sound.reset();
   if (SoundManager* s = soundManager.Get()) {
     s->SetSoundEnable(on);
-    PrefsStore::Save();
+    Progress::Commit();
   }
   Apply();
 }
@@ -83,7 +84,7 @@ void GameSettings::SetMusic(bool on) {
   _run.music.reset();
   if (SoundManager* s = soundManager.Get()) {
     s->SetMusicEnable(on);
-    PrefsStore::Save();
+    Progress::Commit();
   }
   Apply();
 }

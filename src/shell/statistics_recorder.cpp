@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/constants.h"
+#include "economy/progress.h"
 #include "effects/global_speed_controller.h"
 #include "hud/base_core_button.h"
 #include "hud/money_counter.h"
@@ -55,7 +56,7 @@ void StatisticsRecorder::Start() {
   }
   _started = true;
   Write();
-  PrefsStore::Save();
+  Progress::Commit();
 }
 
 void StatisticsRecorder::Update() {
@@ -66,7 +67,7 @@ void StatisticsRecorder::Update() {
   _sinceWrite += dt;
   if (_sinceWrite >= writeInterval) {
     Write();
-    PrefsStore::Save();
+    Progress::Commit();
   }
 }
 
