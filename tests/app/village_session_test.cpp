@@ -8,6 +8,9 @@
 #include "app/game_content.h"
 #include "app/game_session.h"
 #include "app/script.h"
+#include "core/constants.h"
+#include "core/savable_value.h"
+#include "platform/prefs/prefs_store.h"
 #include "platform/log/log.h"
 
 namespace Pelmora::App {
@@ -79,18 +82,36 @@ TEST(VillageSession, TheFirstMinutesOfANewGame) {
   EXPECT_EQ(Play(kFirstMinutes, 1), dumps);
 }
 
-TEST(VillageSession, AwayMovesTheClockAndTheWelcomeBackPanelPaysOnCollect) {
-  std::vector<json> d = Lines(Play("wait 4s\n"
-                                   "click play\n"
-                                   "wait 20s\n"
-                                   "dump\n"
-                                   "away 2h\n"
-                                   "wait 1f\n"
-                                   "dump\n"
-                                   "click collect\n"
-                                   "dump\n",
-                                   1));
+// Every village of the level table has the welcome-back panel: the time away is shown in the
+// village the player left, and Collect pays it there.
+class VillageAway : public ::testing::TestWithParam<int> {};
+
+TEST_P(VillageAway, AwayMovesTheClockAndTheWelcomeBackPanelPaysOnCollect) {
+  const int village = GetParam();
+  Platform::LogCapture log;
+  auto store = std::make_unique<Platform::MemoryPrefs>();
+  if (village > 0) {
+    // As after `village` wins and as many "Next village" clicks.
+    store->SetString(Constants::LEVEL, HCPelmoraCore::EncodeSavedValue(static_cast<int32_t>(village)));
+    store->SetInt("VILLAGES_WON", village);
+  }
+  GameSession session(GameScenes(std::nullopt), SessionOptions{1, std::move(store), {}, {}});
+  std::ostringstream out, notes;
+  RunScript(ParseScript("wait 4s\n"
+                        "click play\n"
+                        "wait 20s\n"
+                        "dump\n"
+                        "away 2h\n"
+                        "wait 1f\n"
+                        "dump\n"
+                        "click collect\n"
+                        "dump\n",
+                        "away.txt"),
+            "away.txt", session, out, notes);
+  EXPECT_EQ(notes.str(), "") << "every click was taken";
+  std::vector<json> d = Lines(out.str());
   ASSERT_EQ(d.size(), 3u);
+  EXPECT_EQ(d[0]["village"]["index"], village);
   EXPECT_EQ(d[0]["offline"], json({{"seconds", 0.0}, {"amount", 0.0}, {"claimed", false}}));
   EXPECT_NEAR(d[1]["offline"]["seconds"].get<double>(), 7200, 1);
   const double amount = d[1]["offline"]["amount"];
@@ -100,6 +121,11 @@ TEST(VillageSession, AwayMovesTheClockAndTheWelcomeBackPanelPaysOnCollect) {
   EXPECT_TRUE(d[2]["offline"]["claimed"]);
   EXPECT_EQ(d[2]["analytics"].back()["name"], "offline_earnings_claimed");
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryVillage, VillageAway, ::testing::Values(0, 1, 2, 3),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return "Village" + std::to_string(info.param + 1);
+                         });
 
 // Runs `script` and returns its dumps; its notes go to `notes`.
 std::vector<json> PlayWithNotes(const std::string& script, std::string& notes) {
