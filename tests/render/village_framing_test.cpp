@@ -139,8 +139,8 @@ TEST_P(VillageFramingTest, EveryArenaViewFramesItsLapsBetweenTheMoneyAndTheButto
 
 INSTANTIATE_TEST_SUITE_P(PortraitScreens, VillageFramingTest,
                          ::testing::Combine(::testing::ValuesIn(kVillages), ::testing::ValuesIn(kScreens)),
-                         [](const ::testing::TestParamInfo<std::tuple<Village, Screen_>>& info) {
-                           return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+                         [](const ::testing::TestParamInfo<std::tuple<Village, Screen_>>& param) {
+                           return std::string(std::get<0>(param.param).name) + "_" + std::get<1>(param.param).name;
                          });
 
 }  // namespace

@@ -141,7 +141,7 @@ TEST_P(VillagePaletteTest, TiersStandOffTheGroundAndApartFromEachOtherForEverySi
 INSTANTIATE_TEST_SUITE_P(Villages, VillagePaletteTest,
                          ::testing::Values(Village{"Emberfield", 1}, Village{"Ashmoor", 2}, Village{"Frostpeak", 3},
                                            Village{"Duskhollow", 4}),
-                         [](const ::testing::TestParamInfo<Village>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Village>& param) { return std::string(param.param.name); });
 
 }  // namespace
 }  // namespace Pelmora::Testing
