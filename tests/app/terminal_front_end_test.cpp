@@ -9,9 +9,12 @@
 
 #include <chrono>
 #include <optional>
+#include <sstream>
 #include <thread>
 
 #include "app/command_line.h"
+#include "app/game_content.h"
+#include "app/script.h"
 #include "platform/log/log.h"
 #include "platform/prefs/prefs_store.h"
 #include "support/temp_dir.h"
@@ -64,6 +67,28 @@ TEST_F(TerminalFrontEndTest, TheGameScreenLabelsEverythingAndFitsItsTerminal) {
   // A taller terminal shows more of the events.
   EXPECT_GT(Join(ScreenLines(*session, view, 132, 43)).find("event 8"), 0u);
   EXPECT_EQ(Join(ScreenLines(*session, view, 80, 24)).find("event 8\n"), std::string::npos);
+}
+
+// Back after two hours, the terminal greets the player with what the dragons earned and the
+// key that collects it; once collected, the game's screen is back.
+TEST(TerminalWelcomeBack, ShowsTheEarningsOfTheTimeAwayUntilCollected) {
+  Platform::LogCapture log;
+  GameSession session(GameScenes(std::nullopt), SessionOptions{1, std::make_unique<Platform::MemoryPrefs>(), {}, {}, {}});
+  std::ostringstream out, notes;
+  RunScript(ParseScript("wait 4s\nclick play\nwait 20s\naway 2h\nwait 1f\n", "away.txt"), "away.txt", session, out,
+            notes);
+  ASSERT_EQ(notes.str(), "");
+  double seconds = 0, amount = 0;
+  ASSERT_TRUE(session.AwayEarnings(seconds, amount));
+  std::string away = Join(ScreenLines(session, TerminalView{}, 80, 24));
+  EXPECT_NE(away.find("welcome back"), std::string::npos) << away;
+  EXPECT_NE(away.find("You were away 2h"), std::string::npos) << away;
+  EXPECT_NE(away.find("[c] collect"), std::string::npos) << away;
+  EXPECT_EQ(away.find("[d][i][a][m] buy"), std::string::npos) << away;
+  ASSERT_TRUE(session.Click(HudButton::Collect));
+  std::string back = Join(ScreenLines(session, TerminalView{}, 80, 24));
+  EXPECT_EQ(back.find("welcome back"), std::string::npos) << back;
+  EXPECT_NE(back.find("[d][i][a][m] buy"), std::string::npos) << back;
 }
 
 TEST(TerminalEvents, ProgressChangesBecomeEvents) {
