@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything with the address and undefined behaviour
 # sanitizers and runs the whole test suite; then builds the fuzz targets with clang's libFuzzer
-# and runs each over its seed corpus and a fixed number of inputs more.
+# and runs each over its seed corpus and a fixed number of inputs more. Both builds treat every
+# compiler warning as an error (their presets set PELMORA_WERROR).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/deps.sh
