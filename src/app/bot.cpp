@@ -51,10 +51,20 @@ int64_t Bot::FramesUntilTapChange() const {
   return f - (_frame + 1);
 }
 
-bool Bot::Saving(GameSession& session) {
+int64_t Bot::FramesToLastTap() const {
+  const int64_t change = FramesUntilTapChange();
+  if (change < 0 || !Tapping(_frame + 1)) return -1;
+  const long end = _frame + 1 + static_cast<long>(change);  // the first frame without taps
+  const long last = (end - 1) / kFramesPerTap * kFramesPerTap;
+  return last >= _frame + 1 ? last - (_frame + 1) : -1;
+}
+
+bool Bot::Saving(GameSession& session) { return SavingAt(session, _income.perMinute()); }
+
+bool Bot::SavingAt(GameSession& session, double perMinute) {
   ButtonView arena = session.View(HudButton::Arena);
   return arena.state != ButtonShows::Maxed && arena.refusal != Refusal::Missing &&
-         arena.price <= kSaveMinutes * _income.perMinute();
+         arena.price <= kSaveMinutes * perMinute;
 }
 
 std::vector<HudButton> Bot::Wanted(GameSession& session) {
@@ -93,7 +103,10 @@ std::vector<HudButton> Bot::Act(GameSession& session) {
   ++_frame;
   _income.Observe(session.Money(), 1.0 / 60);
   bool tapping = Tapping(_frame);
-  if (tapping && _frame % kFramesPerTap == 0 && session.TapBoost()) ++_taps;
+  if (tapping && _frame % kFramesPerTap == 0 && session.TapBoost()) {
+    ++_taps;
+    _lastTap = _frame;
+  }
   if (_frame % kFramesPerLook != 0) return bought;
 
   const std::string state = session.GameState();

@@ -124,6 +124,36 @@ TEST_F(SimTest, OneRunWritesItsFilesIntoTheFolder) {
   EXPECT_EQ(header.rfind("seconds,money,income_per_minute,", 0), 0u);
 }
 
+// sim --fast against the frame-exact sim on the default village: the same seed and bot buy
+// the same things at nearly the same times, while most frames are jumped over by the model.
+class FastSim : public ::testing::TestWithParam<BotKind> {};
+
+TEST_P(FastSim, BuysWhatTheFrameExactSimBuysAtNearlyTheSameTimes) {
+  Platform::LogCapture quiet;
+  const SceneSetup village = GameScenes(std::nullopt);
+  SimConfig config;
+  config.hours = 10.0 / 60;
+  config.bot = GetParam();
+  config.seed = 1;
+  const SimResult exact = RunSim(village, config, nullptr);
+  config.fast = true;
+  const SimResult fast = RunSim(village, config, nullptr);
+
+  const SimComparison c = CompareRuns(exact, fast);
+  ASSERT_GE(c.exactPurchases, 10);
+  EXPECT_LE(std::abs(c.fastPurchases - c.exactPurchases), 2);
+  EXPECT_GE(c.sameButtons, c.matched - 2) << "the same button, purchase by purchase";
+  EXPECT_LE(c.maxTimeError, 0.02) << "at " << c.maxTimeErrorAt << " s";
+  EXPECT_LE(c.meanTimeError, 0.01);
+  EXPECT_NEAR(fast.final.earned, exact.final.earned, 0.02 * exact.final.earned) << "money earned within 2 %";
+  EXPECT_EQ(fast.timeline.size(), exact.timeline.size()) << "a timeline row every 10 s all the same";
+  EXPECT_LT(fast.steppedFrames * 4, exact.steppedFrames) << "most frames jumped over";
+  EXPECT_TRUE(fast.fast);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryBot, FastSim, ::testing::Values(BotKind::Greedy, BotKind::Idle, BotKind::Tapper),
+                         [](const auto& param) { return BotName(param.param); });
+
 }  // namespace
 }  // namespace Pelmora::App
 
