@@ -3,7 +3,8 @@
 //    trigger pass sees it, the money is paid and saved, the HUD's buttons are refreshed and an
 //    announcer from a warm pool starts; with the SQLite store on a real file and with the
 //    in-memory store. QuietFrame is the same frame without the payment: the payment's own cost
-//    is the difference;
+//    is the difference. The WithStatistics cases add the statistics recorder, which writes its
+//    record inside each payment's commit: their difference to the plain cases is its cost;
 //  - LateGameFrame: one frame of the late-game world (150 dragons on 10 paths with a money point
 //    each, 200 running farmers on 10 farmer paths, 60 speed zones) with 40 announcers animating
 //    and a fire spreading, in-memory store; with its heap allocations, frames with and without
@@ -25,6 +26,7 @@
 #include "platform/prefs/prefs_store.h"
 #include "platform/prefs/sqlite_prefs.h"
 #include "support/paths.h"
+#include "shell/statistics_recorder.h"
 #include "support/test_game.h"
 #include "world/path_speed_by_time.h"
 
@@ -39,7 +41,18 @@ void Settle(TestGame& game) {
   while (game.ActiveAnnouncers() > 0) Application::RunFrame();
 }
 
-void IncomePayment(benchmark::State& state, bool sqlite, bool pays) {
+// The statistics recorder of the village, wired to the test game's HUD.
+void AddStatistics(Scene& s, TestGame& g) {
+  auto* r = s.CreateGameObject("Statistics")->AddComponent<Pelmora::Managers::StatisticsRecorder>();
+  r->moneyCounter = g.moneyCounter;
+  r->addTrackButton = g.addTrackButton;
+  r->incomeButton = g.incomeButton;
+  r->arenaButton = g.arenaButton;
+  r->mergeButton = g.mergeButton;
+  r->mergeController = g.mergeController;
+}
+
+void IncomePayment(benchmark::State& state, bool sqlite, bool pays, bool statistics = false) {
   LogCapture quiet;
   Engine::Reset();
   auto dir = std::filesystem::temp_directory_path() / ("pelmora-income-bench-" + std::to_string(::getpid()));
@@ -50,7 +63,9 @@ void IncomePayment(benchmark::State& state, bool sqlite, bool pays) {
     PrefsStore::Use(std::make_unique<MemoryPrefs>());
   }
   {
-    TestGame game;
+    TestGameOptions options;
+    if (statistics) options.extend = AddStatistics;
+    TestGame game(options);
     game.Load(1);
     Application::RunFrame();
     // Two still dragons of path 0 take turns entering its money point; nothing else moves. Each
@@ -98,6 +113,8 @@ void IncomePayment(benchmark::State& state, bool sqlite, bool pays) {
 // payment finds the same warm pool and no other announcer running.
 BENCHMARK_CAPTURE(IncomePayment, SqliteStore, true, true)->Iterations(2000);
 BENCHMARK_CAPTURE(IncomePayment, MemoryStore, false, true)->Iterations(2000);
+BENCHMARK_CAPTURE(IncomePayment, SqliteStoreWithStatistics, true, true, true)->Iterations(2000);
+BENCHMARK_CAPTURE(IncomePayment, MemoryStoreWithStatistics, false, true, true)->Iterations(2000);
 BENCHMARK_CAPTURE(IncomePayment, QuietFrame, false, false)->Iterations(2000);
 
 // 10 farmer paths and 3 speed zones on each of the 20 paths, as in the world benchmark.

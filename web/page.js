@@ -105,7 +105,7 @@ function wireInput() {
   canvas.addEventListener("contextmenu", (event) => event.preventDefault());
   document.addEventListener("touchmove", (event) => event.preventDefault(), { passive: false });
   document.addEventListener("dblclick", (event) => event.preventDefault());
-  const keys = { d: 68, i: 73, a: 65, m: 77, " ": 32, Enter: 10 };
+  const keys = { d: 68, i: 73, a: 65, m: 77, c: 67, n: 78, s: 83, " ": 32, Enter: 10 };
   window.addEventListener("keydown", (event) => {
     const key = keys[event.key.length === 1 ? event.key.toLowerCase() : event.key];
     if (key === undefined || event.ctrlKey || event.metaKey || event.altKey) return;

@@ -18,14 +18,16 @@ const std::string kUsage =
     "       pelmora script FILE [options]\n"
     "       pelmora save export FILE | import FILE [--force] | backups | restore N [options]\n"
     "       pelmora check-data [--data-dir DIR]\n"
+    "       pelmora stats [--save-dir DIR]\n"
     "\n"
     "Pelmora, an idle merge game: dragons fly their paths over a village and pay\n"
     "their tier's income at every money point they pass.\n"
     "\n"
     "Commands:\n"
-    "  play        the game in real time (the default): a status line on a terminal,\n"
+    "  play        the game in real time (the default): a small screen on a terminal,\n"
     "              keys d add dragon, i income, a arena, m merge, space boost tap,\n"
-    "              p play from the menu, q quit; headless without a terminal\n"
+    "              p play from the menu, s settings, h help, t statistics, q quit;\n"
+    "              headless without a terminal\n"
     "  sim         plays the game headless as fast as it can with a bot, from a new game in\n"
     "              memory, and writes timeline.csv, summary.json and chart.svg to --out;\n"
     "              sim merge combines the --out folders of the shards of one sim\n"
@@ -34,6 +36,7 @@ const std::string kUsage =
     "              money AMOUNT, dump (prints the game's state as one JSON line)\n"
     "  save        export the progress as JSON, import it, list the backups, restore one\n"
     "  check-data  reports every fault in the authored data files\n"
+    "  stats       prints the statistics kept in the save\n"
     "\n"
     "Options:\n"
     "  --save-dir DIR  the save folder (default $XDG_DATA_HOME/pelmora or ~/.local/share/pelmora);\n"
@@ -55,6 +58,12 @@ const std::string kUsage =
     "                  of stepping every frame\n"
     "  --compare       sim --fast: plays the frame-exact run too and writes how far apart the\n"
     "                  purchases of the two came into summary.json\n"
+    "  --notation N    short (default), scientific or engineering money texts, this run only\n"
+    "  --hud-scale P   the HUD's size in percent, 75 to 150, this run only\n"
+    "  --high-contrast[=on|off]   a high-contrast HUD, this run only\n"
+    "  --reduced-motion[=on|off]  no screen shake or bob, announcers do not rise, this run only\n"
+    "  --sound on|off, --music on|off   the sound and music switches, this run only\n"
+    "  --plain         the terminal screen as plain lines, without cursor control (so is TERM=dumb)\n"
     "  --help          show this text and exit\n"
     "  --version       show the version and exit\n"
     "\n"
@@ -119,6 +128,18 @@ std::filesystem::path ParsePath(const std::string& name, const std::string& text
   return text;
 }
 
+bool ParseSwitch(const std::string& name, const std::optional<std::string>& value) {
+  if (!value || *value == "on") return true;
+  if (*value == "off") return false;
+  throw UsageError(name + " takes on or off, not '" + *value + "'");
+}
+
+bool ParseOnOff(const std::string& name, const std::string& value) {
+  if (value == "on") return true;
+  if (value == "off") return false;
+  throw UsageError(name + " needs on or off, not '" + value + "'");
+}
+
 bool IsSimOption(const std::string& name) {
   return name == "--hours" || name == "--bot" || name == "--runs" || name == "--jobs" || name == "--out" ||
          name == "--check-pacing" || name == "--set" || name == "--sweep" || name == "--shard" || name == "--fast" ||
@@ -171,6 +192,26 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     } else if (name == "--seed") {
       line.seed = ParseSeed(TakeValue(c, name, inlineValue));
       line.seedGiven = true;
+    } else if (name == "--notation") {
+      std::string value = TakeValue(c, name, inlineValue);
+      line.settings.notation = HCPelmoraCore::ParseNotation(value);
+      if (!line.settings.notation) throw UsageError("--notation must be short, scientific or engineering, not '" + value + "'");
+    } else if (name == "--hud-scale") {
+      std::string value = TakeValue(c, name, inlineValue);
+      if (!value.empty() && value.back() == '%') value.pop_back();
+      line.settings.hudScale = static_cast<int>(ParseInteger(name, value, Managers::GameSettings::kMinHudScale,
+                                                             Managers::GameSettings::kMaxHudScale));
+    } else if (name == "--high-contrast") {
+      line.settings.highContrast = ParseSwitch(name, inlineValue);
+    } else if (name == "--reduced-motion") {
+      line.settings.reducedMotion = ParseSwitch(name, inlineValue);
+    } else if (name == "--sound") {
+      line.settings.sound = ParseOnOff(name, TakeValue(c, name, inlineValue));
+    } else if (name == "--music") {
+      line.settings.music = ParseOnOff(name, TakeValue(c, name, inlineValue));
+    } else if (name == "--plain") {
+      if (inlineValue) throw UsageError("--plain takes no value");
+      line.plain = true;
     } else if (name == "--hours") {
       line.hours = ParseHours(TakeValue(c, name, inlineValue));
     } else if (name == "--bot") {
@@ -243,6 +284,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     line.scriptFile = words[1];
   } else if (command == "check-data") {
     line.command = Command::CheckData;
+    noOperands();
+  } else if (command == "stats") {
+    line.command = Command::Stats;
     noOperands();
   } else if (command == "save") {
     line.command = Command::Save;

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "shell/game_settings.h"
+
 namespace Pelmora::App {
 
 // Exit codes of every command.
@@ -30,7 +32,7 @@ class RunError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-enum class Command { Play, Sim, Script, Save, CheckData, Help, Version };
+enum class Command { Play, Sim, Script, Save, CheckData, Stats, Help, Version };
 
 // The bots of a simulation.
 enum class BotKind {
@@ -50,6 +52,11 @@ struct CommandLine {
   std::optional<std::filesystem::path> dataDir;  // --data-dir; empty for the embedded data
   uint64_t seed = 1;                             // --seed; 1
   bool seedGiven = false;                        // whether --seed was on the line
+  // Settings for this run only (--notation, --hud-scale, --high-contrast, --reduced-motion,
+  // --sound, --music); the saved ones stay.
+  Managers::SettingsOverrides settings;
+  bool plain = false;                            // --plain: the terminal without cursor control
+
 
   // sim
   double hours = 1;                          // --hours of simulated time; 1

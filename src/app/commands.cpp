@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <iostream>
 
@@ -16,6 +17,8 @@
 #include "app/terminal_front_end.h"
 #include "app/window_front_end.h"
 #include "content/data_error.h"
+#include "core/number_notation.h"
+#include "economy/game_statistics.h"
 #include "platform/log/log.h"
 #include "platform/prefs/sqlite_prefs.h"
 #include "platform/time/time.h"
@@ -120,7 +123,7 @@ int RunScriptCommand(const CommandLine& line, WindowFrontEnd* window) {
   std::function<double()> clock;
   if (!line.saveDir) clock = [] { return kScriptClockStart + Platform::Time::unscaledTime(); };
   fs::path eventLog = line.saveDir ? Folder(line).dir() / "analytics.jsonl" : fs::path();
-  GameSession session(setup, SessionOptions{line.seed, std::move(save.store), eventLog, std::move(clock)});
+  GameSession session(setup, SessionOptions{line.seed, std::move(save.store), eventLog, std::move(clock), line.settings});
   RunScript(commands, line.scriptFile.string(), session, std::cout, std::cerr);
   int code = kExitOk;
   if (window) {
@@ -148,7 +151,8 @@ int RunPlay(const CommandLine& line, WindowFrontEnd* window) {
       }
       QuietLog();
       GameSession session(setup, SessionOptions{line.seed, std::move(save.store),
-                                                window->InMemory() ? fs::path() : Folder(line).dir() / "analytics.jsonl", {}});
+                                                window->InMemory() ? fs::path() : Folder(line).dir() / "analytics.jsonl", {},
+                                                line.settings});
       int code = window->Play(session);
       return save.lock.held() ? FinishGame(code) : code;
     }
@@ -156,9 +160,41 @@ int RunPlay(const CommandLine& line, WindowFrontEnd* window) {
   }
   GameSave save = OpenSaveForGame(line, limits);
   bool interactive = IsTerminal(stdin) && IsTerminal(stdout);
+  TerminalOptions terminal;
+  const char* term = std::getenv("TERM");
+  terminal.plain = line.plain || (term && std::string(term) == "dumb");
+  // Keys pressed while the game loads are kept: the terminal takes them from now on.
+  if (interactive) terminal.keys = std::make_shared<RawTerminal>();
   QuietLog();
-  GameSession session(setup, SessionOptions{line.seed, std::move(save.store), Folder(line).dir() / "analytics.jsonl", {}});
-  return FinishGame(PlayRealTime(session, interactive));
+  GameSession session(setup, SessionOptions{line.seed, std::move(save.store), Folder(line).dir() / "analytics.jsonl", {}, line.settings});
+  return FinishGame(PlayRealTime(session, interactive, terminal));
+}
+
+// The statistics of the save, read without opening a game (and without touching the save).
+int RunStats(const CommandLine& line) {
+  SaveFolder folder = Folder(line);
+  if (!folder.HasSave()) {
+    std::printf("no save in %s: no statistics yet\n", folder.dir().c_str());
+    return kExitOk;
+  }
+  SaveValues values = SaveFolder::Read(folder.prefsFile());
+  Economy::GameStatistics stats;
+  if (auto it = values.find(Economy::kStatisticsKey); it != values.end()) {
+    if (!std::holds_alternative<std::string>(it->second)) {
+      throw RunError(folder.prefsFile().string() + ": " + Economy::kStatisticsKey + " is not a text");
+    }
+    try {
+      stats = Economy::GameStatistics::Decode(std::get<std::string>(it->second));
+    } catch (const std::invalid_argument& e) {
+      throw RunError(folder.prefsFile().string() + ": " + e.what());
+    }
+  }
+  if (auto it = values.find(Managers::kNotationKey); it != values.end() && std::holds_alternative<int32_t>(it->second)) {
+    if (auto n = HCPelmoraCore::NotationFromInt(std::get<int32_t>(it->second))) HCPelmoraCore::MoneyText::setNotation(*n);
+  }
+  if (line.settings.notation) HCPelmoraCore::MoneyText::setNotation(*line.settings.notation);
+  for (const auto& [label, value] : stats.Lines()) std::printf("%-16s %s\n", (label + ":").c_str(), value.c_str());
+  return kExitOk;
 }
 
 int RunCheckData(const CommandLine& line) {
@@ -199,6 +235,8 @@ int RunCommandLine(const std::vector<std::string>& args, WindowFrontEnd* window)
         return RunSimCommand(GameScenes(line.dataDir), line);
       case Command::CheckData:
         return RunCheckData(line);
+      case Command::Stats:
+        return RunStats(line);
       case Command::Play:
         return RunPlay(line, window);
     }

@@ -34,8 +34,11 @@
 #include "platform/ui/ui.h"
 #include "platform/ui/world_text.h"
 #include "shell/game_manager.h"
+#include "shell/first_time_hints.h"
 #include "shell/level_manager.h"
 #include "shell/screens.h"
+#include "shell/settings_menu_ui.h"
+#include "shell/statistics_recorder.h"
 #include "shell/village_goal.h"
 #include "world/dragon.h"
 #include "world/farmer.h"
@@ -102,6 +105,11 @@ T* GameSession::Find(Ref<T>& cache) {
   return cache.Get();
 }
 
+namespace {
+// 2026-01-01 00:00 UTC, in seconds since 1970.
+constexpr double kMemoryClockStart = 1767225600;
+}  // namespace
+
 GameSession::GameSession(const SceneSetup& setup, SessionOptions options) {
   assert(!g_sessionAlive && "one game session at a time");
   g_sessionAlive = true;
@@ -115,6 +123,12 @@ GameSession::GameSession(const SceneSetup& setup, SessionOptions options) {
     UseEventLog(options.eventLog.string());
   }
   Random::InitState(options.seed);
+  Managers::GameSettings::UseRunOverrides(options.settings);
+  // A game in memory repeats: without a clock of its own it runs on one that starts at a fixed
+  // date (the statistics' first session and the time away then never depend on today).
+  if (!options.wallClock && !options.store) {
+    options.wallClock = [] { return kMemoryClockStart + Time::unscaledTime(); };
+  }
   WallClock::Use(std::move(options.wallClock));
   _sceneLoaded = SceneManager::sceneLoaded().Add([this](Scene&) { _loadedAt = Time::frameCount(); });
   setup();
@@ -170,6 +184,20 @@ Button* GameSession::ButtonOf(HudButton which) {
       UI::VictoryScreen* victory = Find(_victory);
       return victory ? victory->nextLevelButton.Get() : nullptr;
     }
+    case HudButton::Settings: {
+      // The gear button on screen (the main menu's or the game's): the one that takes clicks,
+      // else one shown (a screen that fades out keeps its objects active).
+      Managers::SettingsMenuUI* menu = SettingsMenu();
+      if (!menu) return nullptr;
+      Button* any = nullptr;
+      for (const auto& gear : menu->openButtons) {
+        if (Button* g = gear.Get()) {
+          if (g->TakesClicks()) return g;
+          if (!any || (!Shown(any) && Shown(g))) any = g;
+        }
+      }
+      return any;
+    }
   }
   return b ? b->button.Get() : nullptr;
 }
@@ -194,7 +222,12 @@ bool GameSession::TapBoost() {
 
 void GameSession::SetMoney(double amount) {
   if (!Find(_money)) return;
-  Progress::wallet().SetMoney(amount);
+  // A script's amount is neither earned nor spent.
+  if (Managers::StatisticsRecorder* stats = Statistics()) {
+    stats->Uncounted([&] { Progress::wallet().SetMoney(amount); });
+  } else {
+    Progress::wallet().SetMoney(amount);
+  }
   if (Find(_ui)) Progress::SaveMoney();
 }
 
@@ -300,6 +333,13 @@ std::string GameSession::GameState() {
   return Managers::ToString(manager ? manager->State() : Managers::GameState::None);
 }
 
+bool GameSession::Ready() {
+  if (Managers::GameManager* manager = Managers::GameManager::Instance()) {
+    return manager->State() != Managers::GameState::None && manager->State() != Managers::GameState::LoadingMainMenu;
+  }
+  return Find(_addTrack) != nullptr;
+}
+
 std::string GameSession::BoostState() {
   GlobalSpeedChanger* boost = Find(_boost);
   if (!boost) return "off";
@@ -343,6 +383,17 @@ ProgressSample GameSession::Progress() {
   return s;
 }
 
+Managers::GameSettings* GameSession::Settings() { return Find(_settings); }
+Managers::SettingsMenuUI* GameSession::SettingsMenu() { return Find(_settingsMenu); }
+Managers::StatisticsRecorder* GameSession::Statistics() { return Find(_statistics); }
+Managers::FirstTimeHints* GameSession::Hints() { return Find(_hints); }
+
+std::string GameSession::HintShown() {
+  Managers::FirstTimeHints* hints = Hints();
+  if (!hints || hints->current() < 0) return {};
+  return Managers::HintText(static_cast<Managers::Hint>(hints->current()));
+}
+
 ButtonView GameSession::View(HudButton which) {
   ButtonView v;
   BaseCoreButton* base = nullptr;
@@ -361,6 +412,7 @@ ButtonView GameSession::View(HudButton which) {
       if (MergeButton* b = Find(_mergeButton)) base = b, levelText = b->tierText.Get();
       break;
     case HudButton::Play:
+    case HudButton::Settings:
     case HudButton::Collect:
     case HudButton::NextVillage:
       break;
@@ -391,6 +443,7 @@ ButtonView GameSession::View(HudButton which) {
       case HudButton::Arena: query = ArenaCommand(scene).Query(); break;
       case HudButton::Merge: query = MergeCommand(scene).Query(); break;
       case HudButton::Play:
+      case HudButton::Settings: query = {Refusal::None, 0}; break;
       case HudButton::NextVillage: query = {Refusal::None, 0}; break;
       case HudButton::Collect: {
         OfflineEarnings* away = Find(_away);
@@ -497,6 +550,46 @@ json GameSession::Dump() {
     }
   }
   d["analytics"] = events;
+  if (Managers::GameSettings* s = Settings()) {
+    d["settings"] = {{"sound", s->sound()},
+                     {"music", s->music()},
+                     {"notation", HCPelmoraCore::NotationName(s->notation())},
+                     {"hudScale", s->hudScale()},
+                     {"highContrast", s->highContrast()},
+                     {"reducedMotion", s->reducedMotion()},
+                     {"screen", SettingsMenu() && SettingsMenu()->open()}};
+  } else {
+    d["settings"] = nullptr;
+  }
+  if (Managers::StatisticsRecorder* r = Statistics(); r && r->keeping()) {
+    const Economy::GameStatistics& st = r->statistics();
+    d["statistics"] = {{"timePlayed", st.timePlayed},
+                       {"sessions", st.sessions},
+                       {"moneyEarned", st.moneyEarned},
+                       {"moneySpent", st.moneySpent},
+                       {"payments", st.payments},
+                       {"dragonsBought", st.dragonsBought},
+                       {"incomeUpgrades", st.incomeUpgrades},
+                       {"arenaUpgrades", st.arenaUpgrades},
+                       {"merges", st.merges},
+                       {"highestTier", st.highestTier},
+                       {"boostTime", st.boostTime},
+                       {"timeAway", st.timeAway},
+                       {"earnedAway", st.earnedAway},
+                       {"firstPlayed", st.firstPlayed}};
+  } else {
+    d["statistics"] = nullptr;
+  }
+  if (Managers::FirstTimeHints* h = Hints()) {
+    json seen = json::array();
+    for (int i = 0; i < Managers::kHintCount; ++i) {
+      if (h->Seen(static_cast<Managers::Hint>(i))) seen.push_back(Managers::HintName(static_cast<Managers::Hint>(i)));
+    }
+    d["hints"] = {{"seen", seen},
+                  {"shown", h->current() >= 0 ? json(Managers::HintName(static_cast<Managers::Hint>(h->current()))) : json(nullptr)}};
+  } else {
+    d["hints"] = nullptr;
+  }
   // The earnings of the time away: waiting, or the last claim once collected.
   if (OfflineEarnings* away = Find(_away)) {
     bool waiting = away->pendingSeconds() > 0;

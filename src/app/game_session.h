@@ -22,6 +22,7 @@
 #include "platform/engine/event.h"
 #include "platform/engine/object.h"
 #include "platform/prefs/prefs_store.h"
+#include "shell/game_settings.h"
 
 class GameBalanceManager;
 class GameBalanceData;
@@ -46,6 +47,11 @@ class VictoryScreen;
 namespace Pelmora::Managers {
 class VillageGoal;
 }
+namespace Pelmora::Managers {
+class SettingsMenuUI;
+class StatisticsRecorder;
+class FirstTimeHints;
+}  // namespace Pelmora::Managers
 
 namespace Pelmora::Away {
 struct CourseCache;
@@ -90,9 +96,10 @@ struct VillageView {
 
 struct SessionOptions {
   uint64_t seed = 1;                            // the engine's random generator; 1
-  std::unique_ptr<Platform::PrefsBackend> store;  // the progress; an empty in-memory store when null
+  std::unique_ptr<Platform::PrefsBackend> store;  // the progress; an empty in-memory store (and no date) when null
   std::filesystem::path eventLog;               // analytics event log; empty for an in-memory recorder
   std::function<double()> wallClock;            // seconds since 1970 UTC; empty for the system clock
+  Managers::SettingsOverrides settings;         // settings for this run only; none
 };
 
 class GameSession {
@@ -100,7 +107,7 @@ class GameSession {
   // Resets the engine, installs the store and the analytics services, seeds the random
   // generator and runs `setup`.
   GameSession(const SceneSetup& setup, SessionOptions options);
-  GameSession(const SceneSetup& setup, uint64_t seed) : GameSession(setup, SessionOptions{seed, nullptr, {}, {}}) {}
+  GameSession(const SceneSetup& setup, uint64_t seed) : GameSession(setup, SessionOptions{seed, nullptr, {}, {}, {}}) {}
   // Tears the game down (every scene unloaded, every static reset).
   ~GameSession();
   GameSession(const GameSession&) = delete;
@@ -140,9 +147,19 @@ class GameSession {
   ButtonView View(HudButton button);
   float SpeedFactor() const;     // the global speed factor; 1
   std::string GameState();       // "MainMenu", "Game", ...; "None" before the first change
+  // Whether the game is there for the player: its game manager entered a state (or, in a
+  // scene without one, the HUD is there).
+  bool Ready();
   std::string BoostState();      // "off", "armed" (one tap), "on", "locked" (after an arena upgrade)
   VillageView Village();         // the village being played
 
+  // The settings, their screen, the statistics and the hints; null when the scene has none.
+  Managers::GameSettings* Settings();
+  Managers::SettingsMenuUI* SettingsMenu();
+  Managers::StatisticsRecorder* Statistics();
+  Managers::FirstTimeHints* Hints();
+  // The hint on screen as shown, or empty.
+  std::string HintShown();
   // What a purchase costs now, when it can be bought once the money is there (not maxed, the
   // arena not full, a merge possible and none under way); nothing otherwise or for Play.
   std::optional<double> Price(HudButton button);
@@ -192,6 +209,10 @@ class GameSession {
   Platform::Ref<CameraManager> _camera;
   Platform::Ref<Animation::FireDistributor> _fire;
   Platform::Ref<UI::MainMenuUI> _menu;
+  Platform::Ref<Managers::GameSettings> _settings;
+  Platform::Ref<Managers::SettingsMenuUI> _settingsMenu;
+  Platform::Ref<Managers::StatisticsRecorder> _statistics;
+  Platform::Ref<Managers::FirstTimeHints> _hints;
   Platform::Ref<OfflineEarnings> _away;
   Platform::Ref<UI::VictoryScreen> _victory;
   Platform::Ref<Managers::VillageGoal> _village;

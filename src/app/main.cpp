@@ -13,6 +13,7 @@
 #include "app/terminal_front_end.h"
 #include "app/window_front_end.h"
 #include "render/window.h"
+#include "shell/settings_menu_ui.h"
 
 namespace {
 
@@ -67,6 +68,17 @@ class Window : public App::WindowFrontEnd {
         case ' ': session.TapBoost(); break;
         case '\n': session.Click(App::HudButton::Play); break;
         case 'C': session.Click(App::HudButton::Collect); break;
+        case 'S':
+        case 'H':
+          if (Managers::SettingsMenuUI* menu = session.SettingsMenu()) {
+            if (key == 'S' && menu->open()) {
+              menu->Close();
+            } else {
+              menu->Open();
+              if (key == 'H') menu->ShowHelp();
+            }
+          }
+          break;
         default: break;
       }
     };

@@ -9,6 +9,8 @@
 
 #include "app/game_session.h"
 #include "app/text_file.h"
+#include "core/number_notation.h"
+#include "shell/game_settings.h"
 #include "content/json_text.h"
 
 namespace Pelmora::App {
@@ -90,15 +92,15 @@ std::string ParseLine(const std::vector<std::string>& w, ScriptCommand& command)
   }
   if (verb == "click") {
     command.kind = ScriptCommand::Kind::Click;
-    if (w.size() != 2) return "click needs one of add-dragon, income, arena, merge, play, collect";
+    if (w.size() != 2) return "click needs one of add-dragon, income, arena, merge, play, next-village, collect, settings";
     for (HudButton b : {HudButton::AddDragon, HudButton::Income, HudButton::Arena, HudButton::Merge, HudButton::Play,
-                        HudButton::NextVillage, HudButton::Collect}) {
+                        HudButton::NextVillage, HudButton::Collect, HudButton::Settings}) {
       if (w[1] == HudButtonName(b)) {
         command.button = b;
         return "";
       }
     }
-    return "click needs one of add-dragon, income, arena, merge, play, collect, not " + Word(w[1]);
+    return "click needs one of add-dragon, income, arena, merge, play, next-village, collect, settings, not " + Word(w[1]);
   }
   if (verb == "tap") {
     command.kind = ScriptCommand::Kind::TapBoost;
@@ -131,6 +133,32 @@ std::string ParseLine(const std::vector<std::string>& w, ScriptCommand& command)
     if (command.amount > 1e300) return "money " + Word(w[1]) + " is too large";
     return "";
   }
+  if (verb == "setting") {
+    command.kind = ScriptCommand::Kind::Setting;
+    const std::string expect =
+        "setting needs a name and a value: sound|music|high-contrast|reduced-motion on|off, "
+        "notation short|scientific|engineering, hud-scale 75..150";
+    if (w.size() != 3) return expect;
+    command.setting = w[1];
+    command.value = w[2];
+    if (w[1] == "sound" || w[1] == "music" || w[1] == "high-contrast" || w[1] == "reduced-motion") {
+      if (w[2] != "on" && w[2] != "off") return w[1] + " takes on or off, not " + Word(w[2]);
+      return "";
+    }
+    if (w[1] == "notation") {
+      if (!HCPelmoraCore::ParseNotation(w[2])) return "notation takes short, scientific or engineering, not " + Word(w[2]);
+      return "";
+    }
+    if (w[1] == "hud-scale") {
+      int n = 0;
+      auto [end, ec] = std::from_chars(w[2].data(), w[2].data() + w[2].size(), n);
+      if (ec != std::errc() || end != w[2].data() + w[2].size() || n < 75 || n > 150) {
+        return "hud-scale takes a percent from 75 to 150, not " + Word(w[2]);
+      }
+      return "";
+    }
+    return expect + ", not " + Word(w[1]);
+  }
   if (verb == "away") {
     command.kind = ScriptCommand::Kind::Away;
     if (w.size() != 2) return "away needs one time, like 'away 2h', 'away 45m' or 'away 90s'";
@@ -141,7 +169,7 @@ std::string ParseLine(const std::vector<std::string>& w, ScriptCommand& command)
     if (w.size() != 1) return "dump takes nothing after it";
     return "";
   }
-  return "unknown command " + Word(verb) + " (wait, click, tap boost, money, away, dump)";
+  return "unknown command " + Word(verb) + " (wait, click, tap boost, money, setting, away, dump)";
 }
 
 std::string JoinLines(const std::vector<std::string>& lines) {
@@ -161,6 +189,7 @@ const char* HudButtonName(HudButton button) {
     case HudButton::Play: return "play";
     case HudButton::Collect: return "collect";
     case HudButton::NextVillage: return "next-village";
+    case HudButton::Settings: return "settings";
   }
   return "play";
 }
@@ -235,6 +264,22 @@ void RunScript(const std::vector<ScriptCommand>& commands, const std::string& so
       case ScriptCommand::Kind::Money:
         session.SetMoney(c.amount);
         break;
+      case ScriptCommand::Kind::Setting: {
+        // As the player changes it on the settings screen: applied and saved at once.
+        Managers::GameSettings* s = session.Settings();
+        if (!s) {
+          note(c, "the game has no settings");
+          break;
+        }
+        bool on = c.value == "on";
+        if (c.setting == "sound") s->SetSound(on);
+        else if (c.setting == "music") s->SetMusic(on);
+        else if (c.setting == "high-contrast") s->SetHighContrast(on);
+        else if (c.setting == "reduced-motion") s->SetReducedMotion(on);
+        else if (c.setting == "notation") s->SetNotation(*HCPelmoraCore::ParseNotation(c.value));
+        else if (c.setting == "hud-scale") s->SetHudScale(std::stoi(c.value));
+        break;
+      }
       case ScriptCommand::Kind::Away:
         session.MoveClock(c.amount);
         break;

@@ -2,9 +2,12 @@
 // Scripted sessions: a text file of commands, one a line, run against a headless game.
 //
 //   wait 2.5s | wait 120f             let the game run (seconds are rounded to whole 1/60 s frames)
-//   click add-dragon|income|arena|merge|play|collect   (while the game is starting, waits for the button)
+//   click add-dragon|income|arena|merge|play|collect|settings   (while the game is starting, waits for the button)
 //   tap boost [N] [every 0.2s|12f]    N taps (1), the given time apart (0.2 s); no wait after the last
 //   money AMOUNT                      sets the money to AMOUNT
+//   setting NAME VALUE                changes a setting as the player would (saved at once):
+//                                     sound|music|high-contrast|reduced-motion on|off,
+//                                     notation short|scientific|engineering, hud-scale 75..150
 //   away 2h | away 45m | away 90s     moves the wall clock ahead (the game notices at its next frame)
 //   dump                              prints the game's state as one JSON line
 //
@@ -21,12 +24,12 @@ namespace Pelmora::App {
 class GameSession;
 
 // The buttons a script (and the terminal and the bot) can press.
-enum class HudButton { AddDragon, Income, Arena, Merge, Play, NextVillage, Collect };
+enum class HudButton { AddDragon, Income, Arena, Merge, Play, NextVillage, Collect, Settings };
 // The script's name of a button ("add-dragon", ...).
 const char* HudButtonName(HudButton button);
 
 struct ScriptCommand {
-  enum class Kind { Wait, Click, TapBoost, Money, Dump, Away };
+  enum class Kind { Wait, Click, TapBoost, Money, Setting, Dump, Away };
   Kind kind = Kind::Dump;
   int line = 0;                  // line number in the file, from 1
   int64_t frames = 0;            // Wait: frames to run
@@ -34,6 +37,7 @@ struct ScriptCommand {
   int taps = 1;                  // TapBoost: how many; 1
   int64_t tapInterval = 12;      // TapBoost: frames between taps; 12 (0.2 s)
   double amount = 0;             // Money: the new amount; Away: seconds to move the clock
+  std::string setting, value;    // Setting: its name and value, as written
 };
 
 // Every fault of a script, one "FILE:LINE: what is wrong" line each.

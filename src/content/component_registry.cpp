@@ -39,12 +39,16 @@
 #include "platform/ui/world_text.h"
 #include "shell/claim_coins.h"
 #include "shell/currency_manager.h"
+#include "shell/first_time_hints.h"
 #include "shell/game_manager.h"
+#include "shell/game_settings.h"
 #include "shell/game_sounds.h"
 #include "shell/level_manager.h"
 #include "shell/loading_scene.h"
 #include "shell/screens.h"
+#include "shell/settings_menu_ui.h"
 #include "shell/sound_manager.h"
+#include "shell/statistics_recorder.h"
 #include "shell/ui_coin.h"
 #include "shell/ui_controller.h"
 #include "shell/village_goal.h"
@@ -136,6 +140,10 @@ ComponentRegistry MakeGameComponents() {
   r.Register<Managers::PoolManager>("PoolManager");
   r.Register<Managers::SoundManager>("SoundManager");
   r.Register<Managers::GameSounds>("GameSounds");
+  r.Register<Managers::GameSettings>("GameSettings");
+  r.Register<Managers::SettingsMenuUI>("SettingsMenuUI");
+  r.Register<Managers::StatisticsRecorder>("StatisticsRecorder");
+  r.Register<Managers::FirstTimeHints>("FirstTimeHints");
   r.Register<UI::UICoin>("UICoin");
   r.Register<UI::UIController>("UIController");
   r.Register<UI::VictoryScreen>("VictoryScreen");

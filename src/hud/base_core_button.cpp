@@ -2,6 +2,7 @@
 
 #include "platform/engine/game_object.h"
 #include "platform/time/time.h"
+#include "platform/ui/screen.h"
 
 using namespace Pelmora::Platform;
 
@@ -48,7 +49,8 @@ void BaseCoreButton::Update() {
     }
   }
   if (RectTransform* rect = ArrowRect()) {
-    float t = Mathf::Clamp01(_currentSize);
+    // With reduced motion the arrow stands still at the top of its bob.
+    float t = Screen::preferences().reducedMotion ? 1.0f : Mathf::Clamp01(_currentSize);
     rect->anchoredPosition = _minPosition + (_maxPosition - _minPosition) * t;
   }
 }

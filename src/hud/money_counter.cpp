@@ -1,9 +1,9 @@
 #include "hud/money_counter.h"
 
-#include "core/math_helper.h"
+#include "core/number_notation.h"
 #include "economy/progress.h"
 
-using Pelmora::HCPelmoraCore::MathHelper;
+using Pelmora::HCPelmoraCore::MoneyText;
 
 void MoneyCounter::Awake() { _walletChanged = Progress::wallet().OnChanged.Add<&MoneyCounter::Show>(this); }
 
@@ -12,7 +12,7 @@ double MoneyCounter::Money() const { return Progress::wallet().Money(); }
 void MoneyCounter::setMoney(double value) { Progress::wallet().SetMoney(value); }
 
 void MoneyCounter::Show() {
-  if (moneyText) moneyText->text = MathHelper::ToAmericanMoneyStringFormat(Money(), 1, 1, true);
+  if (moneyText) moneyText->text = MoneyText::Format(Money(), 1, 1, true);
   OnMoneyAmountChanged.Raise();
 }
 

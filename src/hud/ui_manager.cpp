@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/math_helper.h"
+#include "core/number_notation.h"
 #include "core/constants.h"
 #include "core/money_text.h"
 #include "economy/progress.h"
@@ -15,7 +15,7 @@
 #include "platform/text/culture.h"
 
 using namespace Pelmora::Platform;
-using Pelmora::HCPelmoraCore::MathHelper;
+using Pelmora::HCPelmoraCore::MoneyText;
 namespace Constants = Pelmora::Constants;
 
 namespace {
@@ -52,7 +52,7 @@ const std::string& UIManager::PriceText::Of(double price) {
       format.negativeSign == _format.negativeSign) {
     return _text;
   }
-  _text = MathHelper::ToAmericanMoneyStringFormat(price, 1, 1, false);
+  _text = MoneyText::Format(price, 1, 1, false);
   _price = price;
   _format = format;
   _valid = true;

@@ -3,14 +3,15 @@
 #include <algorithm>
 
 #include "camera/camera_manager.h"
-#include "core/math_helper.h"
+#include "core/number_notation.h"
+#include "platform/ui/screen.h"
 #include "effects/global_speed_controller.h"
 #include "platform/time/time.h"
 
 namespace Pelmora::Animation {
 
 using namespace Platform;
-using HCPelmoraCore::MathHelper;
+using HCPelmoraCore::MoneyText;
 
 void UIMoneyAnouncer::Awake() {
   CameraManager* manager = CameraManager::Instance();
@@ -38,7 +39,7 @@ void UIMoneyAnouncer::Initialize(double amount, Color color, Vector3 position) {
   _targetColor = {color.r, color.g, color.b, disapearAlpha};
   if (moneyText) {
     moneyText->color = color;
-    moneyText->text = MathHelper::ToAmericanMoneyStringFormat(amount, 2, 1, false);
+    moneyText->text = MoneyText::Format(amount, 2, 1, false);
   }
   _timeSpent = 0;
 }
@@ -81,7 +82,8 @@ Task UIMoneyAnouncer::PlayAnimationTask(double amount, Color color, Ref<Transfor
     if (_timeSpent <= _halfAnimationTime) {
       float t = Mathf::Clamp01(_halfAnimationTime > 0 ? _timeSpent / _halfAnimationTime : 1.0f);
       if (text) {
-        text->setLocalPosition(_targetTextPosition * t);
+        // With reduced motion the amount grows and fades where it was paid, without rising.
+        text->setLocalPosition(Screen::preferences().reducedMotion ? Vector3::zero() : _targetTextPosition * t);
         text->setLocalScale(maxScale * t);
       }
     } else {

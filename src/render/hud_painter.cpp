@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/ui/screen.h"
 #include "platform/ui/ui.h"
 #include "render/font.h"
 
@@ -181,22 +182,54 @@ bool HudPainter::Icon(std::string_view name, const PixelRect& r, Color color) {
     circle(0.5f, 0.5f, 1.0f, color);
     return true;
   }
+  if (name == "gear") {
+    // Eight teeth round a wheel with a hole: the settings.
+    for (int i = 0; i < 8; ++i) {
+      float a = static_cast<float>(i) * 0.7853982f;
+      circle(0.5f + 0.36f * std::cos(a), 0.5f + 0.36f * std::sin(a), 0.24f, color);
+    }
+    circle(0.5f, 0.5f, 0.74f, color);
+    circle(0.5f, 0.5f, 0.3f, Darker(color, 0.35f));
+    return true;
+  }
   return false;
 }
 
 void HudPainter::Element(const UiElement& e) {
   if (e.alpha <= 0) return;
+  // High contrast: panels and buttons opaque and dark (their hue kept, so states stay apart),
+  // icons at full strength, every text pure white on a dark plate.
+  const bool contrast = Platform::Screen::preferences().highContrast;
   if (e.image) {
     Color c = WithAlpha(e.image->color, e.alpha);
     // A button that takes no clicks (its own or its canvas group's say) shows it on its image.
     if (e.button && (!e.button->interactable || !e.interactable)) c = Tint(c, e.button->disabledColor);
+    bool icon = !e.image->sprite.empty() && e.image->sprite != "button";
+    if (contrast && c.a > 0.02f) {
+      Color d = icon ? c : Darker(c, 0.45f);
+      c = {d.r, d.g, d.b, e.alpha};
+    }
     if (e.image->sprite.empty() || !Icon(e.image->sprite, e.rect, c)) {
       float radius = std::min(std::min(e.rect.width, e.rect.height) * 0.25f, 24 * e.unit);
       RoundedRect(e.rect, radius, c);
+      if (contrast && c.a > 0.02f && !icon) {
+        // A bright edge marks every panel and button.
+        float edge = std::max(1.0f, 2.5f * e.unit);
+        PixelRect inner{e.rect.x + edge, e.rect.y + edge, e.rect.width - 2 * edge, e.rect.height - 2 * edge};
+        RoundedRect(e.rect, radius, Color{1, 1, 1, e.alpha});
+        if (inner.width > 0 && inner.height > 0) RoundedRect(inner, std::max(0.0f, radius - edge), c);
+      }
     }
   }
   if (e.text && !e.text->text.empty()) {
-    Text(StripTags(e.text->text), e.rect, e.text->fontSize * e.unit, WithAlpha(e.text->color, e.alpha));
+    Color tc = WithAlpha(e.text->color, e.alpha);
+    if (contrast) {
+      tc = Color{1, 1, 1, e.alpha * std::min(1.0f, e.text->color.a * 2)};
+      float h = e.text->fontSize * e.unit;
+      PixelRect plate{e.rect.x, e.rect.y + (e.rect.height - h * 1.3f) * 0.5f, e.rect.width, h * 1.3f};
+      if (!e.image && e.text->text.find('\n') == std::string::npos) RoundedRect(plate, h * 0.25f, Color{0, 0, 0, 0.75f * tc.a});
+    }
+    Text(StripTags(e.text->text), e.rect, e.text->fontSize * e.unit, tc);
   }
 }
 

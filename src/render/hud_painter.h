@@ -49,7 +49,7 @@ class HudPainter {
   void WorldSprite(std::string_view name, Platform::Vector3 at, Platform::Vector3 right, Platform::Vector3 up,
                    Platform::Vector2 size, Platform::Color color);
   // Draws the icon of this name into the rect ("coin", "arrow_up", "arrow_right", "dragon",
-  // "fire", "house", "merge", "boost", "income", "hand", "spinner", "circle"), tinted by the
+  // "fire", "house", "merge", "boost", "income", "hand", "spinner", "circle", "gear"), tinted by the
   // colour; false for a name it does not know.
   bool Icon(std::string_view name, const PixelRect& r, Platform::Color color);
 

@@ -984,10 +984,16 @@ struct Renderer::Impl {
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(v.size()));
   }
 
-  void DrawHud(const std::vector<const Scene*>& scenes, int width, int height) {
+  void DrawHud(const std::vector<const Scene*>& scenes, int width, int height, const std::string& notice) {
     painter.Clear();
     for (const UiCanvasLayer& layer : BuildUiLayout(scenes)) {
       for (const UiElement& e : layer.elements) painter.Element(e);
+    }
+    if (!notice.empty()) {
+      float unit = UiUnit({0, 0, static_cast<float>(width), static_cast<float>(height)});
+      PixelRect plate{width * 0.5f - 160 * unit, height * 0.5f - 50 * unit, 320 * unit, 100 * unit};
+      painter.RoundedRect(plate, 24 * unit, Color{0.05f, 0.06f, 0.12f, 0.9f});
+      painter.Text(notice, plate, 48 * unit, Color{1, 1, 1, 1});
     }
     // Over everything while the store cannot write: the player must not play on unaware.
     if (Platform::PrefsStore::Failing()) {
@@ -1010,7 +1016,7 @@ void Renderer::Simulate(const std::vector<const Scene*>& scenes, float seconds) 
 void Renderer::Draw(const std::vector<const Scene*>& scenes, int width, int height) {
   glViewport(0, 0, width, height);
   _impl->DrawWorld(scenes, width, height);  // clears to its sky's horizon first
-  _impl->DrawHud(scenes, width, height);
+  _impl->DrawHud(scenes, width, height, notice);
   glBindVertexArray(0);
 }
 

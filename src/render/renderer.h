@@ -30,6 +30,10 @@ class Renderer {
   // Particles alive; for inspection.
   size_t particleCount() const;
 
+  // A short notice drawn on a plate in the middle of the screen over everything ("Saved" as
+  // the window closes); empty for none.
+  std::string notice;
+
  private:
   struct Impl;
   std::unique_ptr<Impl> _impl;

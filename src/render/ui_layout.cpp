@@ -170,8 +170,14 @@ float UiUnit(Screen::Rect safe) {
   return std::max(1e-3f, std::min(safe.width / kReferenceWidth, safe.height / kReferenceHeight));
 }
 
+float UiUnit(Screen::Rect safe, float hudScale) {
+  float unit = UiUnit(safe) * hudScale;
+  if (hudScale > 1) unit = std::min(unit, std::max(UiUnit(safe), safe.width / kReferenceWidth));
+  return std::max(1e-3f, unit);
+}
+
 std::vector<UiCanvasLayer> BuildUiLayout(const std::vector<const Scene*>& scenes) {
-  Builder b(UiUnit(Screen::safeArea()));
+  Builder b(UiUnit(Screen::safeArea(), Screen::preferences().hudScale));
   for (const Scene* scene : scenes) {
     if (!scene) continue;
     for (const auto& object : scene->objects()) {

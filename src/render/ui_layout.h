@@ -48,9 +48,13 @@ struct UiCanvasLayer {
 
 // Pixels per UI unit for a safe area.
 float UiUnit(Platform::Screen::Rect safeArea);
+// Pixels per UI unit for a safe area with the player's HUD scale (1 the default): the plain unit
+// times the scale, but never so large that the 720 units of the HUD's width leave the safe area
+// (a larger HUD needs a window wider than the portrait's proportions).
+float UiUnit(Platform::Screen::Rect safeArea, float hudScale);
 
 // The layers of every active canvas of the scenes (in the order given, which breaks ties of
-// sorting order: later on top), back to front, for the current Screen.
+// sorting order: later on top), back to front, for the current Screen and its HUD scale.
 std::vector<UiCanvasLayer> BuildUiLayout(const std::vector<const Platform::Scene*>& scenes);
 
 // The frontmost button under the pixel (bottom-left origin) that takes clicks: active,

@@ -228,6 +228,9 @@ void RunWindow(const WindowOptions& options, WindowSession& session) {
 
   Ref<Button> pressed;
   bool fullscreen = options.fullscreen;
+  // Esc shows "Saved" this long, then the window closes; 0 while it is not closing.
+  constexpr Uint64 kSavedNoticeMs = 700;
+  Uint64 closingAt = 0;
   Uint64 last = SDL_GetPerformanceCounter();
   const double ticks = static_cast<double>(SDL_GetPerformanceFrequency());
 
@@ -286,8 +289,12 @@ void RunWindow(const WindowOptions& options, WindowSession& session) {
           break;
         }
         case SDL_KEYDOWN: {
-          if (ev.key.repeat) break;
+          // Holding space taps at the key's repeat rate, as in the terminal; other keys once.
+          if (ev.key.repeat && ev.key.keysym.sym != SDLK_SPACE) break;
+          if (closingAt != 0) break;
           switch (ev.key.keysym.sym) {
+            case SDLK_s: key('S'); break;
+            case SDLK_F1: key('H'); break;
             case SDLK_d: key('D'); break;
             case SDLK_i: key('I'); break;
             case SDLK_a: key('A'); break;
@@ -301,7 +308,11 @@ void RunWindow(const WindowOptions& options, WindowSession& session) {
               SDL_SetWindowFullscreen(gw.window(), fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
               UpdateScreen(gw);
               break;
-            case SDLK_ESCAPE: Application::Quit(); break;
+            case SDLK_ESCAPE:
+              // Everything is saved already: nothing to ask, only a word that it is.
+              closingAt = SDL_GetTicks64() + kSavedNoticeMs;
+              renderer.notice = "Saved";
+              break;
             default: break;
           }
           break;
@@ -309,6 +320,7 @@ void RunWindow(const WindowOptions& options, WindowSession& session) {
         default: break;
       }
     }
+    if (closingAt != 0 && SDL_GetTicks64() >= closingAt) Application::Quit();
     if (Application::isQuitting()) break;
     Uint64 now = SDL_GetPerformanceCounter();
     // A stall (a dragged window, a debugger) counts as one slow frame, not a jump.

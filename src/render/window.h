@@ -15,9 +15,10 @@ namespace Pelmora::Render {
 struct WindowSession {
   // Runs one frame of the game that lasted `seconds`; empty runs the engine's frame.
   std::function<void(float seconds)> runFrame;
-  // A game key was pressed: 'D' add dragon, 'I' income, 'A' arena, 'M' merge, ' ' boost tap,
-  // '\n' play. The app clicks the HUD button it stands for. Empty: keys other than F11 (full
-  // screen) and Esc (quit) do nothing.
+  // A game key was pressed: 'D' add dragon, 'I' income, 'A' arena, 'M' merge, ' ' boost tap
+  // (again at the key's repeat rate while held), '\n' play, 'S' settings, 'H' help (F1). The
+  // app clicks the HUD button it stands for. Empty: keys other than F11 (full screen) and Esc
+  // (quit, after "Saved" for a moment) do nothing.
   std::function<void(char key)> pressKey;
   // Whether the process was asked to stop (SIGINT, SIGTERM): the game quits at the next frame.
   // SDL's own signal handlers stay off, so the app's are the ones that hear them. Empty: never.

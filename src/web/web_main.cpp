@@ -26,6 +26,7 @@
 #include "render/font.h"
 #include "render/renderer.h"
 #include "render/ui_layout.h"
+#include "shell/settings_menu_ui.h"
 #include "web/web_audio.h"
 
 namespace {
@@ -159,6 +160,17 @@ EMSCRIPTEN_KEEPALIVE void pelmora_key(int key) {
     case 'M': session->Click(App::HudButton::Merge); break;
     case ' ': session->TapBoost(); break;
     case '\n': session->Click(App::HudButton::Play); break;
+    case 'C': session->Click(App::HudButton::Collect); break;
+    case 'N': session->Click(App::HudButton::NextVillage); break;
+    case 'S':
+      if (Managers::SettingsMenuUI* menu = session->SettingsMenu()) {
+        if (menu->open()) {
+          menu->Close();
+        } else {
+          menu->Open();
+        }
+      }
+      break;
     default: break;
   }
 }

@@ -110,6 +110,30 @@ INSTANTIATE_TEST_SUITE_P(
                    {0, 1190, 720, 120}, {600, 60, 100, 50}, {260, 680, 200, 100}}),
     [](const ::testing::TestParamInfo<LayoutCase>& c) { return std::string(c.param.name); });
 
+// The player's HUD scale: units grow or shrink with it, but a larger HUD never pushes the 720
+// units of its width out of the safe area.
+TEST_F(UiLayoutTest, TheHudScaleSizesTheUnitWithinTheScreensWidth) {
+  struct Case {
+    const char* what;
+    Screen::Rect safe;
+    float scale, unit;
+  };
+  for (const Case& c : {Case{"portrait, smaller", {0, 0, 720, 1280}, 0.75f, 0.75f},
+                        Case{"portrait, larger: no room", {0, 0, 720, 1280}, 1.5f, 1.0f},
+                        Case{"landscape, larger", {0, 0, 1280, 640}, 1.5f, 0.75f},
+                        Case{"wide, larger up to the width", {0, 0, 1600, 1000}, 1.5f, 1.171875f},
+                        Case{"landscape, smaller", {0, 0, 1280, 640}, 0.75f, 0.375f}}) {
+    EXPECT_FLOAT_EQ(Pelmora::Render::UiUnit(c.safe, c.scale), c.unit) << c.what;
+  }
+  // The layout takes the screen's scale.
+  Screen::Set(1280, 640, {0, 0, 1280, 640});
+  Screen::SetPreferences({1.5f, false, false});
+  MakeRect("Centre", MakeCanvas("Canvas", 0), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 100});
+  EXPECT_FLOAT_EQ(RectOf("Centre").width, 150);
+  Screen::SetPreferences({});
+  EXPECT_FLOAT_EQ(RectOf("Centre").width, 100);
+}
+
 TEST_F(UiLayoutTest, ScaleAndLocalPositionOfAParentCarryToItsChildren) {
   GameObject* canvas = MakeCanvas("Canvas", 0);
   GameObject* panel = MakeRect("Panel", canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 200});

@@ -207,6 +207,10 @@ TEST_F(VillageScreenshotTest, TheGroundReachesTheHorizonOnEveryAspect) {
   if (!x.running()) GTEST_SKIP() << "screenshot check skipped: " << x.problem();
   StartVillage();
   PressPlay();
+  // The settings gear stands in a top corner over the world; the world behind it is checked.
+  Platform::GameObject* gear = Platform::SceneManager::GetActiveScene()->Find("Gear");
+  ASSERT_TRUE(gear);
+  gear->SetActive(false);
   Platform::Application::RunFrames(10);
   const std::pair<int, int> sizes[] = {{720, 1560}, {1280, 720}};
   for (const auto& [w, h] : sizes) {

@@ -29,17 +29,17 @@ void PushMouse(Uint32 type, int x, int y) {
   SDL_PushEvent(&e);
 }
 
-void PushKey(SDL_Keycode key) {
+void PushKey(SDL_Keycode key, bool repeat = false) {
   SDL_Event e{};
   e.type = SDL_KEYDOWN;
   e.key.keysym.sym = key;
-  e.key.repeat = 0;
+  e.key.repeat = repeat ? 1 : 0;
   SDL_PushEvent(&e);
 }
 
 class WindowInputTest : public EngineTest {};
 
-TEST_F(WindowInputTest, AClickReachesTheButtonUnderItKeysReachTheAppAndEscQuits) {
+TEST_F(WindowInputTest, AClickReachesTheButtonUnderItKeysReachTheAppAndEscQuitsSayingSaved) {
   Xvfb x;
   if (!x.running()) GTEST_SKIP() << "window check skipped: " << x.problem();
   // A 200x100 button at the centre of a 360x640 window (0.5 px per unit: 100x50 px).
@@ -57,6 +57,8 @@ TEST_F(WindowInputTest, AClickReachesTheButtonUnderItKeysReachTheAppAndEscQuits)
   Pelmora::Render::WindowSession session;
   std::string keys;
   int frames = 0;
+  int escAt = 0;
+  bool failSafe = false;
   session.pressKey = [&](char k) { keys += k; };
   session.runFrame = [&](float seconds) {
     Application::RunFrame(seconds);
@@ -74,18 +76,29 @@ TEST_F(WindowInputTest, AClickReachesTheButtonUnderItKeysReachTheAppAndEscQuits)
         PushMouse(SDL_MOUSEBUTTONUP, 20, 600);
         break;
       case 8:
-        for (SDL_Keycode k : {SDLK_d, SDLK_i, SDLK_a, SDLK_m, SDLK_SPACE, SDLK_RETURN, SDLK_q}) PushKey(k);
+        for (SDL_Keycode k : {SDLK_d, SDLK_i, SDLK_a, SDLK_m, SDLK_SPACE, SDLK_RETURN, SDLK_q, SDLK_s, SDLK_F1}) PushKey(k);
+        // Held keys repeat: space taps again, the others do not.
+        PushKey(SDLK_SPACE, true);
+        PushKey(SDLK_d, true);
         break;
-      case 10: PushKey(SDLK_ESCAPE); break;
+      case 10:
+        PushKey(SDLK_ESCAPE);
+        escAt = frames;
+        break;
+      case 11: PushKey(SDLK_d); break;  // closing: no more game keys
       default:
-        if (frames > 600) Application::Quit();  // the test failed; do not hang
+        if (frames > 200000) {  // the test failed; do not hang
+          failSafe = true;
+          Application::Quit();
+        }
         break;
     }
   };
   ASSERT_NO_THROW(Pelmora::Render::RunWindow(options, session));
   EXPECT_EQ(clicks, 1);
-  EXPECT_EQ(keys, "DIAM \n") << "q is not a game key in the window";
-  EXPECT_LE(frames, 12) << "Esc quits at once";
+  EXPECT_EQ(keys, "DIAM \nSH ") << "q is not a game key in the window";
+  EXPECT_GT(frames, escAt + 1) << "Esc shows its word for a moment before the window closes";
+  EXPECT_FALSE(failSafe) << "Esc closes the window";
   EXPECT_TRUE(Application::isQuitting());
 }
 

@@ -3,7 +3,7 @@
 // Usage: node web_test.mjs URL BROWSER [SCREENSHOT.png]
 // Prints one line per check and the measured figures; exits 1 at the first failed check.
 import { execFileSync } from "node:child_process";
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
@@ -176,6 +176,96 @@ try {
   const buttonBand = coloursIn(png, Math.floor(rect.y * scale), Math.floor((rect.y + rect.height) * scale));
   check(whole >= 40, "the screenshot is not blank", `${whole} colours`);
   check(buttonBand >= 12, "the screenshot shows the HUD's buttons", `${buttonBand} colours in the buttons' band`);
+
+  // The save's record in IndexedDB, as the page keeps it; every record's key.
+  const record = (key) => page.evaluate((k) => new Promise((resolve, reject) => {
+    const open = indexedDB.open("pelmora", 1);
+    open.onsuccess = () => {
+      const get = open.result.transaction("save").objectStore("save").get(k);
+      get.onsuccess = () => resolve(get.result ?? null);
+      get.onerror = reject;
+    };
+  }), key);
+  const recordKeys = () => page.evaluate(() => new Promise((resolve, reject) => {
+    const open = indexedDB.open("pelmora", 1);
+    open.onsuccess = () => {
+      const keys = open.result.transaction("save").objectStore("save").getAllKeys();
+      keys.onsuccess = () => resolve(keys.result.map(String));
+      keys.onerror = reject;
+    };
+  }));
+  const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+  const message = () => page.evaluate(() => {
+    const box = document.getElementById("message");
+    return box.style.display === "block" ? box.textContent : "";
+  });
+  const files = mkdtempSync(join(tmpdir(), "pelmora-files-"));
+  try {
+    // Export from the page's menu: a file in the format of `pelmora save export`.
+    const cdp = await page.createCDPSession();
+    await cdp.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: files });
+    const exportedState = await dump();
+    await page.tap("#menu-button");
+    await page.tap("#export");
+    let exportName = null;
+    for (let i = 0; i < 100 && !exportName; i++) {
+      exportName = readdirSync(files).find((n) => n.endsWith(".json")) ?? null;
+      if (!exportName) await sleep(100);
+    }
+    check(exportName !== null, "the menu exports the save as a file", exportName ?? "no file after 10 s");
+    const exported = JSON.parse(readFileSync(join(files, exportName), "utf8"));
+    check(exported.format === "pelmora-save" && typeof exported.values?.Currency === "string",
+          "the exported file holds the save", `format ${exported.format}, money ${exported.values?.Currency}`);
+
+    // A broken file is refused with a message and the save stays as it was.
+    const kept = await record("progress");
+    const broken = join(files, "broken.json");
+    writeFileSync(broken, '{"format": "pelmora-save", "version": 1, "values": {"Currency": [1, 2');
+    await (await page.$("#import-file")).uploadFile(broken);
+    await waitFor(() => document.getElementById("message").style.display === "block", null, 10000);
+    const refusal = await message();
+    check(refusal.length > 0 && (await record("progress")) === kept && (await dump()).gameState === "Game",
+          "a broken import is refused and changes nothing", refusal);
+
+    // A sound file replaces the save: the page reloads on it, the old record kept aside.
+    exported.values.Currency = "123456";
+    const changed = join(files, "changed.json");
+    writeFileSync(changed, JSON.stringify(exported));
+    const reloadedOnImport = page.waitForNavigation({ waitUntil: "load" });
+    await (await page.$("#import-file")).uploadFile(changed);
+    await reloadedOnImport;
+    await waitFor(() => window.pelmora && window.pelmora.frames > 0 && window.pelmora.buttonRect(4) !== null);
+    await tap(kPlay);
+    await waitFor(() => window.pelmora.dump().gameState === "Game");
+    const imported = await dump();
+    const asideKeys = await recordKeys();
+    check(imported.money >= 123456 && imported.dragons.length === exportedState.dragons.length &&
+          asideKeys.some((k) => k.startsWith("before-import-")),
+          "an import replaces the save and keeps the old one aside",
+          `money ${imported.money}, ${imported.dragons.length} dragons, records ${asideKeys.join(", ")}`);
+
+    // A record the game cannot read is kept under a name of its own; the game starts anew.
+    const garbage = "this is no save of ours";
+    await page.evaluate((text) => new Promise((resolve, reject) => {
+      const open = indexedDB.open("pelmora", 1);
+      open.onsuccess = () => {
+        const tx = open.result.transaction("save", "readwrite");
+        tx.objectStore("save").put(text, "progress");
+        tx.oncomplete = resolve;
+        tx.onerror = reject;
+      };
+    }), garbage);
+    await page.reload({ waitUntil: "load" });
+    await waitFor(() => window.pelmora && window.pelmora.frames > 0);
+    const told = await message();
+    await sleep(500);
+    const keys = await recordKeys();
+    const asideKey = keys.find((k) => k.startsWith("unreadable-"));
+    check(asideKey !== undefined && (await record(asideKey)) === garbage && told.length > 0,
+          "an unreadable save is kept aside, never overwritten", `${told} (records ${keys.join(", ")})`);
+  } finally {
+    rmSync(files, { recursive: true, force: true });
+  }
 
   // A late game (the last arena, 33 tier-5 dragons), put in place as an imported save would be.
   const late = JSON.parse(readFileSync(join(dirname(fileURLToPath(import.meta.url)), "late_game.json"), "utf8"));

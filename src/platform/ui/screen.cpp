@@ -21,4 +21,12 @@ void Screen::Set(int width, int height, Rect safeArea) {
   s.safeArea = safeArea;
 }
 
+const Screen::Preferences& Screen::preferences() { return State().preferences; }
+
+void Screen::SetPreferences(Preferences preferences) {
+  if (!(preferences.hudScale >= 0.75f)) preferences.hudScale = 0.75f;
+  if (preferences.hudScale > 1.5f) preferences.hudScale = 1.5f;
+  State().preferences = preferences;
+}
+
 }  // namespace Pelmora::Platform

@@ -23,6 +23,17 @@ class Screen {
   // Front ends call it when the window changes; sizes below 1 pixel are taken as 1. The
   // engine's Reset puts the headless screen back.
   static void Set(int width, int height, Rect safeArea);
+
+  // How the player wants the screen drawn, set by the game's settings and read by the front
+  // ends and the few game parts that move the picture. The engine's Reset puts them back.
+  struct Preferences {
+    float hudScale = 1;          // size of the HUD against its default, 0.75..1.5; 1
+    bool highContrast = false;   // HUD panels opaque and dark, texts pure white on them; false
+    bool reducedMotion = false;  // no screen shake or bob, announcers fade without rising; false
+  };
+  static const Preferences& preferences();
+  // Takes the preferences; a HUD scale outside 0.75..1.5 is clamped into it.
+  static void SetPreferences(Preferences preferences);
 };
 
 }  // namespace Pelmora::Platform

@@ -11,6 +11,7 @@ struct ScreenState {
   int width = 720;                         // pixels
   int height = 1280;                       // pixels
   Screen::Rect safeArea{0, 0, 720, 1280};  // pixels, bottom-left origin
+  Screen::Preferences preferences;         // the defaults
 };
 
 }  // namespace Pelmora::Platform
