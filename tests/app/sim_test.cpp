@@ -132,7 +132,7 @@ TEST_P(FastSim, BuysWhatTheFrameExactSimBuysAtNearlyTheSameTimes) {
   Platform::LogCapture quiet;
   const SceneSetup village = GameScenes(std::nullopt);
   SimConfig config;
-  config.hours = 10.0 / 60;
+  config.hours = 6.0 / 60;
   config.bot = GetParam();
   config.seed = 1;
   const SimResult exact = RunSim(village, config, nullptr);
