@@ -4,7 +4,7 @@
 The first village (data/scenes/village.json with data/balance.json) is authored by hand; each
 later village takes its scene and reshapes it: its dragon paths turned and stretched into other
 shapes (money points follow, they snap onto their paths), its houses moved (and some left out,
-with their fire spots), its own ground colours, name and balance table (the first one's prices
+with their fire spots), its own ground and sky colours, name and balance table (the first one's prices
 scaled, so a later village asks more of the income bonus the earlier ones left). Run it after
 changing the first village:  python3 tools/make_villages.py
 """
@@ -16,16 +16,18 @@ ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data")
 
 VILLAGES = [
     # name, scene, balance, turn of paths (deg), stretch x/z, star (radius of every other anchor),
-    # turn of houses (deg), houses left out, ground colours per arena, price scale
+    # turn of houses (deg), houses left out, ground colours per arena, sky (top, horizon and haze), price scale
     dict(name="Ashmoor", scene="scenes/village_2.json", balance="balance_2.json", turn=35, sx=1.3, sz=0.8,
          star=1.0, houseTurn=50, drop=[], ground=[[0.74, 0.64, 0.4], [0.7, 0.58, 0.36], [0.66, 0.54, 0.34], [0.62, 0.5, 0.32]],
-         prices=1.43),
+         sky=[[0.48, 0.5, 0.64], [0.88, 0.75, 0.6]], prices=1.43),
     dict(name="Frostpeak", scene="scenes/village_3.json", balance="balance_3.json", turn=-20, sx=1.1, sz=1.1,
          star=0.72, houseTurn=-70, drop=["House 7", "House 8"],
-         ground=[[0.8, 0.85, 0.9], [0.76, 0.82, 0.88], [0.72, 0.78, 0.86], [0.68, 0.74, 0.84]], prices=2.14),
+         ground=[[0.8, 0.85, 0.9], [0.76, 0.82, 0.88], [0.72, 0.78, 0.86], [0.68, 0.74, 0.84]],
+         sky=[[0.2, 0.42, 0.78], [0.86, 0.93, 0.98]], prices=2.14),
     dict(name="Duskhollow", scene="scenes/village_4.json", balance="balance_4.json", turn=60, sx=0.9, sz=1.25,
          star=1.15, houseTurn=120, drop=["House 1"],
-         ground=[[0.36, 0.48, 0.34], [0.34, 0.44, 0.33], [0.32, 0.41, 0.32], [0.3, 0.38, 0.31]], prices=2.3),
+         ground=[[0.36, 0.48, 0.34], [0.34, 0.44, 0.33], [0.32, 0.41, 0.32], [0.3, 0.38, 0.31]],
+         sky=[[0.16, 0.14, 0.34], [0.56, 0.5, 0.68]], prices=2.3),
 ]
 
 
@@ -63,6 +65,8 @@ def make(v, scene, balance):
                 x, y, z = c["localPosition"]
                 nx, nz = turn(x, z, v["houseTurn"])
                 c["localPosition"] = [nx, y, nz]
+            elif c["type"] == "Atmosphere":
+                c["skyTop"], c["skyHorizon"] = v["sky"]
             elif c["type"] == "MeshRenderer" and o["name"] == "Ground" and arena:
                 c["color"] = v["ground"][int(arena.split(" ")[1]) - 1]
             elif c["type"] == "GameBalanceManager":
@@ -74,15 +78,31 @@ def make(v, scene, balance):
                                       for fires in c["locationFires"]]
         objects.append(o)
     out = {"//": "The village of " + v["name"] + ", made by tools/make_villages.py from scenes/village.json: " +
-                 "its own path shapes, houses, fire sets, ground and balance table.",
+                 "its own path shapes, houses, fire sets, ground, sky and balance table.",
            "objects": objects}
     prices = {}
     for k, val in balance.items():
         if k.endswith("Cost") and isinstance(val, list):
-            prices[k] = [int(round(p * v["prices"], -1 if p * v["prices"] >= 100 else 0)) for p in val]
+            prices[k] = scale_prices(val, v["prices"])
         else:
             prices[k] = val
     return out, prices
+
+
+MAX_STEP = 1.25  # the largest price step between consecutive levels the pacing check allows
+
+
+def scale_prices(prices, k):
+    """The prices times k, rounded (to tens from 100 on); a step of the first village's table
+    within MAX_STEP stays within it after rounding."""
+    out = []
+    for i, p in enumerate(prices):
+        unit = 10 if p * k >= 100 else 1
+        q = int(round(p * k / unit)) * unit
+        if out and 0 < prices[i - 1] and p <= prices[i - 1] * MAX_STEP and q > out[-1] * MAX_STEP:
+            q = int(out[-1] * MAX_STEP) // unit * unit
+        out.append(q)
+    return out
 
 
 def write(path, doc, one_line_objects):

@@ -12,6 +12,7 @@
 #include "hud/global_speed_changer.h"
 #include "hud/tap_button.h"
 #include "hud/ui_manager.h"
+#include "platform/fx/scenery.h"
 #include "platform/spline/path_spline.h"
 #include "support/engine_fixture.h"
 #include "world/dragon.h"
@@ -65,6 +66,25 @@ TEST_F(VillageTest, HasTheLoadingSceneAndTheFourVillagesByBuildNumber) {
   EXPECT_EQ(data->sceneName(2), "Ashmoor");
   EXPECT_EQ(data->sceneName(3), "Frostpeak");
   EXPECT_EQ(data->sceneName(4), "Duskhollow");
+}
+
+// Each village is told apart at a glance: a sky (and haze) of its own, not one shared by all.
+TEST_F(VillageTest, EveryVillageHasASkyOfItsOwn) {
+  std::vector<std::pair<Platform::Color, Platform::Color>> skies;
+  for (int build = 1; build < data->sceneCount(); ++build) {
+    Platform::Scene scene{"Village " + std::to_string(build)};
+    data->BuildScene(build, scene);
+    const Platform::Atmosphere* sky = nullptr;
+    for (const auto& go : scene.objects()) {
+      if (!sky) sky = go->GetComponent<Platform::Atmosphere>();
+    }
+    ASSERT_NE(sky, nullptr) << data->sceneName(build) << " has an atmosphere";
+    for (size_t other = 0; other < skies.size(); ++other) {
+      EXPECT_FALSE(skies[other].first == sky->skyTop && skies[other].second == sky->skyHorizon)
+          << data->sceneName(build) << " has the sky of " << data->sceneName(static_cast<int>(other) + 1);
+    }
+    skies.emplace_back(sky->skyTop, sky->skyHorizon);
+  }
 }
 
 TEST_F(VillageTest, EveryArenaHasDragonPathsOfDifferentShapesAndCapacitiesWithMoneyPoints) {

@@ -33,6 +33,7 @@
 #include "platform/ui/world_text.h"
 #include "render/ui_layout.h"
 #include "render/window.h"
+#include "shell/game_settings.h"
 #include "world/dragon.h"
 #include "support/xvfb.h"
 
@@ -426,6 +427,32 @@ TEST_F(HudScreenshotTest, TheHudReadsInEveryStateOfItsTiles) {
   EXPECT_LT(dim * 1.8, lit) << "dimmed " << dim << ", lit " << lit;
   // The blocked Dragon tile is not blank: its message fills a good part of it.
   EXPECT_GT(Measure(s, BoxOf("Add Dragon", "Full")).marked, 300);
+}
+
+// The high-contrast HUD: every text of the tiles and the money reads at 7:1 or more, the
+// dimmed tile included, in the same returning game.
+TEST_F(HudScreenshotTest, TheHighContrastHudReadsAtSevenToOne) {
+  Xvfb x;
+  if (!x.running()) GTEST_SKIP() << "screenshot check skipped: " << x.problem();
+  Platform::PrefsStore::SetInt("IS_FIRST_PLAY", 1);
+  Platform::PrefsStore::SetInt("TRUCKS_WITH_LEVEL1_COUNT", 15);
+  Platform::PrefsStore::SetString("Currency", "1000");
+  Platform::PrefsStore::SetInt(Managers::kHighContrastKey, 1);
+  StartVillage();
+  PressPlay();
+  Platform::Application::RunFrames(60);
+  ASSERT_TRUE(Platform::Screen::preferences().highContrast);
+  Shot s = Take("hud_high_contrast", 0);
+  ASSERT_TRUE(s.pixels);
+  const std::pair<const char*, const char*> texts[] = {{"Money Panel", "Money"}, {"Money Panel", "Income"},
+                                                       {"Income", "Name"},       {"Income", "Cost"},
+                                                       {"Arena", "Name"},        {"Arena", "Cost"},
+                                                       {"Add Dragon", "Full"}};
+  for (const auto& [parent, name] : texts) {
+    TextPixels t = Measure(s, BoxOf(parent, name));
+    EXPECT_GE(t.contrast(), 7.0) << parent << "/" << name;
+    EXPECT_GT(t.marked, 20) << parent << "/" << name << " has letters";
+  }
 }
 
 }  // namespace
