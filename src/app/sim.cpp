@@ -286,19 +286,14 @@ SimResult RunSim(const SceneSetup& setup, const SimConfig& config, const std::fu
     const int64_t n = FastJump(session, bot, totalFrames - f, factor, retryAt);
     if (n <= 0) continue;
     const double before = session.Money();
-    // The bot's meter of income reads the jump's last minute, which the model earned evenly
-    // enough: from the money at its start to the money at the jump's end.
-    const int64_t kept = std::min<int64_t>(n, 60 * kFramesPerSecond);
-    const double atKept = n > kept ? session.EarnedIn(n - kept, factor) : 0.0;
     const double owed = session.EarnedIn(n, factor);  // with the passes the next frame pays
     const bool boosted = session.BoostState() == "on";
+    // The bot's meter of income hears the money as the frames would have paid it, at the
+    // frames where its seconds close (its saving for the arena turns on it).
+    bot.Skip(n, before, before + owed, boosted, [&](int64_t k) { return before + session.EarnedIn(k, factor); });
     session.FastForward(n, factor);
     const double after = session.Money();
     earned += after - before;
-    bot.Skip(n, before, before + owed, boosted, [&](int64_t k) {
-      return k <= n - kept ? before + atKept
-                           : before + atKept + (owed - atKept) * static_cast<double>(k - (n - kept)) / static_cast<double>(kept);
-    });
     FeedJump(income, before, after, n);
     // Timeline rows inside the jump: the money grew evenly.
     for (int64_t g = (f / sampleFrames + 1) * sampleFrames; g < f + n; g += sampleFrames) {
