@@ -608,8 +608,9 @@ struct Renderer::Impl {
     for (auto& [key, state] : emitters) total += state.particles.size();
     ForEachLive(scenes, [&](const GameObject& object) {
       for (const auto& component : object.components()) {
-        if (typeid(*component) != typeid(ParticleEmitter)) continue;
-        auto* e = static_cast<ParticleEmitter*>(component.get());
+        Component& c = *component;
+        if (typeid(c) != typeid(ParticleEmitter)) continue;
+        auto* e = static_cast<ParticleEmitter*>(&c);
         EmitterState& st = emitters[e];
         if (st.emitter.Get() != e) st = EmitterState{e, {}, 0, false};
         st.seen = true;
@@ -820,14 +821,14 @@ struct Renderer::Impl {
     for (const WorldText* wt : texts) {
       std::string shown = StripTags(wt->text);
       float scale = std::fabs(wt->transform()->lossyScale().y);
-      float height = std::max(0.01f, wt->fontSize / 4.0f) * scale, d = height * 0.06f;
+      float textHeight = std::max(0.01f, wt->fontSize / 4.0f) * scale, d = textHeight * 0.06f;
       Vector3 at = wt->transform()->position();
       Color edge{0.08f, 0.06f, 0.1f, wt->color.a * 0.7f};
       const float offsets[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
       for (const auto& o : offsets) {
-        painter.WorldText(shown, at + camRight * (o[0] * d) + camUp * (o[1] * d), camRight, camUp, height, edge);
+        painter.WorldText(shown, at + camRight * (o[0] * d) + camUp * (o[1] * d), camRight, camUp, textHeight, edge);
       }
-      painter.WorldText(shown, at, camRight, camUp, height, wt->color);
+      painter.WorldText(shown, at, camRight, camUp, textHeight, wt->color);
     }
     worldPaint.clear();
     for (const GameObject* canvasObject : worldCanvases) {
@@ -1217,16 +1218,16 @@ struct Renderer::Impl {
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(v.size()));
   }
 
-  void DrawHud(const std::vector<const Scene*>& scenes, int width, int height, const std::string& notice) {
+  void DrawHud(const std::vector<const Scene*>& scenes, int width, int height, const std::string& noticeText) {
     painter.Clear();
     for (const UiCanvasLayer& layer : BuildUiLayout(scenes)) {
       for (const UiElement& e : layer.elements) painter.Element(e);
     }
-    if (!notice.empty()) {
+    if (!noticeText.empty()) {
       float unit = UiUnit({0, 0, static_cast<float>(width), static_cast<float>(height)});
       PixelRect plate{width * 0.5f - 160 * unit, height * 0.5f - 50 * unit, 320 * unit, 100 * unit};
       painter.RoundedRect(plate, 24 * unit, Color{0.05f, 0.06f, 0.12f, 0.9f});
-      painter.Text(notice, plate, 48 * unit, Color{1, 1, 1, 1});
+      painter.Text(noticeText, plate, 48 * unit, Color{1, 1, 1, 1});
     }
     // Over everything while the store cannot write: the player must not play on unaware.
     if (Platform::PrefsStore::Failing()) {
