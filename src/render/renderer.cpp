@@ -106,6 +106,7 @@ uniform vec3 uGroundAmbient;
 uniform vec3 uEye;
 uniform vec3 uFogColor;
 uniform vec2 uFogRange;
+uniform float uGlowPass;  // 1: only the glow's share of the colour, to be added onto what is drawn
 out vec4 vColor;
 void main() {
   vec4 world = vec4(aPos, 1.0);
@@ -116,7 +117,11 @@ void main() {
   // A haze growing straight with the distance, so that across a large cell of the ground the
   // interpolated value is close to the true one.
   float fog = clamp((length(world.xyz - uEye) - uFogRange.x) / (uFogRange.y - uFogRange.x), 0.0, 1.0);
-  vColor = vec4(mix(aColor.rgb * light, uFogColor, fog), aColor.a);
+  if (uGlowPass > 0.5) {
+    vColor = vec4(aColor.rgb * aGlow * (1.0 - fog), 1.0);
+  } else {
+    vColor = vec4(mix(aColor.rgb * light, uFogColor, fog), aColor.a);
+  }
   gl_Position = uViewProj * world;
 }
 )";
@@ -401,7 +406,12 @@ struct ViewVolume {
     return z > 1e-3f ? radius / z * pixelsPerUnit : 1e9f;
   }
 };
-constexpr size_t kMaxLights = 32;  // the nearest to the eye light the world
+constexpr size_t kMaxLights = 32;
+// Cells per side of a plane whose lights' glow is drawn apart: the glow adds onto the plane's own
+// colour, so only the cells it reaches need the fine grid, and the rest of the plane (lit alike
+// all over) takes few triangles. A divisor of the fine grid's 32, so its corners are the fine
+// grid's vertices.
+constexpr int kCoarsePlaneCells = 8;  // the nearest to the eye light the world
 
 // The game's sun: from high above, a little from the camera's left.
 const Vector3 kSunDirection = Vector3{0.35f, -1.0f, 0.45f}.normalized();
@@ -433,6 +443,7 @@ struct Renderer::Impl {
   Font font;
   GLuint meshProgram = 0, particleProgram = 0, paintProgram = 0;
   std::array<ShapeMesh, kShapeSlots> meshes;
+  ShapeMesh coarsePlane;  // the plane under a glow drawn apart
   GLuint meshVao = 0, meshVertices = 0, meshIndices = 0;
   GLuint instanceProgram = 0;
   GLuint shapeVao = 0, shapeVertices = 0, shapeIndices = 0, shapeInstances = 0;
@@ -475,12 +486,15 @@ struct Renderer::Impl {
                                         : BuildShape(kCoarseShapes[slot - kShapeCount], kLowSegments);
     }
     // The plane is seen from both sides: its underside is a second, reversed copy.
-    ShapeMesh& plane = meshes[static_cast<size_t>(MeshRenderer::Shape::Plane)];
-    size_t top = plane.vertices.size(), topIndices = plane.indices.size();
-    for (size_t i = 0; i < top; ++i) plane.vertices.push_back({plane.vertices[i].position, -plane.vertices[i].normal});
-    for (size_t i = 0; i < topIndices; i += 3) {
-      const uint32_t base = static_cast<uint32_t>(top);
-      plane.indices.insert(plane.indices.end(), {plane.indices[i] + base, plane.indices[i + 2] + base, plane.indices[i + 1] + base});
+    coarsePlane = BuildPlane(kCoarsePlaneCells);
+    for (ShapeMesh* plane : {&meshes[static_cast<size_t>(MeshRenderer::Shape::Plane)], &coarsePlane}) {
+      size_t top = plane->vertices.size(), topIndices = plane->indices.size();
+      for (size_t i = 0; i < top; ++i) plane->vertices.push_back({plane->vertices[i].position, -plane->vertices[i].normal});
+      for (size_t i = 0; i < topIndices; i += 3) {
+        const uint32_t base = static_cast<uint32_t>(top);
+        plane->indices.insert(plane->indices.end(),
+                              {plane->indices[i] + base, plane->indices[i + 2] + base, plane->indices[i + 1] + base});
+      }
     }
     glGenVertexArrays(1, &meshVao);
     glBindVertexArray(meshVao);
@@ -742,6 +756,8 @@ struct Renderer::Impl {
       glUniform3f(glGetUniformLocation(program, "uEye"), eye.x, eye.y, eye.z);
       glUniform2f(glGetUniformLocation(program, "uFogRange"), sky.fogStart, sky.fogEnd);
     }
+    glUseProgram(meshProgram);
+    glUniform1f(glGetUniformLocation(meshProgram, "uGlowPass"), 0);
     // The opaque shapes by mesh, so that each mesh is one draw; within one, near first, so that
     // hidden pixels fail the depth test before they are shaded; the planes (the ground) last.
     // The see-through ones go after, far first, blended and without writing depth.
@@ -901,10 +917,7 @@ struct Renderer::Impl {
     size_t next = firstInstance;
     for (size_t i = 0; i < placed.size();) {
       if (IsPlane(placed[i])) {
-        batch.Clear();
-        AddPlane(placed[i]);
-        glUseProgram(meshProgram);
-        DrawBatch(batch);
+        DrawPlane(placed[i]);
         ++i;
         continue;
       }
@@ -918,9 +931,49 @@ struct Renderer::Impl {
     }
   }
 
-  // A plane's vertices placed in the world: it is as large as a village, so it takes the glow
-  // vertex by vertex, and only its side facing the eye.
-  void AddPlane(const PlacedShape& ps) {
+  // A plane is as large as a village: it takes the glow of the lights vertex by vertex, on a grid
+  // of a 32nd of its size. On one much wider than a light's reach the glow of a vertex would
+  // spread over a whole cell, so such a plane takes none. An opaque plane under lights is drawn
+  // coarse, its glow then added onto it on the fine cells the glow reaches: the same colours, as
+  // the glow only adds to the plane's own lighting.
+  void DrawPlane(const PlacedShape& ps) {
+    Vector3 s = ps.renderer->transform()->lossyScale();
+    bool glows = !lights.empty() && std::max(std::fabs(s.x), std::fabs(s.z)) / 32 < 6;
+    bool apart = glows && ps.renderer->color.a >= 1;
+    glUseProgram(meshProgram);
+    batch.Clear();
+    AddPlane(ps, apart ? PlaneLayer::Base : glows ? PlaneLayer::Lit : PlaneLayer::Unlit);
+    DrawBatch(batch);
+    if (!apart) return;
+    batch.Clear();
+    AddPlane(ps, PlaneLayer::Glow);
+    if (batch.indices.empty()) return;
+    // Added onto the plane just drawn, its own pixels only: no depth written, the plane's depth
+    // passed (pulled a little nearer, as its triangles differ from the plane's).
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE);
+    glDepthMask(GL_FALSE);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-1, -1);
+    glUniform1f(glGetUniformLocation(meshProgram, "uGlowPass"), 1);
+    DrawBatch(batch);
+    glUniform1f(glGetUniformLocation(meshProgram, "uGlowPass"), 0);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+  }
+
+  enum class PlaneLayer {
+    Unlit,  // the fine grid, no glow
+    Lit,    // the fine grid, the glow in each vertex
+    Base,   // the coarse grid, no glow
+    Glow,   // the fine cells the glow reaches, for the glow pass
+  };
+
+  // A plane's vertices placed in the world, only its side facing the eye.
+  void AddPlane(const PlacedShape& ps, PlaneLayer layer) {
     const Transform* t = ps.renderer->transform();
     Vector3 s = t->lossyScale(), p = t->position();
     Quaternion q = t->rotation();
@@ -928,11 +981,9 @@ struct Renderer::Impl {
     // Normals go through the inverse transpose: for rotation times scale, rotation over scale.
     Vector3 nr = r / s.x, nu = u / s.y, nf = f / s.z;
     Color c = ps.renderer->color;
-    const ShapeMesh& mesh = meshes[ps.slot];
+    const ShapeMesh& mesh = layer == PlaneLayer::Base ? coarsePlane : meshes[ps.slot];
     uint32_t base = static_cast<uint32_t>(batch.vertices.size());
-    // A plane's cells are a 32nd of its size: on one much wider than a light's reach the glow
-    // of a vertex would spread over a whole cell, so such a plane takes none.
-    bool glowPerVertex = !lights.empty() && std::max(std::fabs(s.x), std::fabs(s.z)) / 32 < 6;
+    bool glowPerVertex = layer == PlaneLayer::Lit || layer == PlaneLayer::Glow;
     // The plane's two sides are the two halves of its mesh.
     size_t vertexCount = mesh.vertices.size() / 2, indexCount = mesh.indices.size() / 2;
     bool fromBelow = Vector3::Dot(eyeNow - p, u) * s.y < 0;
@@ -946,10 +997,20 @@ struct Renderer::Impl {
     }
     bool mirrored = s.x * s.y * s.z < 0;
     const uint32_t shift = static_cast<uint32_t>(firstVertex);
-    for (size_t i = firstIndex; i < firstIndex + indexCount; i += 3) {
-      uint32_t a = mesh.indices[i] - shift, b = mesh.indices[i + 1] - shift, cc = mesh.indices[i + 2] - shift;
-      if (mirrored) std::swap(b, cc);
-      batch.indices.insert(batch.indices.end(), {base + a, base + b, base + cc});
+    auto dark = [&](uint32_t i) {
+      const BatchVertex& v = batch.vertices[base + i];
+      return v.gr == 0 && v.gg == 0 && v.gb == 0;
+    };
+    // Two triangles a cell: in the glow pass a cell goes when the glow reaches a corner of it.
+    for (size_t i = firstIndex; i < firstIndex + indexCount; i += 6) {
+      uint32_t cell[6];
+      for (size_t k = 0; k < 6; ++k) cell[k] = mesh.indices[i + k] - shift;
+      if (layer == PlaneLayer::Glow && std::all_of(std::begin(cell), std::end(cell), dark)) continue;
+      for (size_t k = 0; k < 6; k += 3) {
+        uint32_t a = cell[k], b = cell[k + 1], cc = cell[k + 2];
+        if (mirrored) std::swap(b, cc);
+        batch.indices.insert(batch.indices.end(), {base + a, base + b, base + cc});
+      }
     }
   }
 

@@ -240,6 +240,51 @@ TEST_F(ShapeCopiesScreenshotTest, EachCopyKeepsItsColourAndAMirroredOneIsLitAsIt
                                              << seen[0].r;
 }
 
+// A fire's light warms the ground around it, fading out at its reach; past that the ground is
+// its own colour, the same on every side.
+class GroundGlowScreenshotTest : public EngineTest {};
+
+TEST_F(GroundGlowScreenshotTest, ALightWarmsTheGroundWithinItsReachOnly) {
+  Xvfb x;
+  if (!x.running()) GTEST_SKIP() << "screenshot check skipped: " << x.problem();
+  GameObject* cam = Make("Camera");
+  cam->AddComponent<Camera>();
+  cam->transform()->setPosition({0, 20, -0.01f});
+  cam->transform()->LookAt({0, 0, 0});
+  GameObject* ground = Make("Ground");
+  auto* g = ground->AddComponent<MeshRenderer>();
+  g->shape = MeshRenderer::Shape::Plane;
+  g->color = {0.2f, 0.4f, 0.2f, 1};
+  ground->transform()->setLocalScale({40, 1, 40});
+  GameObject* fire = Make("Fire");
+  fire->transform()->setPosition({-4, 0.5f, 0});
+  auto* light = fire->AddComponent<Light>();
+  light->color = {1, 0.5f, 0.1f, 1};
+  light->intensity = 2;
+  light->range = 5;
+
+  std::string path = TempPng("pelmora_glow");
+  WindowOptions options;
+  options.width = 400;
+  options.height = 400;
+  options.screenshotPath = path;
+  WindowSession session;
+  ASSERT_NO_THROW(Pelmora::Render::RenderScreenshot(options, session));
+  Picture pic = Load(path);
+  std::filesystem::remove(path);
+  ASSERT_TRUE(pic.pixels) << "the PNG does not load";
+  Camera* camera = Camera::main();
+  ASSERT_NE(camera, nullptr);
+  auto at = [&](Vector3 world) {
+    Vector3 v = camera->WorldToViewportPoint(world, 1);
+    return pic.At(static_cast<int>(v.x * 400), static_cast<int>((1 - v.y) * 400));
+  };
+  Color near = at({-4.5f, 0, 0.5f}), edge = at({-4, 0, 4.2f}), past = at({3, 0, 0}), farSide = at({-4, 0, -7});
+  EXPECT_GT(near.r, past.r + 0.1f) << "the ground beside the fire is not warmed: " << near.r << " against " << past.r;
+  EXPECT_GT(near.r, edge.r) << "the warmth does not fade towards its reach";
+  EXPECT_TRUE(Near(past, farSide, 0.02f)) << "the ground out of reach differs: " << past.r << " and " << farSide.r;
+}
+
 }  // namespace
 }  // namespace Pelmora::Testing
 
