@@ -217,14 +217,14 @@ void RunUnit(const PathCourse& course, const UnitPlace& unit, const std::vector<
       run.travelled -= behind < 0 ? behind + L : behind;
       started = true;
     }
-    double laps = 0, end = seen;
-    Walk(lap, seen, static_cast<double>(span.frames), laps, end);
-    auto whole = static_cast<int64_t>(laps);
+    double lapsWalked = 0, end = seen;
+    Walk(lap, seen, static_cast<double>(span.frames), lapsWalked, end);
+    auto whole = static_cast<int64_t>(lapsWalked);
     for (size_t g = 0; g < course.money.size(); ++g) {
       double gate = course.money[g].enter;
       run.passes[g] += whole + (end >= gate ? 1 : 0) - (seen >= gate ? 1 : 0);
     }
-    run.travelled += laps * L + (end - seen);
+    run.travelled += lapsWalked * L + (end - seen);
     seen = end;
   }
   if (!started) return;
