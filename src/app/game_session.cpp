@@ -285,6 +285,7 @@ VillageView GameSession::Village() {
     v.name = goal->villageName;
     v.won = goal->IsWon();
     v.villagesWon = goal->VillagesWon();
+    v.statistics = goal->StatisticsText();
   }
   if (GameBalanceManager* b = Find(_balance)) {
     v.incomeBonus = b->incomeBonus;

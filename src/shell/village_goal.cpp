@@ -150,7 +150,8 @@ std::string VillageGoal::StatisticsText() const {
                      b.Tier04MergeCostLevel();
     text += "Dragons bought: " + std::to_string(b.TruckSpawnedLevel()) + "\n";
     text += "Merges: " + std::to_string(merges) + "\n";
-    text += "Income level: " + std::to_string(b.IncomeLevel()) + "\n";
+    // Counted from 1, as the income button shows it.
+    text += "Income level: " + std::to_string(b.IncomeLevel() + 1) + "\n";
   }
   text += "Villages won: " + std::to_string(_villagesWon) + "\n";
   text += "Income bonus in the villages to come: +" + Percent(IncomeBonus());
