@@ -161,8 +161,9 @@ std::string VillageGoal::StatisticsText() const {
 void VillageGoal::ShowBonus() {
   if (!bonusText) return;
   const double bonus = IncomeBonus();
-  bonusText->text = bonus > 0 ? "Village bonus +" + Percent(bonus) : "";
+  bonusText->text = bonus > 0 ? "Village bonus\n+" + Percent(bonus) : "";
   if (bonusText->gameObject()) bonusText->gameObject()->SetActive(bonus > 0);
+  if (bonusPanel) bonusPanel->SetActive(bonus > 0);
 }
 
 void VillageGoal::DeclareFields(Platform::FieldVisitor& fields) {
@@ -177,6 +178,7 @@ void VillageGoal::DeclareFields(Platform::FieldVisitor& fields) {
   fields("incomeBonusPerVillageWon", incomeBonusPerVillageWon);
   fields("statisticsText", statisticsText);
   fields("bonusText", bonusText);
+  fields("bonusPanel", bonusPanel);
 }
 
 }  // namespace Pelmora::Managers
