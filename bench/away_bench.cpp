@@ -15,12 +15,12 @@
 
 #include <cmath>
 
-#include "hud/add_money_point.h"
 #include "hud/offline_earnings.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/scene.h"
 #include "platform/log/log.h"
 #include "support/default_village.h"
+#include "world/add_money_point.h"
 #include "world/away_income.h"
 #include "world/dragon_spawner.h"
 #include "world/path_course.h"

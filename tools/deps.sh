@@ -6,12 +6,12 @@ packages=(cmake ninja-build g++ pkg-config libsqlite3-dev nlohmann-json3-dev lib
           libbenchmark-dev
           # the window: SDL2 and OpenGL, stb (truetype, image write), the DejaVu font; Xvfb and
           # Mesa's software renderer for the screenshot tests
-          libsdl2-dev libgl-dev libstb-dev fonts-dejavu-core xvfb xauth libgl1-mesa-dri)
-# The fuzz targets need clang and its libFuzzer runtime: `bash tools/deps.sh fuzz`; the browser
-# build emscripten and Debian's acorn for its optimiser (`web`), its test headless Chromium and,
-# unless the machine has its own, Node.js with npm (`browser`).
+          libsdl2-dev libgl-dev libstb-dev fonts-dejavu-core xvfb xauth libgl1-mesa-dri
+          # the fuzz targets, which the test suite builds and runs: clang and its libFuzzer runtime
+          clang libclang-rt-dev)
+# The browser build needs emscripten and Debian's acorn for its optimiser (`web`), its test
+# headless Chromium and, unless the machine has its own, Node.js with npm (`browser`).
 case "${1:-}" in
-  fuzz) packages+=(clang libclang-rt-dev) ;;
   web) packages=(emscripten node-acorn cmake ninja-build g++ pkg-config libstb-dev nlohmann-json3-dev fonts-dejavu-core
                  python3) ;;
   browser) packages=(chromium-headless-shell); command -v npm >/dev/null || packages+=(nodejs npm) ;;

@@ -16,17 +16,19 @@ ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data")
 
 VILLAGES = [
     # name, scene, balance, turn of paths (deg), stretch x/z, star (radius of every other anchor),
-    # turn of houses (deg), houses left out, ground colours per arena, sky (top, horizon and haze), price scale
+    # turn of houses (deg), houses left out, ground colours per arena (the far ground takes the last; dark
+    # enough that every tier stands 3:1 off them, as on the first village's meadow), sky (top, horizon and
+    # haze), price scale
     dict(name="Ashmoor", scene="scenes/village_2.json", balance="balance_2.json", turn=35, sx=1.3, sz=0.8,
-         star=1.0, houseTurn=50, drop=[], ground=[[0.74, 0.64, 0.4], [0.7, 0.58, 0.36], [0.66, 0.54, 0.34], [0.62, 0.5, 0.32]],
+         star=1.0, houseTurn=50, drop=[], ground=[[0.3, 0.22, 0.14], [0.28, 0.2, 0.13], [0.26, 0.19, 0.12], [0.24, 0.17, 0.11]],
          sky=[[0.48, 0.5, 0.64], [0.88, 0.75, 0.6]], prices=1.43),
     dict(name="Frostpeak", scene="scenes/village_3.json", balance="balance_3.json", turn=-20, sx=1.1, sz=1.1,
          star=0.72, houseTurn=-70, drop=["House 7", "House 8"],
-         ground=[[0.8, 0.85, 0.9], [0.76, 0.82, 0.88], [0.72, 0.78, 0.86], [0.68, 0.74, 0.84]],
+         ground=[[0.2, 0.26, 0.34], [0.19, 0.25, 0.32], [0.18, 0.23, 0.3], [0.17, 0.22, 0.29]],
          sky=[[0.2, 0.42, 0.78], [0.86, 0.93, 0.98]], prices=2.14),
     dict(name="Duskhollow", scene="scenes/village_4.json", balance="balance_4.json", turn=60, sx=0.9, sz=1.25,
          star=1.15, houseTurn=120, drop=["House 1"],
-         ground=[[0.36, 0.48, 0.34], [0.34, 0.44, 0.33], [0.32, 0.41, 0.32], [0.3, 0.38, 0.31]],
+         ground=[[0.22, 0.2, 0.26], [0.21, 0.19, 0.25], [0.2, 0.18, 0.24], [0.19, 0.17, 0.23]],
          sky=[[0.16, 0.14, 0.34], [0.56, 0.5, 0.68]], prices=2.3),
 ]
 
@@ -35,6 +37,53 @@ def turn(x, z, degrees, sx=1.0, sz=1.0):
     a = math.radians(degrees)
     x, z = x * sx, z * sz
     return round(x * math.cos(a) - z * math.sin(a), 3), round(x * math.sin(a) + z * math.cos(a), 3)
+
+
+def lap_points(objects, arena):
+    """The anchors of an arena's dragon paths, in the arena's own coordinates."""
+    at = [0, 0, 0]
+    points = []
+    for o in objects:
+        parent = o.get("parent", "")
+        if parent != "World/" + arena + "/Dragon Paths":
+            continue
+        for c in o.get("components", []):
+            if c["type"] == "Transform":
+                at = c.get("localPosition", [0, 0, 0])
+            elif c["type"] == "PathSpline":
+                points += [[at[0] + x, at[2] + z] for x, _, z in c["anchors"]]
+        at = [0, 0, 0]
+    return points
+
+
+def reframe(objects, first):
+    """Moves each arena's camera view back along its line of sight by as much as the arena's laps
+    grew across the screen (x) over the first village's, so that the reshaped laps stay in view as
+    the first village's do; a view whose laps did not grow stays where it is."""
+    for o in objects:
+        parent = o.get("parent", "")
+        if o["name"] != "Camera View" or not parent.startswith("World/Arena "):
+            continue
+        arena = parent.split("/")[1]
+        for c in o.get("components", []):
+            if c["type"] != "Transform":
+                continue
+            x, y, z = c["localPosition"]
+            pitch = math.radians(c.get("localRotation", [0, 0, 0])[0])
+            if pitch <= 0:
+                continue
+            forward = (0.0, -math.sin(pitch), math.cos(pitch))
+            reach = y / math.sin(pitch)  # from the view to the ground it looks at
+            target = (x, z + forward[2] * reach)
+
+            def across(points):
+                return max((abs(px - target[0]) for px, _ in points), default=0)
+
+            grown = across(lap_points(objects, arena)) / max(1e-6, across(lap_points(first, arena)))
+            if grown <= 1:
+                continue
+            back = reach * (grown - 1)
+            c["localPosition"] = [round(x, 3), round(y - forward[1] * back, 3), round(z - forward[2] * back, 3)]
 
 
 def make(v, scene, balance):
@@ -69,6 +118,8 @@ def make(v, scene, balance):
                 c["skyTop"], c["skyHorizon"] = v["sky"]
             elif c["type"] == "MeshRenderer" and o["name"] == "Ground" and arena:
                 c["color"] = v["ground"][int(arena.split(" ")[1]) - 1]
+            elif c["type"] == "MeshRenderer" and o["name"] == "Far Ground":
+                c["color"] = v["ground"][-1]
             elif c["type"] == "GameBalanceManager":
                 c["balanceData"] = v["balance"]
             elif c["type"] == "VillageGoal":
@@ -77,6 +128,7 @@ def make(v, scene, balance):
                 c["locationFires"] = [[f for f in fires if not any(f.startswith(d + "/") for d in dropped)]
                                       for fires in c["locationFires"]]
         objects.append(o)
+    reframe(objects, scene["objects"])
     out = {"//": "The village of " + v["name"] + ", made by tools/make_villages.py from scenes/village.json: " +
                  "its own path shapes, houses, fire sets, ground, sky and balance table.",
            "objects": objects}

@@ -92,10 +92,10 @@ struct VillageView {
 
 struct SessionOptions {
   uint64_t seed = 1;                            // the engine's random generator; 1
-  std::unique_ptr<Platform::PrefsBackend> store;  // the progress; an empty in-memory store (and no date) when null
-  std::filesystem::path eventLog;               // analytics event log; empty for an in-memory recorder
-  std::function<double()> wallClock;            // seconds since 1970 UTC; empty for the system clock
-  Managers::SettingsOverrides settings;         // settings for this run only; none
+  std::unique_ptr<Platform::PrefsBackend> store{};  // the progress; an empty in-memory store (and no date) when null
+  std::filesystem::path eventLog{};               // analytics event log; empty for an in-memory recorder
+  std::function<double()> wallClock{};            // seconds since 1970 UTC; empty for the system clock
+  Managers::SettingsOverrides settings{};         // settings for this run only; none
 };
 
 class GameSession {

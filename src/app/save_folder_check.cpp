@@ -33,7 +33,9 @@ std::optional<std::string> MoneyFault(const std::string& text) {
   if (!t.empty() && t.front() == '+') t.remove_prefix(1);
   double value = 0;
   auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), value);
-  std::string shown = "\"" + Clipped(text) + "\"";
+  std::string shown = "\"";
+  shown += Clipped(text);
+  shown += '"';
   if (t.empty() || end != t.data() + t.size() || (ec != std::errc() && ec != std::errc::result_out_of_range)) {
     return shown + " is not an amount of money (a number such as 1234.5)";
   }

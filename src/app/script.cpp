@@ -23,7 +23,11 @@ constexpr double kMaxWaitSeconds = 10000.0 * 3600;  // ten thousand hours
 constexpr int64_t kMaxButtonWaitFrames = 60 * 60;     // a click waits for its button at most 60 s
 
 // A word of the script as a message quotes it: short, control bytes escaped.
-std::string Word(const std::string& word) { return "'" + Content::ShownInput(word) + "'"; }
+std::string Word(const std::string& word) {
+  std::string quoted = "'";
+  quoted += Content::ShownInput(word);
+  return quoted += '\'';
+}
 
 std::vector<std::string> Words(const std::string& line) {
   std::vector<std::string> words;

@@ -69,7 +69,7 @@ SimResult RunSim(const SceneSetup& setup, const SimConfig& config, const std::fu
   const int64_t totalFrames = std::llround(config.hours * 3600 * kFramesPerSecond);
   const int64_t sampleFrames = std::max<int64_t>(1, std::llround(config.sampleSeconds * kFramesPerSecond));
 
-  GameSession session(setup, SessionOptions{config.seed, StoreForVillage(config.startVillage), {}});
+  GameSession session(setup, SessionOptions{.seed = config.seed, .store = StoreForVillage(config.startVillage)});
   Bot bot(config.bot);
   IncomeMeter income;
   income.Reset(session.Money());

@@ -176,7 +176,11 @@ std::vector<std::string> ScreenLines(GameSession& session, const TerminalView& v
     top.push_back("");
     Managers::StatisticsRecorder* r = session.Statistics();
     if (r && r->keeping()) {
-      for (const auto& [label, value] : r->statistics().Lines()) top.push_back(" " + Pad(label + ":", 17) + value);
+      for (const auto& [label, value] : r->statistics().Lines()) {
+        std::string line = " ";
+        line += Pad(label + ":", 17);
+        top.push_back(line += value);
+      }
     } else {
       top.push_back(" No statistics in this session.");
     }

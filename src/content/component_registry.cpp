@@ -15,11 +15,11 @@
 #include "effects/particles_controller.h"
 #include "effects/unit_animators.h"
 #include "effects/wing_beat.h"
-#include "hud/add_money_point.h"
 #include "hud/global_speed_changer.h"
 #include "hud/income_rate_text.h"
 #include "hud/money_counter.h"
 #include "hud/offline_earnings.h"
+#include "hud/payment_announcements.h"
 #include "hud/pool_manager.h"
 #include "hud/purchase_buttons.h"
 #include "hud/tap_button.h"
@@ -52,6 +52,7 @@
 #include "shell/ui_coin.h"
 #include "shell/ui_controller.h"
 #include "shell/village_goal.h"
+#include "world/add_money_point.h"
 #include "world/dragon.h"
 #include "world/dragon_spawner.h"
 #include "world/farmer.h"
@@ -170,6 +171,7 @@ ComponentRegistry MakeGameComponents() {
   r.Register<IncomeRateText>("IncomeRateText");
   r.Register<TapButton>("TapButton");
   r.Register<UIManager>("UIManager");
+  r.Register<PaymentAnnouncements>("PaymentAnnouncements");
   r.Register<OfflineEarnings>("OfflineEarnings");
   r.Register<Animation::UIMoneyAnouncer>("UIMoneyAnouncer");
   // Effects.

@@ -53,7 +53,11 @@ nlohmann::json ParseJsonNoDuplicates(std::string_view text, std::vector<std::str
       if (!open.empty()) open.pop_back();
     } else if (event == json::parse_event_t::key && !open.empty()) {
       const std::string& key = parsed.get_ref<const std::string&>();
-      if (!open.back().insert(key).second && duplicates.size() < 20) duplicates.push_back("\"" + ShownInput(key) + "\"");
+      if (!open.back().insert(key).second && duplicates.size() < 20) {
+        std::string quoted = "\"";
+        quoted += ShownInput(key);
+        duplicates.push_back(quoted += '"');
+      }
     }
     return true;
   };

@@ -68,7 +68,8 @@ std::string MoneyText::Format(double amount, int roundTo, int doIfDigitsMoreThan
   std::string text = floored < 0 ? nf.negativeSign : std::string();
   text += whole;
   if (!fraction.empty()) text += nf.decimalSeparator + fraction;
-  text += "e" + std::to_string(exponent);
+  text += 'e';
+  text += std::to_string(exponent);
   return text;
 }
 

@@ -108,7 +108,10 @@ std::vector<std::pair<std::string, std::string>> GameStatistics::Lines() const {
   auto money = [](double v) { return HCPelmoraCore::MoneyText::Format(v, 1, 1, true); };
   std::string merged;
   for (size_t i = 0; i < merges.size(); ++i) {
-    merged += (i ? " " : "") + std::to_string(i + 1) + ">" + std::to_string(i + 2) + ":" + std::to_string(merges[i]);
+    if (i) merged += ' ';
+    merged += std::to_string(i + 1);
+    merged += '>';
+    merged += std::to_string(i + 2) + ":" + std::to_string(merges[i]);
   }
   std::string first = "-";
   if (firstPlayed > 0) {

@@ -44,7 +44,9 @@ void IncomeRateText::Update() {
 
 void IncomeRateText::ShowRate() {
   if (!incomeText) return;
-  incomeText->text = "+" + Pelmora::HCPelmoraCore::MathHelper::ToAmericanMoneyStringFormat(PerMinute(), 1, 1, false) + "/min";
+  std::string rate = "+";
+  rate += Pelmora::HCPelmoraCore::MathHelper::ToAmericanMoneyStringFormat(PerMinute(), 1, 1, false);
+  incomeText->text = rate += "/min";
 }
 
 void IncomeRateText::DeclareFields(FieldVisitor& fields) {

@@ -7,11 +7,11 @@
 #include "analytics/custom_analytics.h"
 #include "economy/progress.h"
 #include "core/math_helper.h"
-#include "hud/add_money_point.h"
 #include "platform/engine/game_object.h"
 #include "platform/log/log.h"
 #include "platform/prefs/prefs_store.h"
 #include "platform/time/wall_clock.h"
+#include "world/add_money_point.h"
 #include "world/path_course.h"
 
 using namespace Pelmora::Platform;
@@ -140,7 +140,10 @@ void OfflineEarnings::Earn(double seconds, int trailFrames) {
 
 void OfflineEarnings::Show() {
   if (awayText) awayText->text = DurationText(_waiting.seconds);
-  if (amountText) amountText->text = "+" + MathHelper::ToAmericanMoneyStringFormat(_waiting.amount, 1, 1, false);
+  if (amountText) {
+    std::string amount = "+";
+    amountText->text = amount += MathHelper::ToAmericanMoneyStringFormat(_waiting.amount, 1, 1, false);
+  }
   if (panel) panel->SetActive(true);
 }
 

@@ -74,6 +74,7 @@ void UIManager::Start() {
   if (incomeButton) _incomeClicked = incomeButton->SubscribeOnClick<&UIManager::OnIncomeButtonClicked>(this);
   if (mergeButton) _mergeClicked = mergeButton->SubscribeOnClick<&UIManager::OnMergeButtonClicked>(this);
   LoadData();
+  _paid = AddMoneyPoint::OnPaid().Add([this](const MoneyPayment& payment) { AddMoney(payment.amount); }, this);
   if (moneyCounter) _moneyChanged = moneyCounter->OnMoneyAmountChanged.Add<&UIManager::InitialiseButtons>(this);
   InitialiseButtons();
 }

@@ -22,6 +22,7 @@
 #include "platform/text/culture.h"
 #include "platform/ui/sprite_renderer.h"
 #include "platform/ui/world_text.h"
+#include "world/add_money_point.h"
 #include "world/pathes_data.h"
 #include "world/tracks_merge_controller.h"
 
@@ -62,7 +63,7 @@ class UIManager : public Pelmora::Platform::Component {
   double Money() const;
   // What the purchases act on, from this controller's references.
   PurchaseScene Scene() const;
-  // Adds an income payment, then saves.
+  // Adds an income payment, then saves. Every money point's payment comes here (OnPaid).
   void AddMoney(double amount);
   // Charges `amount` when it is affordable; saves in both cases.
   bool ConsumeMoney(double amount);
@@ -124,5 +125,6 @@ class UIManager : public Pelmora::Platform::Component {
   Pelmora::Platform::Subscription _mergeCalculated;  // CheckMergeTrucksButtonState on the merge controller
   Pelmora::Platform::Subscription _addTrackClicked, _arenaClicked, _incomeClicked, _mergeClicked;
   Pelmora::Platform::Subscription _moneyChanged;  // InitialiseButtons on the money counter
+  Pelmora::Platform::Subscription _paid;          // AddMoney on every money point's payment
   PriceText _addTrackPrice, _arenaPrice, _incomePrice, _mergePrice;
 };

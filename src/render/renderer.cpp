@@ -106,6 +106,7 @@ uniform vec3 uGroundAmbient;
 uniform vec3 uEye;
 uniform vec3 uFogColor;
 uniform vec2 uFogRange;
+uniform float uGlowPass;  // 1: only the glow's share of the colour, to be added onto what is drawn
 out vec4 vColor;
 void main() {
   vec4 world = vec4(aPos, 1.0);
@@ -116,8 +117,47 @@ void main() {
   // A haze growing straight with the distance, so that across a large cell of the ground the
   // interpolated value is close to the true one.
   float fog = clamp((length(world.xyz - uEye) - uFogRange.x) / (uFogRange.y - uFogRange.x), 0.0, 1.0);
-  vColor = vec4(mix(aColor.rgb * light, uFogColor, fog), aColor.a);
+  if (uGlowPass > 0.5) {
+    vColor = vec4(aColor.rgb * aGlow * (1.0 - fog), 1.0);
+  } else {
+    vColor = vec4(mix(aColor.rgb * light, uFogColor, fog), aColor.a);
+  }
   gl_Position = uViewProj * world;
+}
+)";
+
+// The other shapes are drawn instanced: one mesh per shape uploaded once, and per copy its
+// place, axes, scale, colour and the glow of the lights at its centre. Scale goes on before the
+// turn, and the normals through the inverse of it, as a placed vertex would have it.
+const char* const kInstanceVertex = R"(
+layout(location = 0) in vec4 aPosAlpha;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec3 iPosition;
+layout(location = 3) in vec3 iScale;
+layout(location = 4) in vec3 iRight;
+layout(location = 5) in vec3 iUp;
+layout(location = 6) in vec3 iForward;
+layout(location = 7) in vec4 iColor;
+layout(location = 8) in vec3 iGlow;
+uniform mat4 uViewProj;
+uniform vec3 uSunDirection;
+uniform vec3 uSunColor;
+uniform vec3 uSkyAmbient;
+uniform vec3 uGroundAmbient;
+uniform vec3 uEye;
+uniform vec3 uFogColor;
+uniform vec2 uFogRange;
+out vec4 vColor;
+void main() {
+  mat3 axes = mat3(iRight, iUp, iForward);
+  vec3 world = iPosition + axes * (aPosAlpha.xyz * iScale);
+  vec3 n = normalize(axes * (aNormal / iScale));
+  vec3 light = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
+  light += uSunColor * max(dot(n, -uSunDirection), 0.0);
+  light += iGlow;
+  float fog = clamp((length(world - uEye) - uFogRange.x) / (uFogRange.y - uFogRange.x), 0.0, 1.0);
+  vColor = vec4(mix(iColor.rgb * light, uFogColor, fog), iColor.a * aPosAlpha.w);
+  gl_Position = uViewProj * vec4(world, 1.0);
 }
 )";
 
@@ -280,6 +320,27 @@ Vector3 Glow(const std::vector<LightPick>& lights, Vector3 at, const Vector3* no
   return sum;
 }
 
+// A vertex of the shape meshes drawn instanced: the alpha rides with the position.
+struct MeshVertex {
+  float x, y, z, alpha;
+  float nx, ny, nz;
+};
+
+// One copy of an instanced shape.
+struct ShapeInstance {
+  float position[3];
+  float scale[3];
+  float right[3], up[3], forward[3];  // the object's turned axes, unit length
+  float color[4];
+  float glow[3];
+};
+
+// Where a slot's triangles are in the index buffer of the instanced meshes.
+struct SlotRange {
+  size_t firstIndex = 0;
+  size_t indexCount = 0;
+};
+
 struct Batch {
   std::vector<BatchVertex> vertices;
   std::vector<uint32_t> indices;
@@ -345,7 +406,12 @@ struct ViewVolume {
     return z > 1e-3f ? radius / z * pixelsPerUnit : 1e9f;
   }
 };
-constexpr size_t kMaxLights = 32;  // the nearest to the eye light the world
+constexpr size_t kMaxLights = 32;
+// Cells per side of a plane whose lights' glow is drawn apart: the glow adds onto the plane's own
+// colour, so only the cells it reaches need the fine grid, and the rest of the plane (lit alike
+// all over) takes few triangles. A divisor of the fine grid's 32, so its corners are the fine
+// grid's vertices.
+constexpr int kCoarsePlaneCells = 8;  // the nearest to the eye light the world
 
 // The game's sun: from high above, a little from the camera's left.
 const Vector3 kSunDirection = Vector3{0.35f, -1.0f, 0.45f}.normalized();
@@ -377,7 +443,13 @@ struct Renderer::Impl {
   Font font;
   GLuint meshProgram = 0, particleProgram = 0, paintProgram = 0;
   std::array<ShapeMesh, kShapeSlots> meshes;
+  ShapeMesh coarsePlane;  // the plane under a glow drawn apart
   GLuint meshVao = 0, meshVertices = 0, meshIndices = 0;
+  GLuint instanceProgram = 0;
+  GLuint shapeVao = 0, shapeVertices = 0, shapeIndices = 0, shapeInstances = 0;
+  size_t shapeInstanceCapacity = 0;  // bytes of the instance buffer
+  std::array<SlotRange, kShapeSlots> slotRanges;
+  std::vector<ShapeInstance> instances;  // this frame's, opaque then see-through
   GLuint particleVao = 0, particleCorners = 0, particleInstances = 0;
   GLuint paintVao = 0, paintBuffer = 0, atlas = 0;
   std::unordered_map<const ParticleEmitter*, EmitterState> emitters;
@@ -408,17 +480,21 @@ struct Renderer::Impl {
     meshProgram = Program(kMeshVertex, kMeshFragment, "shape");
     particleProgram = Program(kParticleVertex, kParticleFragment, "particle");
     paintProgram = Program(kPaintVertex, kPaintFragment, "HUD");
+    instanceProgram = Program(kInstanceVertex, kMeshFragment, "instanced shape");
     for (size_t slot = 0; slot < kShapeSlots; ++slot) {
       meshes[slot] = slot < kShapeCount ? BuildShape(static_cast<MeshRenderer::Shape>(slot), kFullSegments)
                                         : BuildShape(kCoarseShapes[slot - kShapeCount], kLowSegments);
     }
     // The plane is seen from both sides: its underside is a second, reversed copy.
-    ShapeMesh& plane = meshes[static_cast<size_t>(MeshRenderer::Shape::Plane)];
-    size_t top = plane.vertices.size(), topIndices = plane.indices.size();
-    for (size_t i = 0; i < top; ++i) plane.vertices.push_back({plane.vertices[i].position, -plane.vertices[i].normal});
-    for (size_t i = 0; i < topIndices; i += 3) {
-      const uint32_t base = static_cast<uint32_t>(top);
-      plane.indices.insert(plane.indices.end(), {plane.indices[i] + base, plane.indices[i + 2] + base, plane.indices[i + 1] + base});
+    coarsePlane = BuildPlane(kCoarsePlaneCells);
+    for (ShapeMesh* plane : {&meshes[static_cast<size_t>(MeshRenderer::Shape::Plane)], &coarsePlane}) {
+      size_t top = plane->vertices.size(), topIndices = plane->indices.size();
+      for (size_t i = 0; i < top; ++i) plane->vertices.push_back({plane->vertices[i].position, -plane->vertices[i].normal});
+      for (size_t i = 0; i < topIndices; i += 3) {
+        const uint32_t base = static_cast<uint32_t>(top);
+        plane->indices.insert(plane->indices.end(),
+                              {plane->indices[i] + base, plane->indices[i + 2] + base, plane->indices[i + 1] + base});
+      }
     }
     glGenVertexArrays(1, &meshVao);
     glBindVertexArray(meshVao);
@@ -430,6 +506,37 @@ struct Renderer::Impl {
     FloatAttrib(3, 3, sizeof(BatchVertex), offsetof(BatchVertex, gr), false);
     glGenBuffers(1, &meshIndices);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, meshIndices);
+
+    // Every shape but the plane in one vertex and one index buffer, for good.
+    std::vector<MeshVertex> shapeVerts;
+    std::vector<uint32_t> shapeIdx;
+    for (size_t slot = 0; slot < kShapeSlots; ++slot) {
+      if (slot == static_cast<size_t>(MeshRenderer::Shape::Plane)) continue;
+      const uint32_t base = static_cast<uint32_t>(shapeVerts.size());
+      for (const ShapeVertex& v : meshes[slot].vertices) {
+        shapeVerts.push_back({v.position.x, v.position.y, v.position.z, v.alpha, v.normal.x, v.normal.y, v.normal.z});
+      }
+      slotRanges[slot] = {shapeIdx.size(), meshes[slot].indices.size()};
+      for (uint32_t i : meshes[slot].indices) shapeIdx.push_back(base + i);
+    }
+    glGenVertexArrays(1, &shapeVao);
+    glBindVertexArray(shapeVao);
+    glGenBuffers(1, &shapeVertices);
+    glBindBuffer(GL_ARRAY_BUFFER, shapeVertices);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(shapeVerts.size() * sizeof(MeshVertex)), shapeVerts.data(),
+                 GL_STATIC_DRAW);
+    FloatAttrib(0, 4, sizeof(MeshVertex), offsetof(MeshVertex, x), false);
+    FloatAttrib(1, 3, sizeof(MeshVertex), offsetof(MeshVertex, nx), false);
+    glGenBuffers(1, &shapeIndices);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, shapeIndices);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(shapeIdx.size() * sizeof(uint32_t)), shapeIdx.data(),
+                 GL_STATIC_DRAW);
+    glGenBuffers(1, &shapeInstances);
+    // The instance attributes are pointed at each run's first copy when it is drawn.
+    for (GLuint a = 2; a <= 8; ++a) {
+      glEnableVertexAttribArray(a);
+      glVertexAttribDivisor(a, 1);
+    }
 
     const float corners[12] = {-1, -1, 1, -1, 1, 1, -1, -1, 1, 1, -1, 1};
     glGenVertexArrays(1, &particleVao);
@@ -468,6 +575,11 @@ struct Renderer::Impl {
     glDeleteBuffers(1, &meshVertices);
     glDeleteBuffers(1, &meshIndices);
     glDeleteVertexArrays(1, &meshVao);
+    glDeleteBuffers(1, &shapeVertices);
+    glDeleteBuffers(1, &shapeIndices);
+    glDeleteBuffers(1, &shapeInstances);
+    glDeleteVertexArrays(1, &shapeVao);
+    glDeleteProgram(instanceProgram);
     glDeleteBuffers(1, &particleCorners);
     glDeleteBuffers(1, &particleInstances);
     glDeleteVertexArrays(1, &particleVao);
@@ -496,8 +608,9 @@ struct Renderer::Impl {
     for (auto& [key, state] : emitters) total += state.particles.size();
     ForEachLive(scenes, [&](const GameObject& object) {
       for (const auto& component : object.components()) {
-        if (typeid(*component) != typeid(ParticleEmitter)) continue;
-        auto* e = static_cast<ParticleEmitter*>(component.get());
+        Component& c = *component;
+        if (typeid(c) != typeid(ParticleEmitter)) continue;
+        auto* e = static_cast<ParticleEmitter*>(&c);
         EmitterState& st = emitters[e];
         if (st.emitter.Get() != e) st = EmitterState{e, {}, 0, false};
         st.seen = true;
@@ -632,26 +745,41 @@ struct Renderer::Impl {
     glFrontFace(GL_CW);  // counter-clockwise from outside in a y-up, z-forward world shows clockwise
     glDisable(GL_BLEND);
 
+    for (GLuint program : {meshProgram, instanceProgram}) {
+      glUseProgram(program);
+      glUniformMatrix4fv(glGetUniformLocation(program, "uViewProj"), 1, GL_FALSE, viewProj.m.data());
+      glUniform3f(glGetUniformLocation(program, "uSunDirection"), kSunDirection.x, kSunDirection.y, kSunDirection.z);
+      glUniform3f(glGetUniformLocation(program, "uSunColor"), 0.75f, 0.72f, 0.65f);
+      glUniform3f(glGetUniformLocation(program, "uSkyAmbient"), 0.45f, 0.5f, 0.58f);
+      glUniform3f(glGetUniformLocation(program, "uGroundAmbient"), 0.3f, 0.27f, 0.24f);
+      glUniform3f(glGetUniformLocation(program, "uFogColor"), sky.horizon.r, sky.horizon.g, sky.horizon.b);
+      glUniform3f(glGetUniformLocation(program, "uEye"), eye.x, eye.y, eye.z);
+      glUniform2f(glGetUniformLocation(program, "uFogRange"), sky.fogStart, sky.fogEnd);
+    }
     glUseProgram(meshProgram);
-    glUniformMatrix4fv(glGetUniformLocation(meshProgram, "uViewProj"), 1, GL_FALSE, viewProj.m.data());
-    glUniform3f(glGetUniformLocation(meshProgram, "uSunDirection"), kSunDirection.x, kSunDirection.y, kSunDirection.z);
-    glUniform3f(glGetUniformLocation(meshProgram, "uSunColor"), 0.75f, 0.72f, 0.65f);
-    glUniform3f(glGetUniformLocation(meshProgram, "uSkyAmbient"), 0.45f, 0.5f, 0.58f);
-    glUniform3f(glGetUniformLocation(meshProgram, "uGroundAmbient"), 0.3f, 0.27f, 0.24f);
-    glUniform3f(glGetUniformLocation(meshProgram, "uFogColor"), sky.horizon.r, sky.horizon.g, sky.horizon.b);
-    glUniform3f(glGetUniformLocation(meshProgram, "uEye"), eye.x, eye.y, eye.z);
-    glUniform2f(glGetUniformLocation(meshProgram, "uFogRange"), sky.fogStart, sky.fogEnd);
-    // Near shapes first: hidden pixels then fail the depth test before they are shaded. The
-    // see-through ones go after, far first, blended and without writing depth.
+    glUniform1f(glGetUniformLocation(meshProgram, "uGlowPass"), 0);
+    // The opaque shapes by mesh, so that each mesh is one draw; within one, near first, so that
+    // hidden pixels fail the depth test before they are shaded; the planes (the ground) last.
+    // The see-through ones go after, far first, blended and without writing depth.
+    auto opaqueOrder = [](const PlacedShape& x, const PlacedShape& y) {
+      bool xp = IsPlane(x), yp = IsPlane(y);
+      if (xp != yp) return yp;
+      if (x.slot != y.slot) return x.slot < y.slot;
+      return x.distance < y.distance;
+    };
     auto nearFirst = [](const PlacedShape& x, const PlacedShape& y) { return x.distance < y.distance; };
-    std::sort(opaqueShapes.begin(), opaqueShapes.end(), nearFirst);
+    std::sort(opaqueShapes.begin(), opaqueShapes.end(), opaqueOrder);
     std::sort(transparentShapes.rbegin(), transparentShapes.rend(), nearFirst);
-    DrawShapes(opaqueShapes);
+    UploadInstances();
+    size_t opaqueInstances = 0;
+    for (const PlacedShape& ps : opaqueShapes) opaqueInstances += IsPlane(ps) ? 0 : 1;
+    DrawShapes(opaqueShapes, 0);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
+    glUseProgram(meshProgram);
     DrawBatch(decals);
-    DrawShapes(transparentShapes);
+    DrawShapes(transparentShapes, opaqueInstances);
 
     // Particles: camera-facing quads, lit by nothing.
     glDisable(GL_CULL_FACE);
@@ -693,14 +821,14 @@ struct Renderer::Impl {
     for (const WorldText* wt : texts) {
       std::string shown = StripTags(wt->text);
       float scale = std::fabs(wt->transform()->lossyScale().y);
-      float height = std::max(0.01f, wt->fontSize / 4.0f) * scale, d = height * 0.06f;
+      float textHeight = std::max(0.01f, wt->fontSize / 4.0f) * scale, d = textHeight * 0.06f;
       Vector3 at = wt->transform()->position();
       Color edge{0.08f, 0.06f, 0.1f, wt->color.a * 0.7f};
       const float offsets[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
       for (const auto& o : offsets) {
-        painter.WorldText(shown, at + camRight * (o[0] * d) + camUp * (o[1] * d), camRight, camUp, height, edge);
+        painter.WorldText(shown, at + camRight * (o[0] * d) + camUp * (o[1] * d), camRight, camUp, textHeight, edge);
       }
-      painter.WorldText(shown, at, camRight, camUp, height, wt->color);
+      painter.WorldText(shown, at, camRight, camUp, textHeight, wt->color);
     }
     worldPaint.clear();
     for (const GameObject* canvasObject : worldCanvases) {
@@ -729,55 +857,161 @@ struct Renderer::Impl {
     (seeThrough ? transparentShapes : opaqueShapes).push_back({&mr, slot, (p - view.eye).sqrMagnitude()});
   }
 
-  // Places every shape's vertices in the world and draws them all at once.
-  void DrawShapes(const std::vector<PlacedShape>& placed) {
-    if (placed.empty()) return;
+  static bool IsPlane(const PlacedShape& ps) { return ps.slot == static_cast<size_t>(MeshRenderer::Shape::Plane); }
+
+  // A mirrored scale turns a shape's triangles inside out: such copies are drawn apart, with
+  // the other winding in front.
+  static bool Mirrored(const PlacedShape& ps) {
+    Vector3 s = ps.renderer->transform()->lossyScale();
+    return s.x * s.y * s.z < 0;
+  }
+
+  // The copies of the shapes other than planes, in the order they are drawn, into the instance
+  // buffer: one upload a frame, into fresh storage of the buffer's kept size.
+  void UploadInstances() {
+    instances.clear();
+    for (const std::vector<PlacedShape>* list : {&opaqueShapes, &transparentShapes}) {
+      for (const PlacedShape& ps : *list) {
+        if (IsPlane(ps)) continue;
+        const Transform* t = ps.renderer->transform();
+        Vector3 sc = t->lossyScale(), p = t->position();
+        Quaternion q = t->rotation();
+        Vector3 r = q * Vector3::right(), u = q * Vector3::up(), f = q * Vector3::forward();
+        Vector3 glow = lights.empty() ? Vector3{} : Glow(lights, p, nullptr);
+        Color c = ps.renderer->color;
+        instances.push_back({{p.x, p.y, p.z}, {sc.x, sc.y, sc.z}, {r.x, r.y, r.z}, {u.x, u.y, u.z}, {f.x, f.y, f.z},
+                             {c.r, c.g, c.b, c.a}, {glow.x, glow.y, glow.z}});
+      }
+    }
+    if (instances.empty()) return;
+    size_t bytes = instances.size() * sizeof(ShapeInstance);
+    if (bytes > shapeInstanceCapacity) shapeInstanceCapacity = std::max<size_t>(bytes + bytes / 2, 64 * 1024);
+    glBindBuffer(GL_ARRAY_BUFFER, shapeInstances);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(shapeInstanceCapacity), nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), instances.data());
+  }
+
+  // Draws `count` copies of the slot's mesh from copy `first` of the instance buffer.
+  void DrawInstances(size_t slot, bool mirrored, size_t first, size_t count) {
+    glUseProgram(instanceProgram);
+    glBindVertexArray(shapeVao);
+    glBindBuffer(GL_ARRAY_BUFFER, shapeInstances);
+    const size_t base = first * sizeof(ShapeInstance), stride = sizeof(ShapeInstance);
+    FloatAttrib(2, 3, stride, base + offsetof(ShapeInstance, position), true);
+    FloatAttrib(3, 3, stride, base + offsetof(ShapeInstance, scale), true);
+    FloatAttrib(4, 3, stride, base + offsetof(ShapeInstance, right), true);
+    FloatAttrib(5, 3, stride, base + offsetof(ShapeInstance, up), true);
+    FloatAttrib(6, 3, stride, base + offsetof(ShapeInstance, forward), true);
+    FloatAttrib(7, 4, stride, base + offsetof(ShapeInstance, color), true);
+    FloatAttrib(8, 3, stride, base + offsetof(ShapeInstance, glow), true);
+    if (mirrored) glFrontFace(GL_CCW);
+    const SlotRange& range = slotRanges[slot];
+    glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(range.indexCount), GL_UNSIGNED_INT,
+                            Offset(range.firstIndex * sizeof(uint32_t)), static_cast<GLsizei>(count));
+    if (mirrored) glFrontFace(GL_CW);
+  }
+
+  // Draws the shapes in the order given: each run of one mesh and one winding as one instanced
+  // draw, from copy `firstInstance` of this frame's upload on; planes placed on our side.
+  void DrawShapes(const std::vector<PlacedShape>& placed, size_t firstInstance) {
+    size_t next = firstInstance;
+    for (size_t i = 0; i < placed.size();) {
+      if (IsPlane(placed[i])) {
+        DrawPlane(placed[i]);
+        ++i;
+        continue;
+      }
+      size_t slot = placed[i].slot;
+      bool mirrored = Mirrored(placed[i]);
+      size_t j = i + 1;
+      while (j < placed.size() && !IsPlane(placed[j]) && placed[j].slot == slot && Mirrored(placed[j]) == mirrored) ++j;
+      DrawInstances(slot, mirrored, next, j - i);
+      next += j - i;
+      i = j;
+    }
+  }
+
+  // A plane is as large as a village: it takes the glow of the lights vertex by vertex, on a grid
+  // of a 32nd of its size. On one much wider than a light's reach the glow of a vertex would
+  // spread over a whole cell, so such a plane takes none. An opaque plane under lights is drawn
+  // coarse, its glow then added onto it on the fine cells the glow reaches: the same colours, as
+  // the glow only adds to the plane's own lighting.
+  void DrawPlane(const PlacedShape& ps) {
+    Vector3 s = ps.renderer->transform()->lossyScale();
+    bool glows = !lights.empty() && std::max(std::fabs(s.x), std::fabs(s.z)) / 32 < 6;
+    bool apart = glows && ps.renderer->color.a >= 1;
+    glUseProgram(meshProgram);
     batch.Clear();
-    for (const PlacedShape& ps : placed) {
-      const Transform* t = ps.renderer->transform();
-      Vector3 s = t->lossyScale(), p = t->position();
-      Quaternion q = t->rotation();
-      Vector3 r = q * Vector3::right(), u = q * Vector3::up(), f = q * Vector3::forward();
-      // Normals go through the inverse transpose: for rotation times scale, rotation over scale.
-      Vector3 nr = r / s.x, nu = u / s.y, nf = f / s.z;
-      Color c = ps.renderer->color;
-      const ShapeMesh& mesh = meshes[ps.slot];
-      uint32_t base = static_cast<uint32_t>(batch.vertices.size());
-      // A plane is as large as a village: it takes the glow vertex by vertex.
-      bool perVertex = ps.slot == static_cast<size_t>(MeshRenderer::Shape::Plane);
-      Vector3 glow = perVertex || lights.empty() ? Vector3{} : Glow(lights, p, nullptr);
-      // A plane's cells are a 32nd of its size: on one much wider than a light's reach the glow
-      // of a vertex would spread over a whole cell, so such a plane takes none.
-      bool glowPerVertex = perVertex && !lights.empty() && std::max(std::fabs(s.x), std::fabs(s.z)) / 32 < 6;
-      // A plane's two sides are the two halves of its mesh: only the one facing the eye goes.
-      size_t firstVertex = 0, vertexCount = mesh.vertices.size();
-      size_t firstIndex = 0, indexCount = mesh.indices.size();
-      if (perVertex) {
-        bool fromBelow = Vector3::Dot(eyeNow - p, u) * s.y < 0;
-        vertexCount /= 2;
-        indexCount /= 2;
-        if (fromBelow) {
-          firstVertex = vertexCount;
-          firstIndex = indexCount;
-        }
-      }
-      for (size_t vi = firstVertex; vi < firstVertex + vertexCount; ++vi) {
-        const ShapeVertex& v = mesh.vertices[vi];
-        Vector3 w = p + r * (v.position.x * s.x) + u * (v.position.y * s.y) + f * (v.position.z * s.z);
-        Vector3 n = (nr * v.normal.x + nu * v.normal.y + nf * v.normal.z).normalized();
-        Vector3 g = glowPerVertex ? Glow(lights, w, &n) : glow;
-        batch.vertices.push_back({w.x, w.y, w.z, n.x, n.y, n.z, c.r, c.g, c.b, c.a * v.alpha, g.x, g.y, g.z});
-      }
-      // A mirrored scale turns the triangles inside out: flip them back.
-      bool mirrored = s.x * s.y * s.z < 0;
-      const uint32_t shift = static_cast<uint32_t>(firstVertex);
-      for (size_t i = firstIndex; i < firstIndex + indexCount; i += 3) {
-        uint32_t a = mesh.indices[i] - shift, b = mesh.indices[i + 1] - shift, cc = mesh.indices[i + 2] - shift;
+    AddPlane(ps, apart ? PlaneLayer::Base : glows ? PlaneLayer::Lit : PlaneLayer::Unlit);
+    DrawBatch(batch);
+    if (!apart) return;
+    batch.Clear();
+    AddPlane(ps, PlaneLayer::Glow);
+    if (batch.indices.empty()) return;
+    // Added onto the plane just drawn, its own pixels only: no depth written, the plane's depth
+    // passed (pulled a little nearer, as its triangles differ from the plane's).
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE);
+    glDepthMask(GL_FALSE);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-1, -1);
+    glUniform1f(glGetUniformLocation(meshProgram, "uGlowPass"), 1);
+    DrawBatch(batch);
+    glUniform1f(glGetUniformLocation(meshProgram, "uGlowPass"), 0);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+  }
+
+  enum class PlaneLayer {
+    Unlit,  // the fine grid, no glow
+    Lit,    // the fine grid, the glow in each vertex
+    Base,   // the coarse grid, no glow
+    Glow,   // the fine cells the glow reaches, for the glow pass
+  };
+
+  // A plane's vertices placed in the world, only its side facing the eye.
+  void AddPlane(const PlacedShape& ps, PlaneLayer layer) {
+    const Transform* t = ps.renderer->transform();
+    Vector3 s = t->lossyScale(), p = t->position();
+    Quaternion q = t->rotation();
+    Vector3 r = q * Vector3::right(), u = q * Vector3::up(), f = q * Vector3::forward();
+    // Normals go through the inverse transpose: for rotation times scale, rotation over scale.
+    Vector3 nr = r / s.x, nu = u / s.y, nf = f / s.z;
+    Color c = ps.renderer->color;
+    const ShapeMesh& mesh = layer == PlaneLayer::Base ? coarsePlane : meshes[ps.slot];
+    uint32_t base = static_cast<uint32_t>(batch.vertices.size());
+    bool glowPerVertex = layer == PlaneLayer::Lit || layer == PlaneLayer::Glow;
+    // The plane's two sides are the two halves of its mesh.
+    size_t vertexCount = mesh.vertices.size() / 2, indexCount = mesh.indices.size() / 2;
+    bool fromBelow = Vector3::Dot(eyeNow - p, u) * s.y < 0;
+    size_t firstVertex = fromBelow ? vertexCount : 0, firstIndex = fromBelow ? indexCount : 0;
+    for (size_t vi = firstVertex; vi < firstVertex + vertexCount; ++vi) {
+      const ShapeVertex& v = mesh.vertices[vi];
+      Vector3 w = p + r * (v.position.x * s.x) + u * (v.position.y * s.y) + f * (v.position.z * s.z);
+      Vector3 n = (nr * v.normal.x + nu * v.normal.y + nf * v.normal.z).normalized();
+      Vector3 g = glowPerVertex ? Glow(lights, w, &n) : Vector3{};
+      batch.vertices.push_back({w.x, w.y, w.z, n.x, n.y, n.z, c.r, c.g, c.b, c.a * v.alpha, g.x, g.y, g.z});
+    }
+    bool mirrored = s.x * s.y * s.z < 0;
+    const uint32_t shift = static_cast<uint32_t>(firstVertex);
+    auto dark = [&](uint32_t i) {
+      const BatchVertex& v = batch.vertices[base + i];
+      return v.gr == 0 && v.gg == 0 && v.gb == 0;
+    };
+    // Two triangles a cell: in the glow pass a cell goes when the glow reaches a corner of it.
+    for (size_t i = firstIndex; i < firstIndex + indexCount; i += 6) {
+      uint32_t cell[6];
+      for (size_t k = 0; k < 6; ++k) cell[k] = mesh.indices[i + k] - shift;
+      if (layer == PlaneLayer::Glow && std::all_of(std::begin(cell), std::end(cell), dark)) continue;
+      for (size_t k = 0; k < 6; k += 3) {
+        uint32_t a = cell[k], b = cell[k + 1], cc = cell[k + 2];
         if (mirrored) std::swap(b, cc);
         batch.indices.insert(batch.indices.end(), {base + a, base + b, base + cc});
       }
     }
-    DrawBatch(batch);
   }
 
   void DrawBatch(const Batch& b) {
@@ -984,16 +1218,16 @@ struct Renderer::Impl {
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(v.size()));
   }
 
-  void DrawHud(const std::vector<const Scene*>& scenes, int width, int height, const std::string& notice) {
+  void DrawHud(const std::vector<const Scene*>& scenes, int width, int height, const std::string& noticeText) {
     painter.Clear();
     for (const UiCanvasLayer& layer : BuildUiLayout(scenes)) {
       for (const UiElement& e : layer.elements) painter.Element(e);
     }
-    if (!notice.empty()) {
+    if (!noticeText.empty()) {
       float unit = UiUnit({0, 0, static_cast<float>(width), static_cast<float>(height)});
       PixelRect plate{width * 0.5f - 160 * unit, height * 0.5f - 50 * unit, 320 * unit, 100 * unit};
       painter.RoundedRect(plate, 24 * unit, Color{0.05f, 0.06f, 0.12f, 0.9f});
-      painter.Text(notice, plate, 48 * unit, Color{1, 1, 1, 1});
+      painter.Text(noticeText, plate, 48 * unit, Color{1, 1, 1, 1});
     }
     // Over everything while the store cannot write: the player must not play on unaware.
     if (Platform::PrefsStore::Failing()) {

@@ -43,8 +43,7 @@ void Box(ShapeMesh& m) {
 
 // A grid rather than one quad: lights are worked out per vertex, and a ground needs vertices
 // under every fire.
-void Plane(ShapeMesh& m) {
-  const int cells = 32;
+void Plane(ShapeMesh& m, int cells = 32) {
   for (int z = 0; z <= cells; ++z) {
     for (int x = 0; x <= cells; ++x) {
       Add(m, {static_cast<float>(x) / cells - 0.5f, 0, 0.5f - static_cast<float>(z) / cells}, {0, 1, 0});
@@ -157,6 +156,12 @@ void Wedge(ShapeMesh& m) {
 }
 
 }  // namespace
+
+ShapeMesh BuildPlane(int cells) {
+  ShapeMesh m;
+  Plane(m, std::max(1, cells));
+  return m;
+}
 
 ShapeMesh BuildShape(Shape shape, int segments) {
   int seg = std::max(3, segments);

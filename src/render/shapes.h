@@ -23,5 +23,7 @@ struct ShapeMesh {
 // `segments` is the number of steps around the round shapes (at least 3); 12. The plane is a
 // grid of 32x32 cells; the disc has `segments` steps around and a soft rim.
 ShapeMesh BuildShape(Platform::MeshRenderer::Shape shape, int segments = 12);
+// The plane as a grid of `cells` x `cells` (at least 1), facing +y.
+ShapeMesh BuildPlane(int cells);
 
 }  // namespace Pelmora::Render

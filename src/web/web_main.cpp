@@ -264,7 +264,7 @@ int main() {
     App::SceneSetup setup = App::GameScenes(std::nullopt);
     std::unique_ptr<Platform::WebPrefs> store = OpenSave();
     page.store = store.get();
-    page.session = std::make_unique<App::GameSession>(setup, App::SessionOptions{1, std::move(store), {}});
+    page.session = std::make_unique<App::GameSession>(setup, App::SessionOptions{.seed = 1, .store = std::move(store)});
     // The session's engine reset put the headless screen back: the canvas's size again.
     Platform::Screen::Set(page.width, page.height, page.safeArea);
     page.renderer = std::make_unique<Render::Renderer>(Render::kDefaultFontPath);

@@ -57,7 +57,7 @@ std::string ZeroIncomeBalance() {
 [[noreturn]] void PlayForever(const std::string& dataDir, const fs::path& file, uint64_t seed) {
   Platform::LogCapture quiet;  // "Spawn" and the rest stay out of the test's output
   App::GameSession session(App::GameScenes(fs::path(dataDir)),
-                           App::SessionOptions{seed, std::make_unique<Platform::SqlitePrefs>(file), {}});
+                           App::SessionOptions{.seed = seed, .store = std::make_unique<Platform::SqlitePrefs>(file)});
   App::Bot bot(App::BotKind::Greedy);
   for (;;) {
     session.Step(1);
@@ -136,7 +136,10 @@ class GameKillTest : public EngineTest {
     }
     if (!faults.empty()) {
       faults += "levels: dragons " + std::to_string(save.GetInt(C::TRUCK_SPAWN_LEVEL, 0)) + ", merges";
-      for (int t = 1; t <= 4; ++t) faults += " " + std::to_string(merges[t]);
+      for (int t = 1; t <= 4; ++t) {
+        faults += ' ';
+        faults += std::to_string(merges[t]);
+      }
       faults += ", in flight " + std::to_string(flying) + "/" + std::to_string(save.GetInt(C::PENDING_MERGE_REMOVED, 0));
     }
     return faults;

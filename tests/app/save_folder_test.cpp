@@ -493,8 +493,8 @@ INSTANTIATE_TEST_SUITE_P(
                       },
                       "it holds \"prefs\", which is not the game's",
                       [](SaveFolderTest& f, Platform::PrefsBackend& store) {
-                        auto& t = static_cast<StartOnADamagedFolder&>(f);
-                        EXPECT_EQ(t.Beside("prefs.db.unreadable-").size(), 1u);
+                        auto& damaged = static_cast<StartOnADamagedFolder&>(f);
+                        EXPECT_EQ(damaged.Beside("prefs.db.unreadable-").size(), 1u);
                         EXPECT_FALSE(store.HasKey("ARENA_LEVEL")) << "a new save";
                         EXPECT_TRUE(f.folder.Backups().empty()) << "an unreadable save is no backup";
                       }},

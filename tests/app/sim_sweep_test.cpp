@@ -123,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadSet{"UnknownFile", "nothing.json:x=1", "nothing.json does not exist"},
                       BadSet{"UnknownField", "balance.json:tier09StartIncome=2", "has no field tier09StartIncome"},
                       BadSet{"IndexPastTheTable", "balance.json:arenaGradeCost[9]=5", "has no element 9"}),
-    [](const ::testing::TestParamInfo<BadSet>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<BadSet>& p) { return std::string(p.param.name); });
 
 TEST(SimSet, ChangesOneElementAndLeavesTheRest) {
   std::map<std::string, std::string> texts =

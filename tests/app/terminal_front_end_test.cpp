@@ -140,7 +140,7 @@ TEST(TerminalIncome, CountsOnlyMoneyEarnedNotTheMoneyLoaded) {
   Testing::TestGame game;
   auto store = std::make_unique<Platform::MemoryPrefs>();
   store->SetString("Currency", "1000000");
-  GameSession session([&game] { game.Load(1); }, SessionOptions{1, std::move(store), {}});
+  GameSession session([&game] { game.Load(1); }, SessionOptions{.seed = 1, .store = std::move(store)});
   IncomeMeter income;
   income.Reset(session.Money());
   double before = 0;

@@ -123,8 +123,8 @@ TEST_P(VillageAway, AwayMovesTheClockAndTheWelcomeBackPanelPaysOnCollect) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryVillage, VillageAway, ::testing::Values(0, 1, 2, 3),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                           return "Village" + std::to_string(info.param + 1);
+                         [](const ::testing::TestParamInfo<int>& p) {
+                           return "Village" + std::to_string(p.param + 1);
                          });
 
 // Runs `script` and returns its dumps; its notes go to `notes`.

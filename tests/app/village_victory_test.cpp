@@ -58,7 +58,7 @@ TEST_P(VillageVictory, TheGoalWinsTheVillageAndNextVillageOpensTheNextOne) {
     store->SetString(Constants::LEVEL, HCPelmoraCore::EncodeSavedValue(static_cast<int32_t>(c.startVillage)));
     store->SetInt("VILLAGES_WON", c.startVillage);
   }
-  GameSession session(GameScenes(std::nullopt), SessionOptions{1, std::move(store), {}});
+  GameSession session(GameScenes(std::nullopt), SessionOptions{.seed = 1, .store = std::move(store)});
   ASSERT_TRUE(PlayToVictory(session));
 
   nlohmann::json won = session.Dump();
@@ -115,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
     Villages, VillageVictory,
     ::testing::Values(VictoryCase{"TheFirstOpensTheSecond", 0, "Emberfield", 1, "Ashmoor", 0.25},
                       VictoryCase{"TheLastWrapsToTheFirst", 3, "Duskhollow", 0, "Emberfield", 1.0}),
-    [](const ::testing::TestParamInfo<VictoryCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<VictoryCase>& p) { return std::string(p.param.name); });
 
 }  // namespace
 }  // namespace Pelmora::App

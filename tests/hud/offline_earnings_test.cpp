@@ -10,7 +10,6 @@
 #include <sstream>
 
 #include "app/game_content.h"
-#include "hud/add_money_point.h"
 #include "hud/offline_earnings.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/scene.h"
@@ -20,6 +19,7 @@
 #include "support/child_process.h"
 #include "support/default_village.h"
 #include "support/temp_dir.h"
+#include "world/add_money_point.h"
 #include "world/away_income.h"
 #include "world/path_course.h"
 
@@ -198,7 +198,8 @@ std::vector<double> KilledGame(const std::filesystem::path& file, double now, bo
     std::string seen = std::to_string(session->Money()) + " " + std::to_string(amount);
     if (collect) {
       if (!session->Click(App::HudButton::Collect)) return 3;
-      seen += " " + std::to_string(session->Money());
+      seen += ' ';
+      seen += std::to_string(session->Money());
     }
     WriteAll(pipe, seen);
     ::kill(::getpid(), SIGKILL);

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/engine/camera.h"
 #include "platform/fx/mesh_renderer.h"
@@ -176,6 +177,112 @@ TEST_F(ScreenshotTest, SkySceneryDragonAndMoneyTextAreWhereTheCameraAndLayoutPut
     }
   }
   EXPECT_GT(distinct, 100);
+}
+
+// Copies of one shape are drawn together: each keeps its own colour and place, and a mirrored
+// copy (a wing on the other side) shows its outside, lit as its twin is, not its inside.
+class ShapeCopiesScreenshotTest : public EngineTest {};
+
+TEST_F(ShapeCopiesScreenshotTest, EachCopyKeepsItsColourAndAMirroredOneIsLitAsItsTwin) {
+  Xvfb x;
+  if (!x.running()) GTEST_SKIP() << "screenshot check skipped: " << x.problem();
+  GameObject* cam = Make("Camera");
+  cam->AddComponent<Camera>();
+  cam->transform()->setPosition({0, 8, -10});
+  cam->transform()->LookAt({0, 0, 0});
+  struct Copy {
+    const char* name;
+    float x, scaleX;
+    Color color;
+  };
+  const Copy copies[] = {
+      {"Red", -3.5f, 2, {0.9f, 0.1f, 0.1f, 1}},
+      {"Green", 0, 2, {0.1f, 0.8f, 0.1f, 1}},
+      {"Red mirrored", 3.5f, -2, {0.9f, 0.1f, 0.1f, 1}},
+  };
+  std::vector<GameObject*> objects;
+  for (const Copy& c : copies) {
+    GameObject* o = Make(c.name);
+    auto* mr = o->AddComponent<MeshRenderer>();
+    mr->shape = MeshRenderer::Shape::Box;
+    mr->color = c.color;
+    o->transform()->setPosition({c.x, 0, 0});
+    o->transform()->setLocalRotation(Quaternion::Euler(0, 30, 0));
+    o->transform()->setLocalScale({c.scaleX, 2, 2});
+    objects.push_back(o);
+  }
+  std::string path = TempPng("pelmora_copies");
+  WindowOptions options;
+  options.width = 480;
+  options.height = 320;
+  options.screenshotPath = path;
+  WindowSession session;
+  ASSERT_NO_THROW(Pelmora::Render::RenderScreenshot(options, session));
+  Picture pic = Load(path);
+  std::filesystem::remove(path);
+  ASSERT_TRUE(pic.pixels) << "the PNG does not load";
+
+  // Each copy's top face, a little above its centre on screen.
+  Camera* camera = Camera::main();
+  ASSERT_NE(camera, nullptr);
+  std::vector<Color> seen;
+  for (GameObject* o : objects) {
+    Vector3 v = camera->WorldToViewportPoint(o->transform()->position() + Vector3{0, 0.9f, 0}, 480.0f / 320.0f);
+    seen.push_back(pic.At(static_cast<int>(v.x * 480), static_cast<int>((1 - v.y) * 320)));
+  }
+  for (size_t i = 0; i < seen.size(); ++i) {
+    const Color& want = copies[i].color;
+    bool redWanted = want.r > want.g;
+    EXPECT_EQ(seen[i].r > seen[i].g * 2, redWanted) << copies[i].name << ": " << seen[i].r << "," << seen[i].g;
+    EXPECT_EQ(seen[i].g > seen[i].r * 2, !redWanted) << copies[i].name << ": " << seen[i].r << "," << seen[i].g;
+  }
+  EXPECT_TRUE(Near(seen[2], seen[0], 0.06f)) << "the mirrored box's top is lit " << seen[2].r << " against its twin's "
+                                             << seen[0].r;
+}
+
+// A fire's light warms the ground around it, fading out at its reach; past that the ground is
+// its own colour, the same on every side.
+class GroundGlowScreenshotTest : public EngineTest {};
+
+TEST_F(GroundGlowScreenshotTest, ALightWarmsTheGroundWithinItsReachOnly) {
+  Xvfb x;
+  if (!x.running()) GTEST_SKIP() << "screenshot check skipped: " << x.problem();
+  GameObject* cam = Make("Camera");
+  cam->AddComponent<Camera>();
+  cam->transform()->setPosition({0, 20, -0.01f});
+  cam->transform()->LookAt({0, 0, 0});
+  GameObject* ground = Make("Ground");
+  auto* g = ground->AddComponent<MeshRenderer>();
+  g->shape = MeshRenderer::Shape::Plane;
+  g->color = {0.2f, 0.4f, 0.2f, 1};
+  ground->transform()->setLocalScale({40, 1, 40});
+  GameObject* fire = Make("Fire");
+  fire->transform()->setPosition({-4, 0.5f, 0});
+  auto* light = fire->AddComponent<Light>();
+  light->color = {1, 0.5f, 0.1f, 1};
+  light->intensity = 2;
+  light->range = 5;
+
+  std::string path = TempPng("pelmora_glow");
+  WindowOptions options;
+  options.width = 400;
+  options.height = 400;
+  options.screenshotPath = path;
+  WindowSession session;
+  ASSERT_NO_THROW(Pelmora::Render::RenderScreenshot(options, session));
+  Picture pic = Load(path);
+  std::filesystem::remove(path);
+  ASSERT_TRUE(pic.pixels) << "the PNG does not load";
+  Camera* camera = Camera::main();
+  ASSERT_NE(camera, nullptr);
+  auto at = [&](Vector3 world) {
+    Vector3 v = camera->WorldToViewportPoint(world, 1);
+    return pic.At(static_cast<int>(v.x * 400), static_cast<int>((1 - v.y) * 400));
+  };
+  Color near = at({-4.5f, 0, 0.5f}), edge = at({-4, 0, 4.2f}), past = at({3, 0, 0}), farSide = at({-4, 0, -7});
+  EXPECT_GT(near.r, past.r + 0.1f) << "the ground beside the fire is not warmed: " << near.r << " against " << past.r;
+  EXPECT_GT(near.r, edge.r) << "the warmth does not fade towards its reach";
+  EXPECT_TRUE(Near(past, farSide, 0.02f)) << "the ground out of reach differs: " << past.r << " and " << farSide.r;
 }
 
 }  // namespace

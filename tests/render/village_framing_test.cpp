@@ -1,6 +1,6 @@
-// The default village's camera views against its dragon paths: every lap of every arena inside
-// the view, between the money counter and the purchase buttons, and across most of the width of
-// a portrait phone, from a 9:16 screen to a tall 9:19.5 one. The views, paths and HUD are the
+// Every village's camera views against its dragon paths: every lap of every arena inside the
+// view, between the money counter and the purchase buttons, and across most of the width of a
+// portrait phone, from a 9:16 screen to a tall 9:19.5 one. The views, paths and HUD are the
 // shipped data; the projection is the camera's own.
 
 #include <gtest/gtest.h>
@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "camera/camera_point.h"
@@ -40,13 +41,22 @@ struct Screen_ {
   int width, height;
 };
 
-class VillageFramingTest : public ::testing::TestWithParam<Screen_> {
+// A village of the level table: its scene's build number.
+struct Village {
+  const char* name;
+  int buildIndex;
+};
+
+const Village kVillages[] = {{"Emberfield", 1}, {"Ashmoor", 2}, {"Frostpeak", 3}, {"Duskhollow", 4}};
+const Screen_ kScreens[] = {{"9x16", 720, 1280}, {"9x19_5", 720, 1560}, {"9x18", 1080, 2160}};
+
+class VillageFramingTest : public ::testing::TestWithParam<std::tuple<Village, Screen_>> {
  protected:
   void SetUp() override {
     Engine::Reset();
     PrefsStore::Use(std::make_unique<MemoryPrefs>());
     Content::RegisterScenes(Content::LoadDataSet());
-    SceneManager::LoadScene(1);
+    SceneManager::LoadScene(std::get<0>(GetParam()).buildIndex);
     Application::RunFrame();
     scene = SceneManager::GetActiveScene();
     // Into the game, so that the HUD is up.
@@ -79,7 +89,7 @@ class VillageFramingTest : public ::testing::TestWithParam<Screen_> {
 };
 
 TEST_P(VillageFramingTest, EveryArenaViewFramesItsLapsBetweenTheMoneyAndTheButtons) {
-  const Screen_& screen = GetParam();
+  const Screen_& screen = std::get<1>(GetParam());
   auto [top, bottom] = Band(screen.width, screen.height);
   ASSERT_GT(top, 0) << "no money counter laid out";
   ASSERT_LT(bottom, screen.height) << "no purchase buttons laid out";
@@ -117,7 +127,7 @@ TEST_P(VillageFramingTest, EveryArenaViewFramesItsLapsBetweenTheMoneyAndTheButto
         low = std::max(low, y);
       }
     }
-    SCOPED_TRACE(prefix + " on " + screen.name);
+    SCOPED_TRACE(std::string(std::get<0>(GetParam()).name) + ", " + prefix + " on " + screen.name);
     EXPECT_GE(left, 0) << "a lap leaves the view on the left";
     EXPECT_LE(right, screen.width) << "a lap leaves the view on the right";
     EXPECT_GE(right - left, 0.7f * static_cast<float>(screen.width)) << "the laps span too little of the width";
@@ -128,9 +138,10 @@ TEST_P(VillageFramingTest, EveryArenaViewFramesItsLapsBetweenTheMoneyAndTheButto
 }
 
 INSTANTIATE_TEST_SUITE_P(PortraitScreens, VillageFramingTest,
-                         ::testing::Values(Screen_{"9x16", 720, 1280}, Screen_{"9x19_5", 720, 1560},
-                                           Screen_{"9x18", 1080, 2160}),
-                         [](const ::testing::TestParamInfo<Screen_>& info) { return std::string(info.param.name); });
+                         ::testing::Combine(::testing::ValuesIn(kVillages), ::testing::ValuesIn(kScreens)),
+                         [](const ::testing::TestParamInfo<std::tuple<Village, Screen_>>& param) {
+                           return std::string(std::get<0>(param.param).name) + "_" + std::get<1>(param.param).name;
+                         });
 
 }  // namespace
 }  // namespace Pelmora::Testing

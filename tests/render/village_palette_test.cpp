@@ -1,4 +1,4 @@
-// The default village's dragon colours read for every player: each tier's body stands at least
+// Every village's dragon colours read for every player: each tier's body stands at least
 // 3:1 (relative luminance contrast) against the ground it flies over, and every two tiers stay
 // apart (CIE76 colour difference of at least 20), for normal sight and under the full-severity
 // deuteranopia, protanopia and tritanopia simulations of Machado, Oliveira and Fernandes (2009).
@@ -78,7 +78,13 @@ std::string PathOf(const GameObject& object) {
   return path;
 }
 
-class VillagePaletteTest : public ::testing::Test {
+// A village of the level table: its scene's build number.
+struct Village {
+  const char* name;
+  int buildIndex;
+};
+
+class VillagePaletteTest : public ::testing::TestWithParam<Village> {
  protected:
   void SetUp() override {
     Engine::Reset();
@@ -91,13 +97,13 @@ class VillagePaletteTest : public ::testing::Test {
       PrefsStore::SetInt(key, 1);
     }
     Content::RegisterScenes(Content::LoadDataSet());
-    SceneManager::LoadScene(1);
+    SceneManager::LoadScene(GetParam().buildIndex);
     Application::RunFrames(2);
   }
   void TearDown() override { Engine::Reset(); }
 };
 
-TEST_F(VillagePaletteTest, TiersStandOffTheGroundAndApartFromEachOtherForEverySight) {
+TEST_P(VillagePaletteTest, TiersStandOffTheGroundAndApartFromEachOtherForEverySight) {
   std::map<int, Color> bodies;
   std::vector<std::pair<std::string, Color>> grounds;
   for (const auto& object : SceneManager::GetActiveScene()->objects()) {
@@ -131,6 +137,11 @@ TEST_F(VillagePaletteTest, TiersStandOffTheGroundAndApartFromEachOtherForEverySi
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Villages, VillagePaletteTest,
+                         ::testing::Values(Village{"Emberfield", 1}, Village{"Ashmoor", 2}, Village{"Frostpeak", 3},
+                                           Village{"Duskhollow", 4}),
+                         [](const ::testing::TestParamInfo<Village>& param) { return std::string(param.param.name); });
 
 }  // namespace
 }  // namespace Pelmora::Testing

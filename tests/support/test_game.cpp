@@ -146,7 +146,6 @@ void TestGame::Build(Scene& s) {
       point->pathSpline = track->path;
       point->balanceManager = balance;
       point->distributor = fire;
-      point->counterTextPrefab = announcerTemplate;
       track->pathPoints.emplace_back(point);
       arena.paths.push_back(track);
       arena.moneyPoints.push_back(point);
@@ -224,9 +223,6 @@ void TestGame::Build(Scene& s) {
 
   poolManager = s.CreateGameObject("PoolManager")->AddComponent<Managers::PoolManager>();
   anouncerContainer = s.CreateGameObject("Anouncers")->transform();
-  for (Arena& arena : arenas) {
-    for (AddMoneyPoint* p : arena.moneyPoints) p->anouncerContainer = anouncerContainer;
-  }
 
   if (options.withAnalytics) {
     analytics = s.CreateGameObject("Analytics")->AddComponent<Ads::CustomAnalytics>();
@@ -296,9 +292,9 @@ void TestGame::Build(Scene& s) {
   ui->tier05Truck = tierPictures[3];
   ui->leveltext = levelText;
   ui->moneyCounter = moneyCounter;
-  for (Arena& arena : arenas) {
-    for (AddMoneyPoint* p : arena.moneyPoints) p->UIManager = ui;
-  }
+  announcements = hud->AddComponent<PaymentAnnouncements>();
+  announcements->counterTextPrefab = announcerTemplate;
+  announcements->anouncerContainer = anouncerContainer;
   if (options.extend) options.extend(s, *this);
 }
 

@@ -25,8 +25,8 @@
 #include "economy/game_balance_manager.h"
 #include "effects/fire_distributor.h"
 #include "hud/global_speed_changer.h"
-#include "hud/add_money_point.h"
 #include "hud/money_counter.h"
+#include "hud/payment_announcements.h"
 #include "hud/purchase_buttons.h"
 #include "hud/ui_manager.h"
 #include "hud/ui_money_anouncer.h"
@@ -35,6 +35,7 @@
 #include "platform/engine/camera.h"
 #include "platform/engine/scene.h"
 #include "hud/pool_manager.h"
+#include "world/add_money_point.h"
 #include "world/dragon.h"
 #include "world/dragon_spawner.h"
 #include "world/farmer.h"
@@ -154,6 +155,7 @@ class TestGame : public WorldBuilder {
   MoneyCounter* moneyCounter = nullptr;
   Platform::Text* moneyText = nullptr;
   UIManager* ui = nullptr;
+  PaymentAnnouncements* announcements = nullptr;  // on the HUD, after the controller
   Platform::Transform* anouncerContainer = nullptr;
   Platform::Transform* dragonParent = nullptr;
   // The merge announcement.

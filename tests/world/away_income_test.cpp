@@ -7,12 +7,12 @@
 #include <map>
 
 #include "effects/global_speed_controller.h"
-#include "hud/add_money_point.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/scene.h"
 #include "platform/engine/scene_manager.h"
 #include "platform/log/log.h"
 #include "support/default_village.h"
+#include "world/add_money_point.h"
 #include "world/away_income.h"
 #include "world/dragon_spawner.h"
 #include "world/path_course.h"

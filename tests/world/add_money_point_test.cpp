@@ -141,5 +141,21 @@ TEST_F(MoneyPointTest, EachPointStartsTheFireOnItsFirstPaymentOnly) {
   EXPECT_TRUE(g.fire->isWorking()) << "another point's first payment does";
 }
 
+// The HUD hears the points' payments through one event of the engine: a scene loaded again (as
+// the next village is) has its new HUD take each payment once, and the old one none.
+TEST_F(MoneyPointTest, AfterTheSceneIsLoadedAgainAPassIsPaidAndShownOnce) {
+  TestGame& g = Start();
+  g.Load(1);
+  Step(2);
+  for (Dragon* d : g.Dragons()) d->distanceTravelled = 40;
+  Dragon* d = g.AddDragon(g.arenas[0].paths[0], 1);
+  TestGame::PlaceBeforeMoneyPoint(d);
+  const double before = g.money();
+  ASSERT_GT(g.StepUntilPaid(), 0);
+  Step(1);
+  EXPECT_EQ(g.money(), before + 1);
+  EXPECT_EQ(g.ActiveAnnouncers(), 1);
+}
+
 }  // namespace
 }  // namespace Pelmora::Testing
