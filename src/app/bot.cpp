@@ -51,10 +51,20 @@ int64_t Bot::FramesUntilTapChange() const {
   return f - (_frame + 1);
 }
 
-bool Bot::Saving(GameSession& session) {
+int64_t Bot::FramesToLastTap() const {
+  const int64_t change = FramesUntilTapChange();
+  if (change < 0 || !Tapping(_frame + 1)) return -1;
+  const long end = _frame + 1 + static_cast<long>(change);  // the first frame without taps
+  const long last = (end - 1) / kFramesPerTap * kFramesPerTap;
+  return last >= _frame + 1 ? last - (_frame + 1) : -1;
+}
+
+bool Bot::Saving(GameSession& session) { return SavingAt(session, _income.perMinute()); }
+
+bool Bot::SavingAt(GameSession& session, double perMinute) {
   ButtonView arena = session.View(HudButton::Arena);
   return arena.state != ButtonShows::Maxed && arena.refusal != Refusal::Missing &&
-         arena.price <= kSaveMinutes * _income.perMinute();
+         arena.price <= kSaveMinutes * perMinute;
 }
 
 std::vector<HudButton> Bot::Wanted(GameSession& session) {
@@ -77,15 +87,18 @@ void Bot::Skip(int64_t frames, double before, double after, bool tapsTaken,
     FeedJump(_income, before, after, frames);
     return;
   }
-  // The meter's seconds as the frames would have filled them: one second at a time, the last minute.
-  const int64_t kept = std::min<int64_t>(frames, 3600);
-  int64_t at = frames - kept;
-  _income.Reset(at == 0 ? before : moneyAt(at));
-  while (at < frames) {
-    int64_t step = std::min<int64_t>(60, frames - at);
-    at += step;
-    _income.Observe(at == frames ? after : moneyAt(at), static_cast<double>(step) / 60);
+  // The meter's seconds as the frames would have filled them, over the last minute of them:
+  // the money at each frame where one of its seconds closes.
+  const int64_t from = std::max<int64_t>(0, frames - 3600);
+  _income.Reset(before);
+  if (from > 0) _income.Observe(moneyAt(from), static_cast<double>(from) / 60);
+  int64_t at = from;
+  int64_t close = at + std::max<int64_t>(1, std::llround((1.0 - _income.secondGone()) * 60));
+  for (; close < frames; close += 60) {
+    _income.Observe(moneyAt(close), static_cast<double>(close - at) / 60);
+    at = close;
   }
+  _income.Observe(after, static_cast<double>(frames - at) / 60);
 }
 
 std::vector<HudButton> Bot::Act(GameSession& session) {
@@ -93,7 +106,10 @@ std::vector<HudButton> Bot::Act(GameSession& session) {
   ++_frame;
   _income.Observe(session.Money(), 1.0 / 60);
   bool tapping = Tapping(_frame);
-  if (tapping && _frame % kFramesPerTap == 0 && session.TapBoost()) ++_taps;
+  if (tapping && _frame % kFramesPerTap == 0 && session.TapBoost()) {
+    ++_taps;
+    _lastTap = _frame;
+  }
   if (_frame % kFramesPerLook != 0) return bought;
 
   const std::string state = session.GameState();

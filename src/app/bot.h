@@ -45,7 +45,16 @@ class Bot {
   // frames into them (the last minute of them is read a second at a time).
   bool TapsNext() const { return Tapping(_frame + 1); }
   int64_t FramesUntilTapChange() const;
+  // The frames from the frame after the last one seen to its last tap before it stops tapping
+  // (-1: none ahead, or it never stops); the frame count it saw last, and that of the last tap
+  // the boost took (-1: none yet).
+  int64_t FramesToLastTap() const;
+  long frame() const { return _frame; }
+  long lastTapFrame() const { return _lastTap; }
   std::vector<HudButton> Wanted(GameSession& session);
+  // Whether it saves for the arena now, and whether it would with `perMinute` of income.
+  bool Saving(GameSession& session);
+  bool SavingAt(GameSession& session, double perMinute);
   void Skip(int64_t frames, double before, double after, bool tapsTaken,
             const std::function<double(int64_t)>& moneyAt = {});
 
@@ -55,11 +64,11 @@ class Bot {
 
  private:
   bool Tapping(long frame) const;
-  bool Saving(GameSession& session);
 
   BotKind _kind;
   IncomeMeter _income;
   long _frame = 0;
+  long _lastTap = -1;
   int _taps = 0;
 };
 

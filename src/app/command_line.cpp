@@ -56,6 +56,10 @@ const std::string kUsage =
     "  --set F:K=V     sim: data file F's field K set to V for the runs (repeatable)\n"
     "  --sweep F:K=V1,V2,...  sim: the runs once per value, a summary row and chart for each\n"
     "  --shard I/N     sim: only the I-th of N slices of the runs (merge them with sim merge)\n"
+    "  --fast          sim: jumps over the bot's waits for a price with the income model instead\n"
+    "                  of stepping every frame\n"
+    "  --compare       sim --fast: plays the frame-exact run too and writes how far apart the\n"
+    "                  purchases of the two came into summary.json\n"
     "  --notation N    short (default), scientific or engineering money texts, this run only\n"
     "  --hud-scale P   the HUD's size in percent, 75 to 150, this run only\n"
     "  --high-contrast[=on|off]   a high-contrast HUD, this run only\n"
@@ -140,7 +144,8 @@ bool ParseOnOff(const std::string& name, const std::string& value) {
 
 bool IsSimOption(const std::string& name) {
   return name == "--hours" || name == "--bot" || name == "--runs" || name == "--jobs" || name == "--out" ||
-         name == "--check-pacing" || name == "--set" || name == "--sweep" || name == "--shard";
+         name == "--check-pacing" || name == "--set" || name == "--sweep" || name == "--shard" || name == "--fast" ||
+         name == "--compare";
 }
 
 }  // namespace
@@ -222,6 +227,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     } else if (name == "--check-pacing") {
       if (inlineValue) throw UsageError(name + " takes no value");
       line.checkPacing = true;
+    } else if (name == "--fast" || name == "--compare") {
+      if (inlineValue) throw UsageError(name + " takes no value");
+      (name == "--fast" ? line.fast : line.compare) = true;
     } else if (name == "--set") {
       line.sets.push_back(TakeValue(c, name, inlineValue));
       ParseDataOverride(name, line.sets.back());
@@ -312,6 +320,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   if (line.command != Command::Sim && !simOptions.empty()) {
     throw UsageError(simOptions.front() + " belongs to sim, not to " + command);
   }
+  if (line.compare && !line.fast) throw UsageError("--compare goes with --fast");
   return line;
 }
 

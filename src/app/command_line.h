@@ -68,6 +68,8 @@ struct CommandLine {
   std::vector<std::string> sets;             // --set FILE:FIELD=VALUE, in order
   std::string sweep;                         // --sweep FILE:FIELD=V1,V2,...; "" for none
   int shardIndex = 0, shardCount = 0;        // --shard I/N (I from 1); 0/0 runs every run
+  bool fast = false;                         // --fast: the income model between the bot's decisions
+  bool compare = false;                      // --compare: with --fast, the frame-exact run beside it
   bool simMerge = false;                     // sim merge DIR...: combine the shards' outputs
   std::vector<std::filesystem::path> mergeDirs;
 

@@ -44,6 +44,7 @@
 #include "world/farmer.h"
 #include "world/pathes_data.h"
 #include "world/dragon_spawner.h"
+#include "world/path_course.h"
 #include "world/tracks_merge_controller.h"
 
 namespace Pelmora::App {
@@ -136,6 +137,7 @@ GameSession::GameSession(const SceneSetup& setup, SessionOptions options) {
 }
 
 GameSession::~GameSession() {
+  _courses.reset();
   Engine::Reset();
   PrefsStore::Use(nullptr);
   g_sessionAlive = false;
@@ -238,6 +240,79 @@ std::optional<double> GameSession::Price(HudButton which) {
   ButtonView v = View(which);
   if (v.refusal != Refusal::None && v.refusal != Refusal::TooExpensive) return std::nullopt;
   return v.price;
+}
+
+namespace {
+bool IsMoneyPoint(const PathPoint& p) { return dynamic_cast<const AddMoneyPoint*>(&p) != nullptr; }
+}  // namespace
+
+bool GameSession::Settled() {
+  if (GameState() != "Game") return false;
+  if (TracksMergeController* m = Find(_merge); m && m->IsMerging) return false;
+  const std::string boost = BoostState();
+  if (boost == "armed" || boost == "locked") return false;
+  // A dragon flying to a path is on its list already.
+  UIManager* ui = Find(_ui);
+  GameBalanceManager* b = Find(_balance);
+  PathesData* set = ui && b ? PathesOfArena(ui->pathesData, b->ArenaLevel()) : nullptr;
+  if (!set) return false;
+  for (const auto& track : set->TrackPathes()) {
+    if (!track) continue;
+    for (const auto& unit : track->Trucks()) {
+      const auto* dragon = dynamic_cast<const Truck::Dragon*>(unit.Get());
+      if (dragon && dragon->isChangingPathSpline()) return false;
+    }
+  }
+  return true;
+}
+
+int32_t GameSession::BoostCoolDownMilliseconds() {
+  GlobalSpeedChanger* boost = Find(_boost);
+  return boost ? boost->coolDownInMilliseconds : 0;
+}
+
+bool GameSession::Snapshot(Away::ArenaSnapshot& snap, Away::TierIncomes& incomes) {
+  UIManager* ui = Find(_ui);
+  GameBalanceManager* b = Find(_balance);
+  PathesData* set = ui && b ? PathesOfArena(ui->pathesData, b->ArenaLevel()) : nullptr;
+  if (!set) return false;
+  // The paths of a scene loaded since are others (perhaps at the same addresses).
+  if (!_courses || _coursesLoadedAt != _loadedAt) _courses = std::make_unique<Away::CourseCache>();
+  _coursesLoadedAt = _loadedAt;
+  snap = Away::SnapshotOf(*set, IsMoneyPoint, _courses.get());
+  incomes = Away::IncomesOf(*b);
+  return true;
+}
+
+int64_t GameSession::FramesToEarn(double amount, float factor) {
+  Away::ArenaSnapshot snap;
+  Away::TierIncomes incomes{};
+  if (!Snapshot(snap, incomes)) return -1;
+  return Away::FramesUntilEarned(snap.courses, snap.units, incomes, amount, factor, Application::kHeadlessFrameSeconds);
+}
+
+double GameSession::EarnedIn(int64_t frames, float factor) {
+  Away::ArenaSnapshot snap;
+  Away::TierIncomes incomes{};
+  if (frames <= 0 || !Snapshot(snap, incomes)) return 0;
+  Away::Outcome o = Away::Forecast(snap.courses, snap.units, incomes, {{frames, factor}}, Application::kHeadlessFrameSeconds);
+  double money = o.amount;
+  for (size_t u = 0; u < snap.units.size(); ++u) {
+    const int tier = snap.units[u].tier;
+    if (tier >= 1 && tier <= 5) money += o.units[u].pending * incomes[static_cast<size_t>(tier - 1)];
+  }
+  return money;
+}
+
+double GameSession::FastForward(int64_t frames, float factor) {
+  Away::ArenaSnapshot snap;
+  Away::TierIncomes incomes{};
+  if (frames <= 0 || !Snapshot(snap, incomes)) return 0;
+  Away::Outcome outcome = Away::Forecast(snap.courses, snap.units, incomes, {{frames, factor}}, Application::kHeadlessFrameSeconds);
+  Away::PlaceUnits(snap, outcome);
+  if (UIManager* ui = Find(_ui); ui && outcome.amount > 0) ui->AddMoney(outcome.amount);
+  Application::AdvanceClock(frames);
+  return outcome.amount;
 }
 
 bool GameSession::AwayEarnings(double& seconds, double& amount) {

@@ -53,6 +53,11 @@ class StatisticsRecorder;
 class FirstTimeHints;
 }  // namespace Pelmora::Managers
 
+namespace Pelmora::Away {
+struct CourseCache;
+struct ArenaSnapshot;
+}
+
 namespace Pelmora::Platform {
 class Button;
 class Component;
@@ -159,6 +164,22 @@ class GameSession {
   // What a purchase costs now, when it can be bought once the money is there (not maxed, the
   // arena not full, a merge possible and none under way); nothing otherwise or for Play.
   std::optional<double> Price(HudButton button);
+
+  // For a simulation that jumps over frames with the income model (sim --fast):
+  // whether the game is between the moments whose timing its frames decide: playing, no merge
+  // under way, no dragon flying to a new path, the boost neither armed nor locked;
+  bool Settled();
+  // the boost's cool-down, milliseconds of real time; 0 without a boost;
+  int32_t BoostCoolDownMilliseconds();
+  // frames at the speed factor `factor` until the dragons have earned `amount` more (the
+  // passes of the last frame counted); -1 never;
+  int64_t FramesToEarn(double amount, float factor);
+  // the money the dragons earn in the next `frames` frames at `factor`, as stepping them pays it;
+  double EarnedIn(int64_t frames, float factor);
+  // and `frames` frames passed at once at `factor`: the dragons moved on, their money paid
+  // (a pass they stand in is paid by the next frame), the frame clock moved on as by `frames`
+  // frames, nothing else run. Returns the money paid.
+  double FastForward(int64_t frames, float factor);
   // The earnings of the time away that wait to be collected: false when none wait.
   bool AwayEarnings(double& seconds, double& amount);
 
@@ -173,6 +194,9 @@ class GameSession {
   template <class T>
   T* Find(Platform::Ref<T>& cache);
   Platform::Button* ButtonOf(HudButton button);
+  // The income model's start from the current arena's dragons, and the tiers' incomes; false
+  // without a village.
+  bool Snapshot(Away::ArenaSnapshot& snap, std::array<double, 5>& incomes);
 
   Platform::Ref<GameBalanceManager> _balance;
   Platform::Ref<TracksMergeController> _merge;
@@ -195,6 +219,9 @@ class GameSession {
   Platform::Ref<Managers::VillageGoal> _village;
   Platform::Subscription _sceneLoaded;  // notes _loadedAt
   int64_t _loadedAt = -1;               // the frame count when a scene was last loaded; -1
+  // The income model's courses of the village's paths, which do not move (sim --fast); null until used.
+  std::unique_ptr<Away::CourseCache> _courses;
+  int64_t _coursesLoadedAt = -1;  // _loadedAt when _courses was made
 };
 
 }  // namespace Pelmora::App

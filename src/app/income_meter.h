@@ -16,6 +16,8 @@ class IncomeMeter {
   void Reset(double money) { _lastMoney = money; _started = true; }
   // Money earned over the last 60 s of game time.
   double perMinute() const;
+  // Game seconds of the second being filled that are gone, [0, 1).
+  double secondGone() const { return _inSecond; }
 
  private:
   std::array<double, 60> _buckets{};

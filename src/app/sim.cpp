@@ -47,7 +47,102 @@ std::vector<std::pair<double, double>> MoneyFromCsv(const fs::path& csv) {
   return points;
 }
 
+// Frames of a jump (sim --fast) that stop short of the moment the model puts a change at: the
+// frames just before it are stepped, so that the bot decides on frames played, not on the model.
+constexpr int64_t kLandingFrames = 4;
+
+// Frames that sim --fast may jump over after the frame just played (0: step the next one), and
+// the speed factor of them: until shortly before the dragons have earned the cheapest purchase
+// the bot wants (or its first look after that, when sooner), no further than its next change
+// between tapping and not, than its last tap before it stops (a tap restarts the boost's
+// cool-down, so the last one is played), than the boost's end, nor than `left`. While the bot
+// taps, a jump ends on the frame before one of its taps, in time to keep the boost on.
+int64_t FastJump(GameSession& session, Bot& bot, int64_t left, float& factor, int64_t& retryAt) {
+  const std::string boost = session.BoostState();
+  const bool tapping = bot.TapsNext();
+  if (boost != "on" && boost != "off") return 0;
+  if (boost == "off" && tapping) return 0;  // its next tap arms the boost
+  factor = boost == "on" ? session.SpeedFactor() : 1.0f;
+  // Frames are counted from the one after the last played (k = 0); the jump covers 0 .. end - 1.
+  int64_t end = left;
+  const int64_t next = bot.frame() + 1;
+  if (const int64_t change = bot.FramesUntilTapChange(); change >= 0) end = std::min(end, change);
+  if (boost == "on") {
+    // The cool-down runs from the last tap taken; the jump ends a few frames before it does,
+    // so that the frame whose task moment ends the boost is played.
+    const int64_t coolDown = (static_cast<int64_t>(session.BoostCoolDownMilliseconds()) * 60 + 999) / 1000;
+    if (bot.lastTapFrame() < 0) return 0;
+    end = std::min(end, bot.lastTapFrame() + coolDown - kLandingFrames - next);
+    if (tapping) {
+      if (const int64_t last = bot.FramesToLastTap(); last >= 0) end = std::min(end, last);
+      // Land on the frame before a tap: frame k = end is played and taps.
+      if (end > 0) end -= (next + end) % Bot::kFramesPerTap;
+    }
+  }
+  if (end < 2) return 0;
+  // Its meter of income reads the last minute: when the income of a minute from now would
+  // change its saving for the arena, the jumps go a look at a time until it has.
+  const bool saving = bot.Saving(session);
+  if (bot.SavingAt(session, session.EarnedIn(60 * kFramesPerSecond, factor)) != saving) {
+    end = std::min(end, (next + Bot::kFramesPerLook - 1) / Bot::kFramesPerLook * Bot::kFramesPerLook - next);
+    if (end < 2) return 0;
+  }
+  std::optional<double> target;
+  for (HudButton b : bot.Wanted(session)) {
+    if (std::optional<double> price = session.Price(b)) target = target ? std::min(*target, *price) : *price;
+  }
+  if (target) {
+    const int64_t k = session.FramesToEarn(*target - session.Money(), factor);
+    if (k >= 0) {
+      // After k frames the money is there; the bot sees it at its first look from then.
+      const int64_t reach = next - 1 + std::max<int64_t>(k, 1);
+      const int64_t look = (reach + Bot::kFramesPerLook - 1) / Bot::kFramesPerLook * Bot::kFramesPerLook;
+      end = std::min({end, look - next, k - kLandingFrames});
+      // Landing now: the frames up to that look are played, with no model asked again.
+      if (end < 2) retryAt = look + 1;
+    }
+  } else {
+    // Nothing it wants has a price now (a scene just up, a button refused): no further than
+    // its next look, which may see otherwise.
+    end = std::min(end, (next + Bot::kFramesPerLook - 1) / Bot::kFramesPerLook * Bot::kFramesPerLook - next);
+  }
+  return end >= 2 ? end : 0;
+}
+
 }  // namespace
+
+SimComparison CompareRuns(const SimResult& exact, const SimResult& fast) {
+  SimComparison c;
+  c.exactWallSeconds = exact.wallSeconds;
+  c.fastWallSeconds = fast.wallSeconds;
+  c.exactPurchases = static_cast<int>(exact.purchaseTimes.size());
+  c.fastPurchases = static_cast<int>(fast.purchaseTimes.size());
+  const size_t n = std::min(exact.purchaseTimes.size(), fast.purchaseTimes.size());
+  c.matched = static_cast<int>(n);
+  double sum = 0;
+  int counted = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const auto& [te, be] = exact.purchaseTimes[i];
+    const auto& [tf, bf] = fast.purchaseTimes[i];
+    if (be == bf) ++c.sameButtons;
+    if (c.firstDifference < 0 && (be != bf || std::fabs(tf - te) > 1.0)) {
+      c.firstDifference = static_cast<int>(i);
+      c.firstDifferenceExact = {te, be};
+      c.firstDifferenceFast = {tf, bf};
+    }
+    if (te == tf) ++c.sameFrames;
+    if (te < 60) continue;  // a few frames are a large share of the first minute
+    const double error = std::fabs(tf - te) / te;
+    if (error > c.maxTimeError) {
+      c.maxTimeError = error;
+      c.maxTimeErrorAt = te;
+    }
+    sum += error;
+    ++counted;
+  }
+  c.meanTimeError = counted > 0 ? sum / counted : 0.0;
+  return c;
+}
 
 static std::unique_ptr<Platform::PrefsBackend> StoreForVillage(int village) {
   auto store = std::make_unique<Platform::MemoryPrefs>();
@@ -134,8 +229,12 @@ SimResult RunSim(const SceneSetup& setup, const SimConfig& config, const std::fu
   sample();
   int wins = 0;
   double money = session.Money();
+  r.fast = config.fast;
+  int64_t quietFrames = 0;  // frames in a row played with nothing under way (sim --fast)
+  int64_t retryAt = 0;      // the first frame worth asking for a jump again (sim --fast)
   for (int64_t f = 1; f <= totalFrames && !session.quit(); ++f) {
     session.Step(1);
+    ++r.steppedFrames;
     // What the frame paid; purchases happen below, a new village starts from nothing.
     earned += std::max(0.0, session.Money() - money);
     income.Observe(session.Money(), 1.0 / kFramesPerSecond);
@@ -162,8 +261,12 @@ SimResult RunSim(const SceneSetup& setup, const SimConfig& config, const std::fu
     for (HudButton b : bought) {
       ++r.purchases[HudButtonName(b)];
       r.villages.back().purchaseTimes.push_back(seconds() - r.villages.back().startSeconds);
+      r.purchaseTimes.emplace_back(seconds(), HudButtonName(b));
     }
-    if (!bought.empty()) income.Reset(session.Money());
+    if (!bought.empty()) {
+      income.Reset(session.Money());
+      retryAt = 0;
+    }
     money = session.Money();
     if (f % sampleFrames == 0 || f == totalFrames) {
       sample();
@@ -171,6 +274,41 @@ SimResult RunSim(const SceneSetup& setup, const SimConfig& config, const std::fu
       note(progressNow());
     }
     if (progress && f % (60 * kFramesPerSecond) == 0) progress(static_cast<double>(f) / kFramesPerSecond);
+    // sim --fast: a jump waits for a frame played after every change (a dragon just made is
+    // first seen by the trigger pass of the frame after it).
+    // (Asked only from the frame before a jump may be tried.)
+    const bool quiet = config.fast && f + 1 >= retryAt && bought.empty() && session.Settled();
+    const bool wasQuiet = quietFrames > 0;
+    quietFrames = quiet ? quietFrames + 1 : 0;
+    if (!quiet || !wasQuiet || f >= totalFrames) continue;
+    if (f < retryAt) continue;
+    float factor = 1;
+    const int64_t n = FastJump(session, bot, totalFrames - f, factor, retryAt);
+    if (n <= 0) continue;
+    const double before = session.Money();
+    const double owed = session.EarnedIn(n, factor);  // with the passes the next frame pays
+    const bool boosted = session.BoostState() == "on";
+    // The bot's meter of income hears the money as the frames would have paid it, at the
+    // frames where its seconds close (its saving for the arena turns on it).
+    bot.Skip(n, before, before + owed, boosted, [&](int64_t k) { return before + session.EarnedIn(k, factor); });
+    session.FastForward(n, factor);
+    const double after = session.Money();
+    earned += after - before;
+    FeedJump(income, before, after, n);
+    // Timeline rows inside the jump: the money grew evenly.
+    for (int64_t g = (f / sampleFrames + 1) * sampleFrames; g < f + n; g += sampleFrames) {
+      ProgressSample s = progressNow();
+      s.seconds = static_cast<double>(g) / kFramesPerSecond;
+      s.money = before + (after - before) * static_cast<double>(g - f) / static_cast<double>(n);
+      s.earned = earned - (after - before) * static_cast<double>(f + n - g) / static_cast<double>(n);
+      s.incomePerMinute = (after - before) / static_cast<double>(n) * 60 * kFramesPerSecond;
+      note(s);
+      r.timeline.push_back(s);
+    }
+    if (progress && (f + n) / (60 * kFramesPerSecond) > f / (60 * kFramesPerSecond)) progress(static_cast<double>(f + n) / kFramesPerSecond);
+    f += n;
+    money = session.Money();
+    if (f % sampleFrames == 0 || f == totalFrames) sample();
   }
   if (!r.villages.back().won) r.villages.back().endSeconds = seconds();
   for (const VillageRun& v : r.villages) {
@@ -187,12 +325,34 @@ SimResult RunSim(const SceneSetup& setup, const SimConfig& config, const std::fu
   return r;
 }
 
-void WriteSimResult(const SimResult& result, const fs::path& dir) {
+void WriteSimResult(const SimResult& result, const fs::path& dir, const SimComparison* comparison) {
   std::error_code ec;
   fs::create_directories(dir, ec);
   if (ec) throw RunError("cannot make the folder " + dir.string() + ": " + ec.message());
   WriteFile(dir / "timeline.csv", TimelineCsv(result.timeline));
-  WriteFile(dir / "summary.json", RunSummary(result).dump(2) + "\n");
+  json summary = RunSummary(result);
+  if (result.fast) {
+    summary["fast"] = true;
+    summary["steppedFrames"] = result.steppedFrames;
+  }
+  if (comparison) {
+    const SimComparison& c = *comparison;
+    summary["comparison"] = {{"exactPurchases", c.exactPurchases},
+                             {"fastPurchases", c.fastPurchases},
+                             {"purchasesCompared", c.matched},
+                             {"sameButton", c.sameButtons},
+                             {"sameFrame", c.sameFrames},
+                             {"firstDifference", c.firstDifference},
+                             {"firstDifferenceExact", {c.firstDifferenceExact.first, c.firstDifferenceExact.second}},
+                             {"firstDifferenceFast", {c.firstDifferenceFast.first, c.firstDifferenceFast.second}},
+                             {"maxTimeError", c.maxTimeError},
+                             {"maxTimeErrorAt", c.maxTimeErrorAt},
+                             {"meanTimeError", c.meanTimeError},
+                             {"exactWallSeconds", c.exactWallSeconds},
+                             {"fastWallSeconds", c.fastWallSeconds},
+                             {"speedUp", c.fastWallSeconds > 0 ? c.exactWallSeconds / c.fastWallSeconds : 0.0}};
+  }
+  WriteFile(dir / "summary.json", summary.dump(2) + "\n");
   WriteFile(dir / "chart.svg", RunChartSvg(result));
 }
 
@@ -476,17 +636,32 @@ int RunSimCommand(const SceneSetup& defaultSetup, const CommandLine& line) {
     c.seed = job.seed;
     c.startVillage = job.startVillage;
     c.stopAfterWins = job.stopAfterWins;
+    c.fast = line.fast;
     return c;
   };
   auto setupOf = [&](const SimJob& job) -> const SceneSetup& { return setups[job.value < 0 ? 0 : static_cast<size_t>(job.value)]; };
+  // One run into `dir`; with --compare the frame-exact run of the same seed and bot beside it.
+  auto runAndWrite = [&](const SimJob& job, const fs::path& dir, const std::function<void(double)>& report) {
+    SimResult r = RunSim(setupOf(job), config(job), report);
+    if (line.compare) {
+      SimConfig exact = config(job);
+      exact.fast = false;
+      const SimResult e = RunSim(setupOf(job), exact, {});
+      WriteSimResult(e, dir / "exact");
+      const SimComparison c = CompareRuns(e, r);
+      WriteSimResult(r, dir, &c);
+    } else {
+      WriteSimResult(r, dir);
+    }
+    return r;
+  };
   ProgressBar bar(stderr, IsTerminal(stderr));
 
   const bool plain = !line.checkPacing && line.sweep.empty() && line.shardCount == 0;
   if (plain && line.runs == 1) {
     const SimJob& job = plan.jobs.front();
-    SimResult r = RunSim(setupOf(job), config(job), [&](double done) { bar.Update(done, job.hours * 3600); });
+    SimResult r = runAndWrite(job, line.out, [&](double done) { bar.Update(done, job.hours * 3600); });
     bar.Finish();
-    WriteSimResult(r, line.out);
     std::fprintf(stderr, "pelmora: %.2f h simulated in %.1f s (%.0fx real time); results in %s\n",
                  r.simulatedSeconds / 3600, r.wallSeconds, r.simulatedSeconds / std::max(r.wallSeconds, 1e-9),
                  line.out.c_str());
@@ -514,10 +689,9 @@ int RunSimCommand(const SceneSetup& defaultSetup, const CommandLine& line) {
         [&](int index, const ProgressReport& report) {
           const size_t j = mine[static_cast<size_t>(index)];
           const SimJob& job = plan.jobs[j];
-          SimResult r = RunSim(setupOf(job), config(job), report);
+          runAndWrite(job, RunDir(line.out, j), report);
           // A run that ends early (its village won) reports the rest as done.
           report(job.hours * 3600);
-          WriteSimResult(r, RunDir(line.out, j));
           WriteFile(RunDir(line.out, j) / "run.json", job.ToJson().dump(2) + "\n");
           return static_cast<int>(kExitOk);
         },

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <limits>
 
 namespace Pelmora::Away {
@@ -172,10 +173,31 @@ double Shift(const Lap& lap, double p, double frames) {
   return lap.PlaceAfter(c >= 0 && c < total ? c : 0.0);
 }
 
+// The laps built during one forecast, by course, speed and speed factor: the units of one path
+// and speed share theirs.
+class LapCache {
+ public:
+  const Lap& Get(const PathCourse& course, float speed, float factor, float frameSeconds) {
+    for (const Entry& e : _entries) {
+      if (e.course == &course && e.speed == speed && e.factor == factor) return e.lap;
+    }
+    _entries.push_back({&course, speed, factor, BuildLap(course, speed, factor, frameSeconds)});
+    return _entries.back().lap;
+  }
+
+ private:
+  struct Entry {
+    const PathCourse* course;
+    float speed, factor;
+    Lap lap;
+  };
+  std::deque<Entry> _entries;  // a deque keeps the laps handed out in place
+};
+
 // Runs every span for one unit; fills `run`. The passes are counted along the places the trigger
 // pass sees, which trail the unit's own by `trailFrames`.
 void RunUnit(const PathCourse& course, const UnitPlace& unit, const std::vector<SpeedSpan>& spans,
-             float frameSeconds, UnitRun& run) {
+             float frameSeconds, LapCache& laps, UnitRun& run) {
   run.passes.assign(course.money.size(), 0);
   run.travelled = 0;
   const double L = course.length;
@@ -184,10 +206,11 @@ void RunUnit(const PathCourse& course, const UnitPlace& unit, const std::vector<
   const auto trail = static_cast<double>(unit.trailFrames);
   double seen = 0;  // where the pass saw the unit last
   bool started = false;
-  Lap lap;
+  const Lap* current = nullptr;
   for (const SpeedSpan& span : spans) {
     if (span.frames <= 0) continue;
-    lap = BuildLap(course, unit.speed, span.factor, frameSeconds);
+    current = &laps.Get(course, unit.speed, span.factor, frameSeconds);
+    const Lap& lap = *current;
     if (!started) {
       seen = Shift(lap, run.phase, -trail);
       double behind = run.phase - seen;
@@ -206,7 +229,7 @@ void RunUnit(const PathCourse& course, const UnitPlace& unit, const std::vector<
   }
   if (!started) return;
   // The unit itself stands its trail ahead of the place seen last.
-  run.phase = Shift(lap, seen, trail);
+  run.phase = Shift(*current, seen, trail);
   double ahead = run.phase - seen;
   run.travelled += ahead < 0 ? ahead + L : ahead;
 }
@@ -222,13 +245,14 @@ Outcome Forecast(const std::vector<PathCourse>& courses, const std::vector<UnitP
   }
   out.units.resize(units.size());
   UnitRun run;
+  LapCache laps;
   for (size_t u = 0; u < units.size(); ++u) {
     const UnitPlace& unit = units[u];
     UnitOutcome& result = out.units[u];
     result.distance = unit.distance;
     if (unit.course < 0 || static_cast<size_t>(unit.course) >= courses.size()) continue;
     const PathCourse& course = courses[static_cast<size_t>(unit.course)];
-    RunUnit(course, unit, spans, frameSeconds, run);
+    RunUnit(course, unit, spans, frameSeconds, laps, run);
     result.distance = unit.distance + run.travelled;
     result.place = run.phase;
     for (size_t g = 0; g < course.money.size(); ++g) {
@@ -267,12 +291,24 @@ int64_t FramesUntilEarned(const std::vector<PathCourse>& courses, const std::vec
     return money;
   };
   constexpr int64_t kLimit = int64_t{1} << 40;
-  int64_t high = 64;
-  while (earned(high) < target) {
-    if (high >= kLimit) return -1;
-    high *= 2;
+  int64_t low = 0, high = 64;  // earned(low) < target <= earned(high)
+  // A first guess from a minute's earnings, then a bracket grown from it both ways.
+  if (const double minute = earned(3600); minute > 0 && target / minute * 3600 < static_cast<double>(kLimit)) {
+    const int64_t guess = std::max<int64_t>(1, std::llround(target / minute * 3600));
+    int64_t span = 64;
+    low = std::max<int64_t>(0, guess - span);
+    high = guess + span;
+    while (low > 0 && earned(low) >= target) {
+      high = low;
+      span *= 2;
+      low = std::max<int64_t>(0, low - span);
+    }
   }
-  int64_t low = 0;  // earned(low) < target
+  for (int64_t span = std::max<int64_t>(64, high - low); earned(high) < target; span *= 2) {
+    if (high >= kLimit) return -1;
+    low = high;
+    high += span;
+  }
   while (high - low > 1) {
     int64_t mid = low + (high - low) / 2;
     (earned(mid) >= target ? high : low) = mid;

@@ -199,15 +199,45 @@ void PlaceUnits(const ArenaSnapshot& snapshot, const Outcome& outcome) {
     if (!dragon || !dragon->pathSpline) continue;
     const PathSpline& path = *dragon->pathSpline;
     const UnitOutcome& end = outcome.units[u];
-    const double course = snapshot.courses[static_cast<size_t>(snapshot.units[u].course)].length;
+    const PathCourse& course = snapshot.courses[static_cast<size_t>(snapshot.units[u].course)];
+    const double L = course.length;
+    // The volumes it stands in at the end: entered during the stretch (a new overlap, whose
+    // enter the next trigger pass must see), or held since before it (the overlap goes on).
+    const double travelled = end.distance - snapshot.units[u].distance;
+    bool entered = false, held = false, heldZone = false;
+    auto standIn = [&](double enter, double exit, bool zone) {
+      const bool within = enter <= exit ? end.place >= enter && end.place < exit : end.place >= enter || end.place < exit;
+      if (!within || !(L > 0)) return;
+      double since = end.place - enter;
+      if (since < 0) since += L;
+      if (since < travelled) {
+        entered = true;
+      } else {
+        held = true;
+        heldZone = heldZone || zone;
+      }
+    };
+    for (const PathCourse::Stretch& m : course.money) standIn(m.enter, m.exit, false);
+    for (const PathCourse::Zone& z : course.zones) standIn(z.enter, z.exit, true);
     // Whole laps into the count of laps, the place within the lap as the unit's distance.
-    double laps = course > 0 ? course * std::round((end.distance - end.place) / course) : 0.0;
+    const double laps = L > 0 ? L * std::round((end.distance - end.place) / L) : 0.0;
     dragon->SetDistanceTravelled(static_cast<float>(end.place), snapshot.laps[u] + laps);
-    dragon->speed = snapshot.units[u].speed;
+    // Outside the zones, the speed they give back; in one held since before, the zone's own.
+    if (!heldZone) dragon->speed = snapshot.units[u].speed;
     Vector3 point;
     Quaternion rotation;
     path.GetPointAndRotationAtDistance(dragon->distanceTravelled, dragon->endOfPathMode, point, rotation);
     dragon->transform()->SetPositionAndRotation(point, rotation);
+    // A volume entered anew where it stood in the same one before (a lap or more on): its
+    // overlaps end without an exit, so that the next trigger pass sees the enter (the money
+    // point of the model's pending pass pays, a zone gives its speed). Not where it also holds
+    // an overlap from before, which would be entered twice.
+    if (entered && !held) {
+      if (auto* body = dragon->gameObject()->GetComponent<SphereCollider>(); body && body->enabled()) {
+        body->setEnabled(false);
+        body->setEnabled(true);
+      }
+    }
   }
 }
 

@@ -41,8 +41,9 @@ ArenaSnapshot SnapshotOf(const PathesData& set, const std::function<bool(const P
 TierIncomes IncomesOf(const GameBalanceManager& balance);
 
 // Puts every dragon of `snapshot` that still exists where `outcome` (of that snapshot) ends it:
-// its distance, its pose on the path and its speed outside the zones (a zone it stands in gives
-// it the zone's speed at the next trigger pass).
+// its distance, its pose on the path and its speed outside the zones; its overlaps of trigger
+// volumes are ended without exits, so that a zone it stands in gives it the zone's speed and a
+// money point it stands in pays (the model's pending pass) at the next trigger pass.
 void PlaceUnits(const ArenaSnapshot& snapshot, const Outcome& outcome);
 
 }  // namespace Pelmora::Away

@@ -38,7 +38,7 @@ INSTANTIATE_TEST_SUITE_P(
     Table, BadCommandLine,
     ::testing::Values(
         BadLine{"UnknownCommand", "fly", "unknown command 'fly'; try --help"},
-        BadLine{"UnknownOption", "sim --fast", "unknown option '--fast'; try --help"},
+        BadLine{"UnknownOption", "sim --faster", "unknown option '--faster'; try --help"},
         BadLine{"ShortOption", "sim -h", "unknown option '-h'; try --help"},
         BadLine{"MissingValue", "sim --hours", "--hours needs a value"},
         BadLine{"EmptyInlineValue", "sim --hours=", "--hours needs a value"},

@@ -124,6 +124,42 @@ TEST_F(SimTest, OneRunWritesItsFilesIntoTheFolder) {
   EXPECT_EQ(header.rfind("seconds,money,income_per_minute,", 0), 0u);
 }
 
+// sim --fast against the frame-exact sim on the default village: the same seed and bot buy
+// the same things at nearly the same times, while most frames are jumped over by the model.
+class FastSim : public ::testing::TestWithParam<BotKind> {};
+
+TEST_P(FastSim, BuysWhatTheFrameExactSimBuysAtNearlyTheSameTimes) {
+  Platform::LogCapture quiet;
+  const SceneSetup village = GameScenes(std::nullopt);
+  SimConfig config;
+  config.hours = 6.0 / 60;
+  config.bot = GetParam();
+  config.seed = 1;
+  const SimResult exact = RunSim(village, config, nullptr);
+  config.fast = true;
+  const SimResult fast = RunSim(village, config, nullptr);
+
+  // Purchase by purchase the same button at nearly the same time, until the first that parts
+  // (a decision on a money value a payment apart; the farmers' random draws part the two after
+  // the first minutes): not before the eighth.
+  const SimComparison c = CompareRuns(exact, fast);
+  ASSERT_GE(c.exactPurchases, 10);
+  const size_t agreed = c.firstDifference < 0 ? static_cast<size_t>(c.matched) : static_cast<size_t>(c.firstDifference);
+  EXPECT_GE(agreed, 8u) << "the first purchases agree";
+  for (size_t i = 0; i < agreed; ++i) {
+    EXPECT_EQ(fast.purchaseTimes[i].second, exact.purchaseTimes[i].second) << "purchase " << i + 1;
+    EXPECT_NEAR(fast.purchaseTimes[i].first, exact.purchaseTimes[i].first, std::max(1.0, 0.01 * exact.purchaseTimes[i].first))
+        << "purchase " << i + 1 << " within 1 % in time";
+  }
+  EXPECT_NEAR(fast.final.earned, exact.final.earned, 0.1 * exact.final.earned) << "money earned within 10 %";
+  EXPECT_EQ(fast.timeline.size(), exact.timeline.size()) << "a timeline row every 10 s all the same";
+  EXPECT_LT(fast.steppedFrames * 4, exact.steppedFrames) << "most frames jumped over";
+  EXPECT_TRUE(fast.fast);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryBot, FastSim, ::testing::Values(BotKind::Greedy, BotKind::Idle, BotKind::Tapper),
+                         [](const auto& param) { return BotName(param.param); });
+
 }  // namespace
 }  // namespace Pelmora::App
 

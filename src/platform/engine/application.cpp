@@ -46,6 +46,12 @@ void Application::RunFrames(int count, float unscaledSeconds) {
   for (int i = 0; i < count; ++i) RunFrame(unscaledSeconds);
 }
 
+void Application::AdvanceClock(long count, float unscaledSeconds) {
+  if (State().inFrame) throw std::logic_error("Application::AdvanceClock called from inside a frame");
+  // Frame by frame, so that the clock's sums come out as the frames' own.
+  for (long i = 0; i < count; ++i) Context().clock.BeginFrame(unscaledSeconds);
+}
+
 void Application::Quit() {
   ApplicationState& app = State();
   if (app.inFrame) {

@@ -21,6 +21,9 @@ class Application {
   static void RunFrame(float unscaledSeconds = kHeadlessFrameSeconds);
   // Runs `count` headless frames.
   static void RunFrames(int count, float unscaledSeconds = kHeadlessFrameSeconds);
+  // Moves the frame clock on as `count` headless frames would, without running them (a
+  // simulation that computed what they do); waits that fall due in them resume at the next frame.
+  static void AdvanceClock(long count, float unscaledSeconds = kHeadlessFrameSeconds);
   // Whether a frame is being run (scene changes made now are deferred to its end).
   static bool inFrame();
 
