@@ -114,6 +114,8 @@ GameSession::GameSession(const SceneSetup& setup, SessionOptions options) {
   assert(!g_sessionAlive && "one game session at a time");
   g_sessionAlive = true;
   Engine::Reset();
+  // Asked before the store moves into the prefs: a game with a save runs on the system clock.
+  const bool inMemory = !options.store;
   PrefsStore::Use(options.store ? std::move(options.store) : std::make_unique<MemoryPrefs>());
   Culture::SetCurrent({});
   if (options.eventLog.empty()) {
@@ -126,7 +128,7 @@ GameSession::GameSession(const SceneSetup& setup, SessionOptions options) {
   Managers::GameSettings::UseRunOverrides(options.settings);
   // A game in memory repeats: without a clock of its own it runs on one that starts at a fixed
   // date (the statistics' first session and the time away then never depend on today).
-  if (!options.wallClock && !options.store) {
+  if (!options.wallClock && inMemory) {
     options.wallClock = [] { return kMemoryClockStart + Time::unscaledTime(); };
   }
   WallClock::Use(std::move(options.wallClock));
@@ -358,6 +360,7 @@ VillageView GameSession::Village() {
     v.name = goal->villageName;
     v.won = goal->IsWon();
     v.villagesWon = goal->VillagesWon();
+    v.statistics = goal->StatisticsText();
   }
   if (GameBalanceManager* b = Find(_balance)) {
     v.incomeBonus = b->incomeBonus;

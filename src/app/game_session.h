@@ -91,6 +91,7 @@ struct VillageView {
   bool won = false;       // the current village is won (the victory screen is up)
   int villagesWon = 0;    // villages won in all
   double incomeBonus = 0; // the lasting income bonus in this village (0.25 = +25 %)
+  std::string statistics; // the victory screen's statistics of this village; "" without a village goal
   const GameBalanceData* table = nullptr;  // its balance table; null when absent
 };
 

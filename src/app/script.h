@@ -2,7 +2,7 @@
 // Scripted sessions: a text file of commands, one a line, run against a headless game.
 //
 //   wait 2.5s | wait 120f             let the game run (seconds are rounded to whole 1/60 s frames)
-//   click add-dragon|income|arena|merge|play|collect|settings   (while the game is starting, waits for the button)
+//   click add-dragon|income|arena|merge|play|next-village|collect|settings   (waits while the game starts)
 //   tap boost [N] [every 0.2s|12f]    N taps (1), the given time apart (0.2 s); no wait after the last
 //   money AMOUNT                      sets the money to AMOUNT
 //   setting NAME VALUE                changes a setting as the player would (saved at once):

@@ -207,7 +207,7 @@ std::vector<std::string> ScreenLines(GameSession& session, const TerminalView& v
       top.push_back(" [1] Sound            " + std::string(OnOff(settings->sound())));
       top.push_back(" [2] Music            " + std::string(OnOff(settings->music())));
       top.push_back(" [3] Numbers          " + Pad(HCPelmoraCore::NotationName(settings->notation()), 12) +
-                    "short 1.2K, scientific 1.23e3, engineering 12.3e3");
+                    "(1.2K, 1.23e3 or 12.3e3)");
       top.push_back(" [-] [+] HUD size     " + std::to_string(settings->hudScale()) + "%   (the window's HUD)");
       top.push_back(" [4] High contrast    " + std::string(OnOff(settings->highContrast())));
       top.push_back(" [5] Reduced motion   " + std::string(OnOff(settings->reducedMotion())));

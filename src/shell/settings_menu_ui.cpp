@@ -27,7 +27,8 @@ std::string HelpText() {
       "space boost, Enter play, S settings, F1 help,\n"
       "F11 full screen, Esc quit (all is saved)\n"
       "Terminal: d i a m, space, p play, s settings,\n"
-      "h help, t statistics, q quit\n"
+      "h help, t statistics, n next village,\n"
+      "c collect, q quit\n"
       "\n";
   for (int i = 0; i < kHintCount; ++i) text += std::string("- ") + HintText(static_cast<Hint>(i)) + "\n";
   text.pop_back();

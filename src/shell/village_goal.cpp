@@ -150,7 +150,8 @@ std::string VillageGoal::StatisticsText() const {
                      b.Tier04MergeCostLevel();
     text += "Dragons bought: " + std::to_string(b.TruckSpawnedLevel()) + "\n";
     text += "Merges: " + std::to_string(merges) + "\n";
-    text += "Income level: " + std::to_string(b.IncomeLevel()) + "\n";
+    // Counted from 1, as the income button shows it.
+    text += "Income level: " + std::to_string(b.IncomeLevel() + 1) + "\n";
   }
   text += "Villages won: " + std::to_string(_villagesWon) + "\n";
   text += "Income bonus in the villages to come: +" + Percent(IncomeBonus());
@@ -160,8 +161,9 @@ std::string VillageGoal::StatisticsText() const {
 void VillageGoal::ShowBonus() {
   if (!bonusText) return;
   const double bonus = IncomeBonus();
-  bonusText->text = bonus > 0 ? "Village bonus +" + Percent(bonus) : "";
+  bonusText->text = bonus > 0 ? "Village bonus\n+" + Percent(bonus) : "";
   if (bonusText->gameObject()) bonusText->gameObject()->SetActive(bonus > 0);
+  if (bonusPanel) bonusPanel->SetActive(bonus > 0);
 }
 
 void VillageGoal::DeclareFields(Platform::FieldVisitor& fields) {
@@ -176,6 +178,7 @@ void VillageGoal::DeclareFields(Platform::FieldVisitor& fields) {
   fields("incomeBonusPerVillageWon", incomeBonusPerVillageWon);
   fields("statisticsText", statisticsText);
   fields("bonusText", bonusText);
+  fields("bonusPanel", bonusPanel);
 }
 
 }  // namespace Pelmora::Managers

@@ -1,4 +1,5 @@
 #include "app/command_line.h"
+#include "app/script.h"
 
 #include <gtest/gtest.h>
 
@@ -101,6 +102,21 @@ TEST(CommandLine, ReadsEverySaveAction) {
   CommandLine restore = ParseCommandLine(Split("save restore 3"));
   EXPECT_EQ(restore.saveAction, SaveAction::Restore);
   EXPECT_EQ(restore.backupNumber, 3);
+}
+
+// The help names every button a script clicks, every script command and every key of the terminal.
+TEST(CommandLine, HelpNamesEveryScriptCommandAndTerminalKey) {
+  const std::string& help = UsageText();
+  std::string clicks;
+  for (HudButton b : {HudButton::AddDragon, HudButton::Income, HudButton::Arena, HudButton::Merge, HudButton::Play,
+                      HudButton::NextVillage, HudButton::Collect, HudButton::Settings}) {
+    clicks += (clicks.empty() ? "click " : "|") + std::string(HudButtonName(b));
+  }
+  for (const std::string& named : {clicks, std::string("wait 2.5s"), std::string("tap boost"), std::string("money AMOUNT"),
+                                   std::string("setting NAME VALUE"), std::string("away 2h"), std::string("dump"),
+                                   std::string("n next village"), std::string("c collect")}) {
+    EXPECT_NE(help.find(named), std::string::npos) << named;
+  }
 }
 
 TEST(CommandLine, HelpAndVersionWinOverEverythingElse) {

@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <sstream>
 
 #include "app/script.h"
 #include "platform/log/log.h"
+#include "platform/prefs/prefs_store.h"
+#include "platform/time/wall_clock.h"
 #include "support/test_game.h"
 
 namespace Pelmora::App {
@@ -95,6 +98,27 @@ TEST_F(GameSessionTest, AScriptPlaysTheFirstMinutesOfANewGame) {
   EXPECT_EQ(bought["buttons"]["add-dragon"]["levelText"], "level 2");
   EXPECT_EQ(bought["buttons"]["add-dragon"]["costText"], "20");
   EXPECT_TRUE(lastNotes.empty()) << lastNotes;
+}
+
+// A game with a save (the window's and the terminal's) keeps the real date, which the time
+// away and the first session's date are taken from; one in memory runs on a fixed date.
+TEST(GameSessionClock, AGameWithASaveRunsOnTheSystemClockOneInMemoryOnItsOwn) {
+  Platform::LogCapture log;
+  for (bool withSave : {true, false}) {
+    SCOPED_TRACE(withSave ? "with a save" : "in memory");
+    Testing::TestGame game;
+    std::unique_ptr<Platform::PrefsBackend> store;
+    if (withSave) store = std::make_unique<Platform::MemoryPrefs>();
+    GameSession session([&game] { game.Load(1); }, SessionOptions{1, std::move(store), {}, {}, {}});
+    session.Step(2);
+    const double offSystem = std::fabs(Platform::WallClock::Now() - Platform::WallClock::SystemNow());
+    // The fixed date lies far from the machine's; a day tells one clock from the other.
+    if (withSave) {
+      EXPECT_LT(offSystem, 86400.0);
+    } else {
+      EXPECT_GT(offSystem, 86400.0);
+    }
+  }
 }
 
 TEST_F(GameSessionTest, TheSameSeedGivesByteIdenticalDumps) {

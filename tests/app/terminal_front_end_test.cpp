@@ -39,6 +39,36 @@ std::string Join(const std::vector<std::string>& lines) {
   return all;
 }
 
+// The settings, help and statistics screens read whole at 80 columns: every line is the one a
+// wide terminal shows, none cut at the edge.
+TEST(TerminalScreens, TheSettingsHelpAndStatisticsScreensFit80Columns) {
+  Platform::LogCapture log;
+  GameSession game(GameScenes(std::nullopt), 1);
+  GameSession* session = &game;
+  std::ostringstream out, notes;
+  RunScript(ParseScript("click play\nwait 1s\n", "play.txt"), "play.txt", game, out, notes);
+  struct Screen {
+    const char* name;
+    TerminalPage page;
+    bool settings;
+  };
+  for (const Screen& screen : {Screen{"settings", TerminalPage::None, true}, Screen{"help", TerminalPage::Help, false},
+                               Screen{"statistics", TerminalPage::Statistics, false}}) {
+    SCOPED_TRACE(screen.name);
+    if (screen.settings) {
+      ASSERT_TRUE(session->Click(HudButton::Settings));
+      session->Step(1);
+      ASSERT_EQ(session->GameState(), "SettingsMenu");
+    }
+    TerminalView view;
+    view.page = screen.page;
+    std::vector<std::string> narrow = ScreenLines(*session, view, 80, 24);
+    std::vector<std::string> wide = ScreenLines(*session, view, 200, 24);
+    ASSERT_EQ(narrow.size(), wide.size());
+    for (size_t i = 0; i < narrow.size(); ++i) EXPECT_EQ(narrow[i], wide[i]);
+  }
+}
+
 TEST_F(TerminalFrontEndTest, TheGameScreenLabelsEverythingAndFitsItsTerminal) {
   session->Step(1);
   session->Click(HudButton::Play);

@@ -70,6 +70,11 @@ TEST_P(VillageVictory, TheGoalWinsTheVillageAndNextVillageOpensTheNextOne) {
   int tier5 = 0;
   for (const auto& d : won["dragons"]) tier5 += d["level"] == 5;
   EXPECT_GE(tier5, 1) << "and a tier-5 dragon";
+  // The victory screen counts the income level from 1, as the income button does.
+  const std::string incomeLevel = won["buttons"]["income"]["levelText"].get<std::string>();
+  ASSERT_EQ(incomeLevel.rfind("level ", 0), 0u) << incomeLevel;
+  EXPECT_NE(session.Village().statistics.find("Income level: " + incomeLevel.substr(6) + "\n"), std::string::npos)
+      << session.Village().statistics;
   EXPECT_EQ(Platform::PrefsStore::GetInt("VILLAGES_WON", 0), c.startVillage + 1);
   EXPECT_EQ(Platform::PrefsStore::GetInt("VILLAGE_" + std::to_string(c.startVillage) + "_WINS", 0), 1);
   EXPECT_EQ(Platform::PrefsStore::GetInt("VILLAGE_WON", 0), 1);

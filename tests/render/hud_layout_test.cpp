@@ -101,6 +101,47 @@ TEST_P(HudLayoutTest, TilesKeepTheirPartsApartAndOnScreen) {
   EXPECT_EQ(tiles, 4);
 }
 
+// The top of the screen: the money, the income per minute under it, the lasting village bonus
+// (shown from the second village on) and a first-time hint, all shown at once, keep apart.
+TEST_P(HudLayoutTest, TheMoneyIncomeVillageBonusAndHintKeepApart) {
+  const WindowSize& size = GetParam();
+  auto data = Content::LoadDataSet();
+  data->BuildScene(1, scene());
+  Screen::Set(size.width, size.height, {0, 0, static_cast<float>(size.width), static_cast<float>(size.height)});
+  auto child = [&](const char* parent, const char* name) -> GameObject* {
+    GameObject* p = scene().Find(parent);
+    if (!p) return nullptr;
+    for (const Transform* t : p->transform()->children()) {
+      if (t->gameObject()->name() == name) return t->gameObject();
+    }
+    return nullptr;
+  };
+  const std::vector<std::pair<std::string, GameObject*>> parts{{"money", child("Money Panel", "Money")},
+                                                               {"income", child("Money Panel", "Income")},
+                                                               {"village bonus", child("HUD", "Bonus")},
+                                                               {"hint", child("Hints", "Hint")}};
+  for (const auto& [name, object] : parts) {
+    ASSERT_NE(object, nullptr) << name;
+    object->SetActive(true);
+  }
+  std::vector<const Scene*> scenes{&scene()};
+  auto layers = BuildUiLayout(scenes);
+  std::vector<std::pair<std::string, PixelRect>> rects;
+  for (const auto& [name, object] : parts) {
+    for (const auto& layer : layers) {
+      for (const UiElement& e : layer.elements) {
+        if (e.object == object) rects.emplace_back(name, e.rect);
+      }
+    }
+  }
+  ASSERT_EQ(rects.size(), parts.size());
+  for (size_t i = 0; i < rects.size(); ++i) {
+    for (size_t j = i + 1; j < rects.size(); ++j) {
+      EXPECT_FALSE(Overlap(rects[i].second, rects[j].second)) << rects[i].first << " and " << rects[j].first;
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Sizes, HudLayoutTest,
                          ::testing::Values(WindowSize{"Phone360x640", 360, 640}, WindowSize{"Phone720x1280", 720, 1280},
                                            WindowSize{"Tall1080x2340", 1080, 2340},
