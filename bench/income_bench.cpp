@@ -25,8 +25,8 @@
 #include "platform/physics/collider.h"
 #include "platform/prefs/prefs_store.h"
 #include "platform/prefs/sqlite_prefs.h"
-#include "support/paths.h"
 #include "shell/statistics_recorder.h"
+#include "support/paths.h"
 #include "support/test_game.h"
 #include "world/path_speed_by_time.h"
 
@@ -100,8 +100,8 @@ void IncomePayment(benchmark::State& state, bool sqlite, bool pays, bool statist
       Settle(game);  // the announcer ends and goes back to the pool
       state.ResumeTiming();
     }
-    state.counters["payments_per_iteration"] =
-        benchmark::Counter((game.money() - moneyBefore) / 2.0 / static_cast<double>(n));  // tiers 1 and 2 (1 and 3) alternate
+    state.counters["payments_per_iteration"] = benchmark::Counter(
+        (game.money() - moneyBefore) / 2.0 / static_cast<double>(n));  // tiers 1 and 2 (1 and 3) alternate
     state.counters["pool_idle"] =
         static_cast<double>(Pelmora::Managers::PoolManager::moneyUIAnimationObjectPool()->idleCount());
   }

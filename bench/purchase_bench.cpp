@@ -86,20 +86,35 @@ void Purchase(benchmark::State& state, Bought bought, bool sqlite) {
   std::filesystem::remove_all(dir);
   if (micros.empty()) return;
   std::sort(micros.begin(), micros.end());
-  auto at = [&](double q) { return micros[std::min(micros.size() - 1, static_cast<size_t>(q * static_cast<double>(micros.size())))]; };
+  auto at = [&](double q) {
+    return micros[std::min(micros.size() - 1, static_cast<size_t>(q * static_cast<double>(micros.size())))];
+  };
   state.counters["p50_us"] = at(0.50);
   state.counters["p99_us"] = at(0.99);
   state.counters["max_us"] = micros.back();
   // A purchase over 1 ms whose thread ran far less waited for the machine (another process on
   // its core), not for its own work.
   state.counters["max_cpu_us"] = maxCpuMicros;
-  state.counters["over_1ms"] = static_cast<double>(std::count_if(micros.begin(), micros.end(), [](double us) { return us > 1000; }));
+  state.counters["over_1ms"] =
+      static_cast<double>(std::count_if(micros.begin(), micros.end(), [](double us) { return us > 1000; }));
 }
 
 }  // namespace
 
 // The in-memory store shows what the purchase costs without its commit.
-BENCHMARK_CAPTURE(Purchase, AddDragonSqlite, Bought::Dragon, true)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(Purchase, AddDragonMemory, Bought::Dragon, false)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(Purchase, IncomeSqlite, Bought::Income, true)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(Purchase, IncomeMemory, Bought::Income, false)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Purchase, AddDragonSqlite, Bought::Dragon, true)
+    ->UseManualTime()
+    ->Iterations(2000)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Purchase, AddDragonMemory, Bought::Dragon, false)
+    ->UseManualTime()
+    ->Iterations(2000)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Purchase, IncomeSqlite, Bought::Income, true)
+    ->UseManualTime()
+    ->Iterations(2000)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Purchase, IncomeMemory, Bought::Income, false)
+    ->UseManualTime()
+    ->Iterations(2000)
+    ->Unit(benchmark::kMicrosecond);

@@ -5,8 +5,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <SDL.h>
 #include <GL/gl.h>
+#include <SDL.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -24,8 +24,8 @@
 #include "platform/ui/ui.h"
 #include "render/window.h"
 #include "support/late_village.h"
-#include "world/dragon.h"
 #include "support/xvfb.h"
+#include "world/dragon.h"
 
 namespace {
 
@@ -87,7 +87,8 @@ void BM_BareWindow(benchmark::State& state) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    SDL_Window* window = SDL_CreateWindow("bare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 720, 1280, SDL_WINDOW_OPENGL);
+    SDL_Window* window =
+        SDL_CreateWindow("bare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 720, 1280, SDL_WINDOW_OPENGL);
     SDL_GLContext context = window ? SDL_GL_CreateContext(window) : nullptr;
     if (!context) {
       state.SkipWithError(SDL_GetError());
@@ -98,8 +99,7 @@ void BM_BareWindow(benchmark::State& state) {
     SDL_GL_SetSwapInterval(0);
     for (int i = 0; i < state.range(0); ++i) {
       SDL_Event ev;
-      while (SDL_PollEvent(&ev)) {
-      }
+      while (SDL_PollEvent(&ev)) {}
       glClearColor(0.5f, 0.7f, 0.9f, 1);
       glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
       SDL_GL_SwapWindow(window);

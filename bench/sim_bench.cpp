@@ -73,7 +73,8 @@ void BM_SimLateGame(benchmark::State& state) {
   int dragons = 0;
   for (int d : session.Progress().dragons) dragons += d;
   state.counters["dragons"] = dragons;
-  state.counters["sim_x"] = benchmark::Counter(60.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["sim_x"] =
+      benchmark::Counter(60.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   Platform::Log::SetSink(Platform::Log::WriteToStderr);
 }
 BENCHMARK(BM_SimLateGame)->Unit(benchmark::kMillisecond)->MinTime(2);

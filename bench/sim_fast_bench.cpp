@@ -31,8 +31,8 @@ void BM_SimFastGreedyTenHours(benchmark::State& state) {
     r = App::RunSim(setup, config, {});
     benchmark::DoNotOptimize(r.final.money);
   }
-  state.counters["sim_x"] = benchmark::Counter(r.simulatedSeconds * static_cast<double>(state.iterations()),
-                                               benchmark::Counter::kIsRate);
+  state.counters["sim_x"] =
+      benchmark::Counter(r.simulatedSeconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["stepped"] = static_cast<double>(r.steppedFrames) / (r.simulatedSeconds * 60);
   state.counters["purchases"] = static_cast<double>(r.purchaseTimes.size());
   Platform::Log::SetSink(Platform::Log::WriteToStderr);

@@ -34,8 +34,8 @@ void WorldFrame(benchmark::State& state) {
     MeasuredFrame();
     ++frames;
   }
-  state.counters["allocs_per_frame"] =
-      benchmark::Counter(static_cast<double>(Pelmora::Bench::AllocationCount() - allocations) / static_cast<double>(frames));
+  state.counters["allocs_per_frame"] = benchmark::Counter(
+      static_cast<double>(Pelmora::Bench::AllocationCount() - allocations) / static_cast<double>(frames));
   state.counters["bodies"] = static_cast<double>(Physics::bodyCount());
   state.counters["volumes"] = static_cast<double>(Physics::volumeCount());
   // Seconds of frame per unit: flat when the frame scales with the population.

@@ -13,7 +13,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     std::vector<uint8_t> bytes = Pelmora::HCPelmoraCore::Base64Decode(text);
     if (Pelmora::HCPelmoraCore::Base64Encode(bytes) != text) std::abort();
-  } catch (const std::invalid_argument&) {
-  }
+  } catch (const std::invalid_argument&) {}
   return 0;
 }

@@ -15,8 +15,7 @@ void Check(const std::string& text) {
   try {
     T value = Pelmora::HCPelmoraCore::DecodeSavedValue<T>(text);
     if (Pelmora::HCPelmoraCore::EncodeSavedValue(value) != text) std::abort();
-  } catch (const std::invalid_argument&) {
-  }
+  } catch (const std::invalid_argument&) {}
 }
 
 }  // namespace

@@ -27,7 +27,9 @@ float Circle(float x, float y, float cx, float cy, float r) { return std::hypot(
 
 // Inside test of a triangle (any winding) as a distance sign only.
 float Triangle(float x, float y, const float p[6]) {
-  auto edge = [&](int a, int b) { return (p[b * 2] - p[a * 2]) * (y - p[a * 2 + 1]) - (p[b * 2 + 1] - p[a * 2 + 1]) * (x - p[a * 2]); };
+  auto edge = [&](int a, int b) {
+    return (p[b * 2] - p[a * 2]) * (y - p[a * 2 + 1]) - (p[b * 2 + 1] - p[a * 2 + 1]) * (x - p[a * 2]);
+  };
   float e0 = edge(0, 1), e1 = edge(1, 2), e2 = edge(2, 0);
   bool inside = (e0 >= 0 && e1 >= 0 && e2 >= 0) || (e0 <= 0 && e1 <= 0 && e2 <= 0);
   return inside ? -1.0f : 1.0f;

@@ -1,7 +1,7 @@
 #include "app/bot.h"
 
-#include <charconv>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 #include "app/game_session.h"

@@ -93,8 +93,8 @@ int64_t ParseInteger(const std::string& name, const std::string& text, int64_t m
     throw UsageError(name + " needs a whole number, not '" + text + "'");
   }
   if (value < min || value > max) {
-    throw UsageError(name + " must be between " + std::to_string(min) + " and " + std::to_string(max) +
-                     ", not " + text);
+    throw UsageError(name + " must be between " + std::to_string(min) + " and " + std::to_string(max) + ", not " +
+                     text);
   }
   return value;
 }
@@ -197,12 +197,13 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     } else if (name == "--notation") {
       std::string value = TakeValue(c, name, inlineValue);
       line.settings.notation = HCPelmoraCore::ParseNotation(value);
-      if (!line.settings.notation) throw UsageError("--notation must be short, scientific or engineering, not '" + value + "'");
+      if (!line.settings.notation)
+        throw UsageError("--notation must be short, scientific or engineering, not '" + value + "'");
     } else if (name == "--hud-scale") {
       std::string value = TakeValue(c, name, inlineValue);
       if (!value.empty() && value.back() == '%') value.pop_back();
-      line.settings.hudScale = static_cast<int>(ParseInteger(name, value, Managers::GameSettings::kMinHudScale,
-                                                             Managers::GameSettings::kMaxHudScale));
+      line.settings.hudScale = static_cast<int>(
+          ParseInteger(name, value, Managers::GameSettings::kMinHudScale, Managers::GameSettings::kMaxHudScale));
     } else if (name == "--high-contrast") {
       line.settings.highContrast = ParseSwitch(name, inlineValue);
     } else if (name == "--reduced-motion") {
@@ -274,7 +275,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   } else if (command == "sim") {
     line.command = Command::Sim;
     if (operands > 0) {
-      if (words[1] != "merge") throw UsageError("'sim' takes no argument '" + words[1] + "' (but sim merge DIR...); try --help");
+      if (words[1] != "merge")
+        throw UsageError("'sim' takes no argument '" + words[1] + "' (but sim merge DIR...); try --help");
       if (operands < 2) throw UsageError("sim merge needs the output folders of the shards");
       line.simMerge = true;
       for (size_t i = 2; i < words.size(); ++i) line.mergeDirs.emplace_back(words[i]);
@@ -310,7 +312,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     } else {
       throw UsageError("save needs export FILE, import FILE, backups or restore N, not '" + action + "'");
     }
-    if (operands > expected) throw UsageError("save " + action + " takes no further argument '" + words[expected + 1] + "'");
+    if (operands > expected)
+      throw UsageError("save " + action + " takes no further argument '" + words[expected + 1] + "'");
   } else {
     throw UsageError("unknown command '" + command + "'; try --help");
   }

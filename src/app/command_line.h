@@ -55,22 +55,21 @@ struct CommandLine {
   // Settings for this run only (--notation, --hud-scale, --high-contrast, --reduced-motion,
   // --sound, --music); the saved ones stay.
   Managers::SettingsOverrides settings;
-  bool plain = false;                            // --plain: the terminal without cursor control
-
+  bool plain = false;  // --plain: the terminal without cursor control
 
   // sim
-  double hours = 1;                          // --hours of simulated time; 1
-  BotKind bot = BotKind::Greedy;             // --bot; greedy
-  int runs = 1;                              // --runs; 1
-  int jobs = 0;                              // --jobs; 0 for one per core, at most the runs
-  std::filesystem::path out = "sim-out";     // --out; "sim-out"
-  bool checkPacing = false;                  // --check-pacing: the three bots through every village
-  std::vector<std::string> sets;             // --set FILE:FIELD=VALUE, in order
-  std::string sweep;                         // --sweep FILE:FIELD=V1,V2,...; "" for none
-  int shardIndex = 0, shardCount = 0;        // --shard I/N (I from 1); 0/0 runs every run
-  bool fast = false;                         // --fast: the income model between the bot's decisions
-  bool compare = false;                      // --compare: with --fast, the frame-exact run beside it
-  bool simMerge = false;                     // sim merge DIR...: combine the shards' outputs
+  double hours = 1;                       // --hours of simulated time; 1
+  BotKind bot = BotKind::Greedy;          // --bot; greedy
+  int runs = 1;                           // --runs; 1
+  int jobs = 0;                           // --jobs; 0 for one per core, at most the runs
+  std::filesystem::path out = "sim-out";  // --out; "sim-out"
+  bool checkPacing = false;               // --check-pacing: the three bots through every village
+  std::vector<std::string> sets;          // --set FILE:FIELD=VALUE, in order
+  std::string sweep;                      // --sweep FILE:FIELD=V1,V2,...; "" for none
+  int shardIndex = 0, shardCount = 0;     // --shard I/N (I from 1); 0/0 runs every run
+  bool fast = false;                      // --fast: the income model between the bot's decisions
+  bool compare = false;                   // --compare: with --fast, the frame-exact run beside it
+  bool simMerge = false;                  // sim merge DIR...: combine the shards' outputs
   std::vector<std::filesystem::path> mergeDirs;
 
   // script

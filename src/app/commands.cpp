@@ -29,7 +29,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-SaveFolder Folder(const CommandLine& line) { return SaveFolder(line.saveDir ? *line.saveDir : SaveFolder::DefaultDir()); }
+SaveFolder Folder(const CommandLine& line) {
+  return SaveFolder(line.saveDir ? *line.saveDir : SaveFolder::DefaultDir());
+}
 
 // The save of a game, opened for a game start (see SaveFolder::OpenForGame).
 GameSave OpenSaveForGame(const CommandLine& line, const SaveLimits& limits) {
@@ -85,7 +87,8 @@ int RunSave(const CommandLine& line) {
         try {
           SaveValues values = SaveFolder::Read(all[i]);
           what = std::to_string(values.size()) + " keys";
-          if (auto it = values.find("Currency"); it != values.end() && std::holds_alternative<std::string>(it->second)) {
+          if (auto it = values.find("Currency");
+              it != values.end() && std::holds_alternative<std::string>(it->second)) {
             what += ", money " + std::get<std::string>(it->second);
           }
           if (auto it = values.find("ARENA_LEVEL"); it != values.end() && std::holds_alternative<int32_t>(it->second)) {
@@ -123,7 +126,8 @@ int RunScriptCommand(const CommandLine& line, WindowFrontEnd* window) {
   std::function<double()> clock;
   if (!line.saveDir) clock = [] { return kScriptClockStart + Platform::Time::unscaledTime(); };
   fs::path eventLog = line.saveDir ? Folder(line).dir() / "analytics.jsonl" : fs::path();
-  GameSession session(setup, SessionOptions{line.seed, std::move(save.store), eventLog, std::move(clock), line.settings});
+  GameSession session(setup,
+                      SessionOptions{line.seed, std::move(save.store), eventLog, std::move(clock), line.settings});
   RunScript(commands, line.scriptFile.string(), session, std::cout, std::cerr);
   int code = kExitOk;
   if (window) {
@@ -150,9 +154,12 @@ int RunPlay(const CommandLine& line, WindowFrontEnd* window) {
         throw;
       }
       QuietLog();
-      GameSession session(setup, SessionOptions{line.seed, std::move(save.store),
-                                                window->InMemory() ? fs::path() : Folder(line).dir() / "analytics.jsonl", {},
-                                                line.settings});
+      GameSession session(setup,
+                          SessionOptions{line.seed,
+                                         std::move(save.store),
+                                         window->InMemory() ? fs::path() : Folder(line).dir() / "analytics.jsonl",
+                                         {},
+                                         line.settings});
       int code = window->Play(session);
       return save.lock.held() ? FinishGame(code) : code;
     }
@@ -166,7 +173,9 @@ int RunPlay(const CommandLine& line, WindowFrontEnd* window) {
   // Keys pressed while the game loads are kept: the terminal takes them from now on.
   if (interactive) terminal.keys = std::make_shared<RawTerminal>();
   QuietLog();
-  GameSession session(setup, SessionOptions{line.seed, std::move(save.store), Folder(line).dir() / "analytics.jsonl", {}, line.settings});
+  GameSession session(
+      setup,
+      SessionOptions{line.seed, std::move(save.store), Folder(line).dir() / "analytics.jsonl", {}, line.settings});
   return FinishGame(PlayRealTime(session, interactive, terminal));
 }
 
@@ -189,8 +198,10 @@ int RunStats(const CommandLine& line) {
       throw RunError(folder.prefsFile().string() + ": " + e.what());
     }
   }
-  if (auto it = values.find(Managers::kNotationKey); it != values.end() && std::holds_alternative<int32_t>(it->second)) {
-    if (auto n = HCPelmoraCore::NotationFromInt(std::get<int32_t>(it->second))) HCPelmoraCore::MoneyText::setNotation(*n);
+  if (auto it = values.find(Managers::kNotationKey);
+      it != values.end() && std::holds_alternative<int32_t>(it->second)) {
+    if (auto n = HCPelmoraCore::NotationFromInt(std::get<int32_t>(it->second)))
+      HCPelmoraCore::MoneyText::setNotation(*n);
   }
   if (line.settings.notation) HCPelmoraCore::MoneyText::setNotation(*line.settings.notation);
   for (const auto& [label, value] : stats.Lines()) std::printf("%-16s %s\n", (label + ":").c_str(), value.c_str());
@@ -222,23 +233,16 @@ int RunCommandLine(const std::vector<std::string>& args, WindowFrontEnd* window)
         std::cout << UsageText();
         if (window) std::cout << "\nWindow (pelmora [play]):\n" << window->Help();
         return kExitOk;
-      case Command::Version:
-        std::cout << "pelmora " << PELMORA_VERSION << "\n";
-        return kExitOk;
-      case Command::Save:
-        return RunSave(line);
-      case Command::Script:
-        return RunScriptCommand(line, windowOptions ? window : nullptr);
+      case Command::Version: std::cout << "pelmora " << PELMORA_VERSION << "\n"; return kExitOk;
+      case Command::Save: return RunSave(line);
+      case Command::Script: return RunScriptCommand(line, windowOptions ? window : nullptr);
       case Command::Sim:
         if (line.saveDir) throw UsageError("sim plays in memory and never touches a save; drop --save-dir");
         QuietLog();
         return RunSimCommand(GameScenes(line.dataDir), line);
-      case Command::CheckData:
-        return RunCheckData(line);
-      case Command::Stats:
-        return RunStats(line);
-      case Command::Play:
-        return RunPlay(line, window);
+      case Command::CheckData: return RunCheckData(line);
+      case Command::Stats: return RunStats(line);
+      case Command::Play: return RunPlay(line, window);
     }
     return kExitOk;
   } catch (const Content::DataError& e) {

@@ -2,8 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/command_line.h"
 #include <algorithm>
+#include "app/command_line.h"
 
 #include <map>
 
@@ -100,7 +100,8 @@ DataOverride ParseDataOverride(const std::string& option, const std::string& tex
   o.text = text;
   size_t colon = text.find(':'), eq = text.find('=');
   if (colon == std::string::npos || eq == std::string::npos || eq < colon || colon == 0 || eq == colon + 1) {
-    throw UsageError(option + " needs FILE:FIELD=VALUE (for example balance.json:tier01StartIncome=2), not '" + text + "'");
+    throw UsageError(option + " needs FILE:FIELD=VALUE (for example balance.json:tier01StartIncome=2), not '" + text +
+                     "'");
   }
   o.file = text.substr(0, colon);
   o.field = text.substr(colon + 1, eq - colon - 1);

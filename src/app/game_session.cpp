@@ -7,16 +7,16 @@
 #include "camera/camera_manager.h"
 #include "economy/game_balance_manager.h"
 #include "economy/progress.h"
-#include "game/purchases.h"
 #include "effects/fire_distributor.h"
-#include "hud/global_speed_changer.h"
 #include "effects/global_speed_controller.h"
+#include "game/purchases.h"
+#include "hud/global_speed_changer.h"
 #include "hud/money_counter.h"
 #include "hud/offline_earnings.h"
 #include "hud/purchase_buttons.h"
 #include "hud/tap_button.h"
-#include "hud/ui_money_anouncer.h"
 #include "hud/ui_manager.h"
+#include "hud/ui_money_anouncer.h"
 #include "platform/analytics/analytics_recorder.h"
 #include "platform/analytics/event_log.h"
 #include "platform/engine/application.h"
@@ -32,8 +32,8 @@
 #include "platform/time/wall_clock.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/world_text.h"
-#include "shell/game_manager.h"
 #include "shell/first_time_hints.h"
+#include "shell/game_manager.h"
 #include "shell/level_manager.h"
 #include "shell/screens.h"
 #include "shell/settings_menu_ui.h"
@@ -41,10 +41,10 @@
 #include "shell/village_goal.h"
 #include "world/add_money_point.h"
 #include "world/dragon.h"
-#include "world/farmer.h"
-#include "world/pathes_data.h"
 #include "world/dragon_spawner.h"
+#include "world/farmer.h"
 #include "world/path_course.h"
+#include "world/pathes_data.h"
 #include "world/tracks_merge_controller.h"
 
 namespace Pelmora::App {
@@ -295,7 +295,8 @@ double GameSession::EarnedIn(int64_t frames, float factor) {
   Away::ArenaSnapshot snap;
   Away::TierIncomes incomes{};
   if (frames <= 0 || !Snapshot(snap, incomes)) return 0;
-  Away::Outcome o = Away::Forecast(snap.courses, snap.units, incomes, {{frames, factor}}, Application::kHeadlessFrameSeconds);
+  Away::Outcome o =
+      Away::Forecast(snap.courses, snap.units, incomes, {{frames, factor}}, Application::kHeadlessFrameSeconds);
   double money = o.amount;
   for (size_t u = 0; u < snap.units.size(); ++u) {
     const int tier = snap.units[u].tier;
@@ -308,7 +309,8 @@ double GameSession::FastForward(int64_t frames, float factor) {
   Away::ArenaSnapshot snap;
   Away::TierIncomes incomes{};
   if (frames <= 0 || !Snapshot(snap, incomes)) return 0;
-  Away::Outcome outcome = Away::Forecast(snap.courses, snap.units, incomes, {{frames, factor}}, Application::kHeadlessFrameSeconds);
+  Away::Outcome outcome =
+      Away::Forecast(snap.courses, snap.units, incomes, {{frames, factor}}, Application::kHeadlessFrameSeconds);
   Away::PlaceUnits(snap, outcome);
   if (UIManager* ui = Find(_ui); ui && outcome.amount > 0) ui->AddMoney(outcome.amount);
   Application::AdvanceClock(frames);
@@ -417,8 +419,7 @@ ButtonView GameSession::View(HudButton which) {
     case HudButton::Play:
     case HudButton::Settings:
     case HudButton::Collect:
-    case HudButton::NextVillage:
-      break;
+    case HudButton::NextVillage: break;
   }
   Button* button = base ? base->button.Get() : ButtonOf(which);
   if (!button) return v;
@@ -468,12 +469,8 @@ json GameSession::Dump() {
   d["money"] = Money();
   d["moneyText"] = MoneyText();
   ProgressSample p = Progress();
-  d["levels"] = {{"truckSpawn", p.truckSpawnLevel},
-                 {"income", p.incomeLevel},
-                 {"arena", p.arenaLevel},
-                 {"mergeTier1", p.mergeLevels[0]},
-                 {"mergeTier2", p.mergeLevels[1]},
-                 {"mergeTier3", p.mergeLevels[2]},
+  d["levels"] = {{"truckSpawn", p.truckSpawnLevel}, {"income", p.incomeLevel},        {"arena", p.arenaLevel},
+                 {"mergeTier1", p.mergeLevels[0]},  {"mergeTier2", p.mergeLevels[1]}, {"mergeTier3", p.mergeLevels[2]},
                  {"mergeTier4", p.mergeLevels[3]}};
 
   // Which path set and path a path belongs to, from the spawner's path sets.
@@ -530,9 +527,12 @@ json GameSession::Dump() {
     d["merge"] = nullptr;
   }
   VillageView village = Village();
-  d["village"] = {{"index", village.index},     {"count", village.count},
-                  {"name", village.name},       {"won", village.won},
-                  {"villagesWon", village.villagesWon}, {"incomeBonus", village.incomeBonus}};
+  d["village"] = {{"index", village.index},
+                  {"count", village.count},
+                  {"name", village.name},
+                  {"won", village.won},
+                  {"villagesWon", village.villagesWon},
+                  {"incomeBonus", village.incomeBonus}};
   d["speedFactor"] = SpeedFactor();
   d["boost"] = BoostState();
   json fire = json::array();
@@ -566,20 +566,12 @@ json GameSession::Dump() {
   }
   if (Managers::StatisticsRecorder* r = Statistics(); r && r->keeping()) {
     const Economy::GameStatistics& st = r->statistics();
-    d["statistics"] = {{"timePlayed", st.timePlayed},
-                       {"sessions", st.sessions},
-                       {"moneyEarned", st.moneyEarned},
-                       {"moneySpent", st.moneySpent},
-                       {"payments", st.payments},
-                       {"dragonsBought", st.dragonsBought},
-                       {"incomeUpgrades", st.incomeUpgrades},
-                       {"arenaUpgrades", st.arenaUpgrades},
-                       {"merges", st.merges},
-                       {"highestTier", st.highestTier},
-                       {"boostTime", st.boostTime},
-                       {"timeAway", st.timeAway},
-                       {"earnedAway", st.earnedAway},
-                       {"firstPlayed", st.firstPlayed}};
+    d["statistics"] = {
+        {"timePlayed", st.timePlayed},         {"sessions", st.sessions},           {"moneyEarned", st.moneyEarned},
+        {"moneySpent", st.moneySpent},         {"payments", st.payments},           {"dragonsBought", st.dragonsBought},
+        {"incomeUpgrades", st.incomeUpgrades}, {"arenaUpgrades", st.arenaUpgrades}, {"merges", st.merges},
+        {"highestTier", st.highestTier},       {"boostTime", st.boostTime},         {"timeAway", st.timeAway},
+        {"earnedAway", st.earnedAway},         {"firstPlayed", st.firstPlayed}};
   } else {
     d["statistics"] = nullptr;
   }
@@ -589,7 +581,8 @@ json GameSession::Dump() {
       if (h->Seen(static_cast<Managers::Hint>(i))) seen.push_back(Managers::HintName(static_cast<Managers::Hint>(i)));
     }
     d["hints"] = {{"seen", seen},
-                  {"shown", h->current() >= 0 ? json(Managers::HintName(static_cast<Managers::Hint>(h->current()))) : json(nullptr)}};
+                  {"shown", h->current() >= 0 ? json(Managers::HintName(static_cast<Managers::Hint>(h->current())))
+                                              : json(nullptr)}};
   } else {
     d["hints"] = nullptr;
   }
@@ -626,7 +619,8 @@ json GameSession::Announcements() {
   }
   a["tapPrompt"] = {{"shown", tapShown}, {"state", tap ? tap->currentState() : ""}};
   int money = 0;
-  for (Animation::UIMoneyAnouncer* m : FindAll<Animation::UIMoneyAnouncer>()) money += m->gameObject()->activeInHierarchy() ? 1 : 0;
+  for (Animation::UIMoneyAnouncer* m : FindAll<Animation::UIMoneyAnouncer>())
+    money += m->gameObject()->activeInHierarchy() ? 1 : 0;
   a["money"] = money;
   return a;
 }

@@ -43,7 +43,7 @@ class FireDistributor;
 namespace Pelmora::UI {
 class MainMenuUI;
 class VictoryScreen;
-}
+}  // namespace Pelmora::UI
 namespace Pelmora::Managers {
 class VillageGoal;
 }
@@ -56,7 +56,7 @@ class FirstTimeHints;
 namespace Pelmora::Away {
 struct CourseCache;
 struct ArenaSnapshot;
-}
+}  // namespace Pelmora::Away
 
 namespace Pelmora::Platform {
 class Button;
@@ -77,30 +77,30 @@ const char* ToString(ButtonShows state);
 // answer (its command's query) with its price as a number.
 struct ButtonView {
   ButtonShows state = ButtonShows::Missing;  // lit (Active) exactly when the button takes a click
-  std::string levelText;  // as shown ("level 2"); empty when hidden or absent
-  std::string costText;   // as shown ("1.5K"); empty when hidden or absent, for people only
-  Refusal refusal = Refusal::Missing;  // why the purchase would not run now; None when it would
-  double price = 0;                    // what it would charge now; 0 without one
+  std::string levelText;                     // as shown ("level 2"); empty when hidden or absent
+  std::string costText;                      // as shown ("1.5K"); empty when hidden or absent, for people only
+  Refusal refusal = Refusal::Missing;        // why the purchase would not run now; None when it would
+  double price = 0;                          // what it would charge now; 0 without one
 };
 
 // The village being played, from its goal.
 struct VillageView {
-  int index = 0;          // place in the level table; 0
-  int count = 1;          // villages in the level table; 1
-  std::string name;       // as authored; "" without a village goal
-  bool won = false;       // the current village is won (the victory screen is up)
-  int villagesWon = 0;    // villages won in all
-  double incomeBonus = 0; // the lasting income bonus in this village (0.25 = +25 %)
-  std::string statistics; // the victory screen's statistics of this village; "" without a village goal
+  int index = 0;                           // place in the level table; 0
+  int count = 1;                           // villages in the level table; 1
+  std::string name;                        // as authored; "" without a village goal
+  bool won = false;                        // the current village is won (the victory screen is up)
+  int villagesWon = 0;                     // villages won in all
+  double incomeBonus = 0;                  // the lasting income bonus in this village (0.25 = +25 %)
+  std::string statistics;                  // the victory screen's statistics of this village; "" without a village goal
   const GameBalanceData* table = nullptr;  // its balance table; null when absent
 };
 
 struct SessionOptions {
-  uint64_t seed = 1;                            // the engine's random generator; 1
+  uint64_t seed = 1;                                // the engine's random generator; 1
   std::unique_ptr<Platform::PrefsBackend> store{};  // the progress; an empty in-memory store (and no date) when null
-  std::filesystem::path eventLog{};               // analytics event log; empty for an in-memory recorder
-  std::function<double()> wallClock{};            // seconds since 1970 UTC; empty for the system clock
-  Managers::SettingsOverrides settings{};         // settings for this run only; none
+  std::filesystem::path eventLog{};                 // analytics event log; empty for an in-memory recorder
+  std::function<double()> wallClock{};              // seconds since 1970 UTC; empty for the system clock
+  Managers::SettingsOverrides settings{};           // settings for this run only; none
 };
 
 class GameSession {
@@ -140,19 +140,19 @@ class GameSession {
   // Moves the wall clock `seconds` ahead (back when negative); the game notices at its next frame.
   void MoveClock(double seconds);
 
-  int64_t frame() const;         // frames run since the start
-  double time() const;           // seconds of game time since the start
-  double Money();                // the money counter; 0 while there is none
-  std::string MoneyText();       // the money as shown
-  ProgressSample Progress();     // money, dragons per tier and levels now (income per minute 0)
+  int64_t frame() const;      // frames run since the start
+  double time() const;        // seconds of game time since the start
+  double Money();             // the money counter; 0 while there is none
+  std::string MoneyText();    // the money as shown
+  ProgressSample Progress();  // money, dragons per tier and levels now (income per minute 0)
   ButtonView View(HudButton button);
-  float SpeedFactor() const;     // the global speed factor; 1
-  std::string GameState();       // "MainMenu", "Game", ...; "None" before the first change
+  float SpeedFactor() const;  // the global speed factor; 1
+  std::string GameState();    // "MainMenu", "Game", ...; "None" before the first change
   // Whether the game is there for the player: its game manager entered a state (or, in a
   // scene without one, the HUD is there).
   bool Ready();
-  std::string BoostState();      // "off", "armed" (one tap), "on", "locked" (after an arena upgrade)
-  VillageView Village();         // the village being played
+  std::string BoostState();  // "off", "armed" (one tap), "on", "locked" (after an arena upgrade)
+  VillageView Village();     // the village being played
 
   // The settings, their screen, the statistics and the hints; null when the scene has none.
   Managers::GameSettings* Settings();

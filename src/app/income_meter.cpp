@@ -19,9 +19,7 @@ void IncomeMeter::Observe(double money, double seconds) {
   }
 }
 
-double IncomeMeter::perMinute() const {
-  return std::accumulate(_buckets.begin(), _buckets.end(), 0.0);
-}
+double IncomeMeter::perMinute() const { return std::accumulate(_buckets.begin(), _buckets.end(), 0.0); }
 
 void FeedJump(IncomeMeter& meter, double before, double after, int64_t frames) {
   if (frames <= 0) return;

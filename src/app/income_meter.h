@@ -13,7 +13,10 @@ class IncomeMeter {
   // Tells the money after a frame of `seconds` of game time.
   void Observe(double money, double seconds);
   // Tells the money right after a purchase, so that the spending is not taken for a loss.
-  void Reset(double money) { _lastMoney = money; _started = true; }
+  void Reset(double money) {
+    _lastMoney = money;
+    _started = true;
+  }
   // Money earned over the last 60 s of game time.
   double perMinute() const;
   // Game seconds of the second being filled that are gone, [0, 1).
@@ -22,8 +25,8 @@ class IncomeMeter {
  private:
   std::array<double, 60> _buckets{};
   size_t _next = 0;
-  double _current = 0;      // earned in the second being filled
-  double _inSecond = 0;     // game seconds of that second already gone
+  double _current = 0;   // earned in the second being filled
+  double _inSecond = 0;  // game seconds of that second already gone
   double _lastMoney = 0;
   bool _started = false;
 };

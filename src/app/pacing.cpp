@@ -15,9 +15,9 @@ using nlohmann::json;
 namespace {
 
 constexpr double kHour = 3600;
-constexpr double kMaxWaitSeconds = 600;      // greedy: longest wait in a village's first 3 h
+constexpr double kMaxWaitSeconds = 600;  // greedy: longest wait in a village's first 3 h
 constexpr double kWaitWindowSeconds = 3 * kHour;
-constexpr double kPurchasesPerHour = 10;     // greedy: purchases in every hour until won
+constexpr double kPurchasesPerHour = 10;  // greedy: purchases in every hour until won
 constexpr double kGreedyMinSeconds = 45 * 60, kGreedyMaxSeconds = 120 * 60;
 constexpr double kIdleMinRatio = 1.5, kIdleMaxRatio = 3;
 constexpr double kTapperMaxRatio = 3;
@@ -119,7 +119,8 @@ json VillageSummary(const SimResult& r, const VillageRun& v) {
   return out;
 }
 
-PacingResult CheckPacing(const std::vector<json>& greedy, const std::vector<json>& idle, const std::vector<json>& tapper) {
+PacingResult CheckPacing(const std::vector<json>& greedy, const std::vector<json>& idle,
+                         const std::vector<json>& tapper) {
   PacingResult result;
   json figures = json::array();
   auto fail = [&](const std::string& line) { result.failures.push_back(line); };
@@ -186,8 +187,8 @@ PacingResult CheckPacing(const std::vector<json>& greedy, const std::vector<json
       if (!idleWon) {
         fail(Label("idle", d) + ": not won in " + Minutes(idleLength) + " (" + Fixed(ratio, 2) + "x the greedy time)");
       } else if (won && (ratio < kIdleMinRatio || ratio > kIdleMaxRatio)) {
-        fail(Label("idle", d) + ": won in " + Fixed(ratio, 2) + "x the greedy time, outside " + Fixed(kIdleMinRatio, 1) +
-             "x to " + Fixed(kIdleMaxRatio, 1) + "x");
+        fail(Label("idle", d) + ": won in " + Fixed(ratio, 2) + "x the greedy time, outside " +
+             Fixed(kIdleMinRatio, 1) + "x to " + Fixed(kIdleMaxRatio, 1) + "x");
       }
       // Tapper: money earned against the idle bot's in the same time.
       if (i < tapper.size()) {

@@ -85,7 +85,8 @@ std::vector<int> RunInProcesses(int count, int jobs, const RunWork& work, const 
     std::vector<pollfd> polls;
     for (const Child& c : running) polls.push_back({c.fd, POLLIN, 0});
     int ready = ::poll(polls.data(), polls.size(), 200);
-    if (ready < 0 && errno != EINTR) throw RunError(std::string("waiting for the runs failed: ") + std::strerror(errno));
+    if (ready < 0 && errno != EINTR)
+      throw RunError(std::string("waiting for the runs failed: ") + std::strerror(errno));
     bool changed = false;
     for (size_t i = 0; i < polls.size(); ++i) {
       if (!(polls[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;

@@ -250,7 +250,8 @@ void Panel(std::ostringstream& svg, double x0, double y0, double w, double h, co
     double x = X(t);
     svg << "<line x1=\"" << x << "\" y1=\"" << top << "\" x2=\"" << x << "\" y2=\"" << top + plotH + 5
         << "\" stroke=\"#eee\"/>\n";
-    svg << "<text x=\"" << x << "\" y=\"" << top + plotH + 18 << "\" text-anchor=\"middle\">" << Clock(t) << "</text>\n";
+    svg << "<text x=\"" << x << "\" y=\"" << top + plotH + 18 << "\" text-anchor=\"middle\">" << Clock(t)
+        << "</text>\n";
   }
   svg << "<text x=\"" << left + plotW / 2 << "\" y=\"" << y0 + h - 12
       << "\" text-anchor=\"middle\">simulated time</text>\n";

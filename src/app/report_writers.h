@@ -21,7 +21,7 @@ nlohmann::json AggregateSummary(const std::vector<nlohmann::json>& runs);
 // One line on the chart.
 struct ChartSeries {
   std::string name;
-  std::string color;  // SVG colour
+  std::string color;                              // SVG colour
   std::vector<std::pair<double, double>> points;  // (seconds, value); values <= 0 are skipped
 };
 

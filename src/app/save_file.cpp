@@ -117,9 +117,10 @@ SaveValues SaveFolder::FromJson(const std::string& text, const std::string& sour
     if (key.empty()) throw UsageError(Where(source, "values", "a key is empty"));
     if (key.find('\0') != std::string::npos) throw UsageError(Where(source, where, "the key holds a NUL character"));
     if (value.is_number_integer()) {
-      if (value.is_number_unsigned() ? value.get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<int32_t>::max())
-                                     : (value.get<int64_t>() < std::numeric_limits<int32_t>::min() ||
-                                        value.get<int64_t>() > std::numeric_limits<int32_t>::max())) {
+      if (value.is_number_unsigned()
+              ? value.get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<int32_t>::max())
+              : (value.get<int64_t>() < std::numeric_limits<int32_t>::min() ||
+                 value.get<int64_t>() > std::numeric_limits<int32_t>::max())) {
         throw UsageError(Where(source, where, "the integer " + value.dump() + " is outside -2147483648..2147483647"));
       }
       result[key] = static_cast<int32_t>(value.get<int64_t>());

@@ -7,8 +7,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <functional>
 #include <limits>
@@ -63,7 +63,6 @@ bool IsBackupName(const std::string& name) {
   }
   return true;
 }
-
 
 std::string Where(const std::string& source, const std::string& where, const std::string& what) {
   return source + ": " + where + ": " + what;
@@ -228,7 +227,8 @@ GameSave SaveFolder::OpenForGame(const SaveLimits& limits) {
   std::vector<SaveFault> faults = readable ? CheckSaveValues(values, limits) : std::vector<SaveFault>{};
   if (!faults.empty()) {
     // Named before the game can read them as their defaults and save over them.
-    for (const SaveFault& f : faults) Platform::Log::Warning(prefsFile().string() + ": " + Clipped(f.key) + ": " + f.what);
+    for (const SaveFault& f : faults)
+      Platform::Log::Warning(prefsFile().string() + ": " + Clipped(f.key) + ": " + f.what);
     std::string kept;
     try {
       kept = "; the save as it was is kept as " + KeepAside().string();
@@ -269,7 +269,8 @@ std::vector<fs::path> SaveFolder::Backups() const {
   for (fs::directory_iterator it(backupsDir(), ec), end; !ec && it != end; it.increment(ec)) {
     if (it->is_regular_file(ec) && IsBackupName(it->path().filename().string())) found.push_back(it->path());
   }
-  std::sort(found.begin(), found.end(), [](const fs::path& a, const fs::path& b) { return a.filename() > b.filename(); });
+  std::sort(found.begin(), found.end(),
+            [](const fs::path& a, const fs::path& b) { return a.filename() > b.filename(); });
   return found;
 }
 

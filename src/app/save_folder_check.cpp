@@ -97,7 +97,8 @@ int32_t MostDragons(const SaveLimits& limits) {
 // The dragons the saved arena's paths hold; 0 when unknown.
 int32_t RoomFor(const SaveValues& values, const SaveLimits& limits) {
   int32_t arena = SavedArena(values, limits);
-  return arena < 0 || limits.arenaDragons.empty() ? MostDragons(limits) : limits.arenaDragons[static_cast<size_t>(arena)];
+  return arena < 0 || limits.arenaDragons.empty() ? MostDragons(limits)
+                                                  : limits.arenaDragons[static_cast<size_t>(arena)];
 }
 
 using Rule = std::function<std::optional<std::string>(const SaveValue&, const SaveValues&, const SaveLimits&)>;
@@ -129,7 +130,8 @@ const std::map<std::string, Rule>& Rules() {
   static const std::map<std::string, Rule> rules = [] {
     std::map<std::string, Rule> r;
     r[Constants::TRUCK_SPAWN_LEVEL] = NotNegative();
-    for (const char* key : {Constants::TIER_01_MERGE_LEVEL, Constants::TIER_02_MERGE_LEVEL, Constants::TIER_03_MERGE_LEVEL, Constants::TIER_04_MERGE_LEVEL}) {
+    for (const char* key : {Constants::TIER_01_MERGE_LEVEL, Constants::TIER_02_MERGE_LEVEL,
+                            Constants::TIER_03_MERGE_LEVEL, Constants::TIER_04_MERGE_LEVEL}) {
       r[key] = NotNegative();
     }
     r[Constants::INCOME_LEVEL] = Integer([](int32_t v, const SaveValues&, const SaveLimits& l) {

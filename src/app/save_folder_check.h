@@ -18,11 +18,11 @@ namespace Pelmora::App {
 // The bounds that the game's data put on a save: how many arenas, upgrade levels and camera
 // views there are and how many dragons the paths hold. A bound of 0 is unknown and not checked.
 struct SaveLimits {
-  int32_t arenas = 0;                  // "ARENA_LEVEL" 0 .. arenas - 1
-  int32_t incomeLevels = 0;            // "INCOME_LEVEL" 0 .. incomeLevels - 1
-  int32_t cameraViews = 0;             // "CURRENT_CAMERA_POINT_INDEX" -1 .. cameraViews - 1
-  std::vector<int32_t> arenaDragons;   // per arena: the dragons its paths hold together
-  std::vector<int32_t> pathMaxima;     // per path index: the most that path holds in any arena
+  int32_t arenas = 0;                 // "ARENA_LEVEL" 0 .. arenas - 1
+  int32_t incomeLevels = 0;           // "INCOME_LEVEL" 0 .. incomeLevels - 1
+  int32_t cameraViews = 0;            // "CURRENT_CAMERA_POINT_INDEX" -1 .. cameraViews - 1
+  std::vector<int32_t> arenaDragons;  // per arena: the dragons its paths hold together
+  std::vector<int32_t> pathMaxima;    // per path index: the most that path holds in any arena
 };
 
 // One value the game cannot use.

@@ -9,9 +9,9 @@
 
 #include "app/game_session.h"
 #include "app/text_file.h"
+#include "content/json_text.h"
 #include "core/number_notation.h"
 #include "shell/game_settings.h"
-#include "content/json_text.h"
 
 namespace Pelmora::App {
 
@@ -20,7 +20,7 @@ namespace {
 constexpr double kFramesPerSecond = 60;
 constexpr uintmax_t kMaxScriptBytes = 16u << 20;
 constexpr double kMaxWaitSeconds = 10000.0 * 3600;  // ten thousand hours
-constexpr int64_t kMaxButtonWaitFrames = 60 * 60;     // a click waits for its button at most 60 s
+constexpr int64_t kMaxButtonWaitFrames = 60 * 60;   // a click waits for its button at most 60 s
 
 // A word of the script as a message quotes it: short, control bytes escaped.
 std::string Word(const std::string& word) {
@@ -96,7 +96,8 @@ std::string ParseLine(const std::vector<std::string>& w, ScriptCommand& command)
   }
   if (verb == "click") {
     command.kind = ScriptCommand::Kind::Click;
-    if (w.size() != 2) return "click needs one of add-dragon, income, arena, merge, play, next-village, collect, settings";
+    if (w.size() != 2)
+      return "click needs one of add-dragon, income, arena, merge, play, next-village, collect, settings";
     for (HudButton b : {HudButton::AddDragon, HudButton::Income, HudButton::Arena, HudButton::Merge, HudButton::Play,
                         HudButton::NextVillage, HudButton::Collect, HudButton::Settings}) {
       if (w[1] == HudButtonName(b)) {
@@ -104,7 +105,8 @@ std::string ParseLine(const std::vector<std::string>& w, ScriptCommand& command)
         return "";
       }
     }
-    return "click needs one of add-dragon, income, arena, merge, play, next-village, collect, settings, not " + Word(w[1]);
+    return "click needs one of add-dragon, income, arena, merge, play, next-village, collect, settings, not " +
+           Word(w[1]);
   }
   if (verb == "tap") {
     command.kind = ScriptCommand::Kind::TapBoost;
@@ -150,7 +152,8 @@ std::string ParseLine(const std::vector<std::string>& w, ScriptCommand& command)
       return "";
     }
     if (w[1] == "notation") {
-      if (!HCPelmoraCore::ParseNotation(w[2])) return "notation takes short, scientific or engineering, not " + Word(w[2]);
+      if (!HCPelmoraCore::ParseNotation(w[2]))
+        return "notation takes short, scientific or engineering, not " + Word(w[2]);
       return "";
     }
     if (w[1] == "hud-scale") {
@@ -198,7 +201,8 @@ const char* HudButtonName(HudButton button) {
   return "play";
 }
 
-ScriptError::ScriptError(std::vector<std::string> lines) : std::runtime_error(JoinLines(lines)), _lines(std::move(lines)) {}
+ScriptError::ScriptError(std::vector<std::string> lines)
+    : std::runtime_error(JoinLines(lines)), _lines(std::move(lines)) {}
 
 std::vector<ScriptCommand> ParseScript(const std::string& text, const std::string& source) {
   std::vector<ScriptCommand> commands;
@@ -236,9 +240,7 @@ void RunScript(const std::vector<ScriptCommand>& commands, const std::string& so
   };
   for (const ScriptCommand& c : commands) {
     switch (c.kind) {
-      case ScriptCommand::Kind::Wait:
-        session.Step(c.frames);
-        break;
+      case ScriptCommand::Kind::Wait: session.Step(c.frames); break;
       case ScriptCommand::Kind::Click: {
         // While the game is still getting its scene up, a button that is not there yet (or not
         // wired yet) is waited for, at most 60 s, and the wait is told; a click then either acts
@@ -262,12 +264,11 @@ void RunScript(const std::vector<ScriptCommand>& commands, const std::string& so
           if (i > 0) session.Step(c.tapInterval);
           taken += session.TapBoost() ? 1 : 0;
         }
-        if (taken < c.taps) note(c, "the boost button took " + std::to_string(taken) + " of " + std::to_string(c.taps) + " taps");
+        if (taken < c.taps)
+          note(c, "the boost button took " + std::to_string(taken) + " of " + std::to_string(c.taps) + " taps");
         break;
       }
-      case ScriptCommand::Kind::Money:
-        session.SetMoney(c.amount);
-        break;
+      case ScriptCommand::Kind::Money: session.SetMoney(c.amount); break;
       case ScriptCommand::Kind::Setting: {
         // As the player changes it on the settings screen: applied and saved at once.
         Managers::GameSettings* s = session.Settings();
@@ -276,17 +277,21 @@ void RunScript(const std::vector<ScriptCommand>& commands, const std::string& so
           break;
         }
         bool on = c.value == "on";
-        if (c.setting == "sound") s->SetSound(on);
-        else if (c.setting == "music") s->SetMusic(on);
-        else if (c.setting == "high-contrast") s->SetHighContrast(on);
-        else if (c.setting == "reduced-motion") s->SetReducedMotion(on);
-        else if (c.setting == "notation") s->SetNotation(*HCPelmoraCore::ParseNotation(c.value));
-        else if (c.setting == "hud-scale") s->SetHudScale(std::stoi(c.value));
+        if (c.setting == "sound")
+          s->SetSound(on);
+        else if (c.setting == "music")
+          s->SetMusic(on);
+        else if (c.setting == "high-contrast")
+          s->SetHighContrast(on);
+        else if (c.setting == "reduced-motion")
+          s->SetReducedMotion(on);
+        else if (c.setting == "notation")
+          s->SetNotation(*HCPelmoraCore::ParseNotation(c.value));
+        else if (c.setting == "hud-scale")
+          s->SetHudScale(std::stoi(c.value));
         break;
       }
-      case ScriptCommand::Kind::Away:
-        session.MoveClock(c.amount);
-        break;
+      case ScriptCommand::Kind::Away: session.MoveClock(c.amount); break;
       case ScriptCommand::Kind::Dump:
         out << session.Dump().dump() << "\n";
         out.flush();

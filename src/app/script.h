@@ -31,13 +31,13 @@ const char* HudButtonName(HudButton button);
 struct ScriptCommand {
   enum class Kind { Wait, Click, TapBoost, Money, Setting, Dump, Away };
   Kind kind = Kind::Dump;
-  int line = 0;                  // line number in the file, from 1
-  int64_t frames = 0;            // Wait: frames to run
+  int line = 0;                        // line number in the file, from 1
+  int64_t frames = 0;                  // Wait: frames to run
   HudButton button = HudButton::Play;  // Click
-  int taps = 1;                  // TapBoost: how many; 1
-  int64_t tapInterval = 12;      // TapBoost: frames between taps; 12 (0.2 s)
-  double amount = 0;             // Money: the new amount; Away: seconds to move the clock
-  std::string setting, value;    // Setting: its name and value, as written
+  int taps = 1;                        // TapBoost: how many; 1
+  int64_t tapInterval = 12;            // TapBoost: frames between taps; 12 (0.2 s)
+  double amount = 0;                   // Money: the new amount; Away: seconds to move the clock
+  std::string setting, value;          // Setting: its name and value, as written
 };
 
 // Every fault of a script, one "FILE:LINE: what is wrong" line each.

@@ -305,7 +305,8 @@ SimResult RunSim(const SceneSetup& setup, const SimConfig& config, const std::fu
       note(s);
       r.timeline.push_back(s);
     }
-    if (progress && (f + n) / (60 * kFramesPerSecond) > f / (60 * kFramesPerSecond)) progress(static_cast<double>(f + n) / kFramesPerSecond);
+    if (progress && (f + n) / (60 * kFramesPerSecond) > f / (60 * kFramesPerSecond))
+      progress(static_cast<double>(f + n) / kFramesPerSecond);
     f += n;
     money = session.Money();
     if (f % sampleFrames == 0 || f == totalFrames) sample();
@@ -368,8 +369,8 @@ struct SimJob {
   int value = -1;  // index of the --sweep value; -1 without a sweep
 
   json ToJson() const {
-    return {{"bot", BotName(bot)}, {"seed", seed},   {"startVillage", startVillage},
-            {"stopAfterWins", stopAfterWins}, {"hours", hours}, {"value", value}};
+    return {{"bot", BotName(bot)}, {"seed", seed},  {"startVillage", startVillage}, {"stopAfterWins", stopAfterWins},
+            {"hours", hours},      {"value", value}};
   }
 };
 
@@ -435,8 +436,8 @@ SimPlan MakePlan(const CommandLine& line, const SceneSetup& setup) {
   }
   json jobs = json::array();
   for (const SimJob& j : plan.jobs) jobs.push_back(j.ToJson());
-  plan.description = {{"checkPacing", line.checkPacing}, {"sets", line.sets},     {"sweep", line.sweep},
-                      {"values", plan.values},          {"villages", villages}, {"runs", jobs}};
+  plan.description = {{"checkPacing", line.checkPacing}, {"sets", line.sets},    {"sweep", line.sweep},
+                      {"values", plan.values},           {"villages", villages}, {"runs", jobs}};
   return plan;
 }
 
@@ -493,7 +494,8 @@ int WritePlanResults(const SimPlan& plan, const std::vector<fs::path>& dirs, con
       row["passed"] = p.failures.empty();
       row["failures"] = p.failures;
       row["pacing"] = p.figures;
-      for (const std::string& f : p.failures) failures.push_back(value >= 0 ? plan.values[static_cast<size_t>(v)] + ": " + f : f);
+      for (const std::string& f : p.failures)
+        failures.push_back(value >= 0 ? plan.values[static_cast<size_t>(v)] + ": " + f : f);
     } else {
       row["summary"] = runs.size() == 1 ? runs.front() : AggregateSummary(runs);
     }
@@ -502,7 +504,9 @@ int WritePlanResults(const SimPlan& plan, const std::vector<fs::path>& dirs, con
     for (size_t j = 0; j < plan.jobs.size(); ++j) {
       if (plan.jobs[j].value != value) continue;
       std::string name = value >= 0 ? plan.values[static_cast<size_t>(v)] : "seed " + std::to_string(plan.jobs[j].seed);
-      if (pacing) name = (value >= 0 ? name + ", " : "") + BotName(plan.jobs[j].bot) + " village " + std::to_string(plan.jobs[j].startVillage + 1);
+      if (pacing)
+        name = (value >= 0 ? name + ", " : "") + BotName(plan.jobs[j].bot) + " village " +
+               std::to_string(plan.jobs[j].startVillage + 1);
       series.push_back({name, kColors[series.size() % 8], MoneyFromCsv(dirs[j] / "timeline.csv")});
       if (value >= 0 || !pacing) break;
     }
@@ -516,7 +520,8 @@ int WritePlanResults(const SimPlan& plan, const std::vector<fs::path>& dirs, con
     summary["sweep"] = plan.description.value("sweep", "");
     summary["rows"] = rows;
     // One line per value with the figures that compare them.
-    csv = pacing ? "value,passed,greedy_before_repeat_min,greedy_village1_min,idle_to_greedy_village1,tapper_to_idle_village1,greedy_longest_wait_village1_min\n"
+    csv = pacing ? "value,passed,greedy_before_repeat_min,greedy_village1_min,idle_to_greedy_village1,tapper_to_idle_"
+                   "village1,greedy_longest_wait_village1_min\n"
                  : "value,villages_won,time_to_win_village1_min,longest_wait_first3h_village1_min,final_money\n";
     for (const json& row : rows) {
       auto num = [](const json& j, const json::json_pointer& p) {
@@ -593,7 +598,8 @@ int MergeShards(const CommandLine& line) {
       std::error_code ec;
       if (fs::is_regular_file(RunDir(dir, j) / "summary.json", ec)) found = RunDir(dir, j);
     }
-    if (!found) throw RunError("run " + std::to_string(j + 1) + " of the plan is in none of the folders (a shard missing?)");
+    if (!found)
+      throw RunError("run " + std::to_string(j + 1) + " of the plan is in none of the folders (a shard missing?)");
     dirs.push_back(*found);
   }
   std::error_code ec;
@@ -609,7 +615,8 @@ int MergeShards(const CommandLine& line) {
 
 int RunSimCommand(const SceneSetup& defaultSetup, const CommandLine& line) {
   if (line.simMerge) return MergeShards(line);
-  if (line.checkPacing && line.runs > 1) throw UsageError("--check-pacing plays one run per bot and village; drop --runs");
+  if (line.checkPacing && line.runs > 1)
+    throw UsageError("--check-pacing plays one run per bot and village; drop --runs");
   // The data of each sweep value: the --set changes, then the value.
   std::vector<DataOverride> sets;
   for (const std::string& s : line.sets) sets.push_back(ParseDataOverride("--set", s));
@@ -639,7 +646,9 @@ int RunSimCommand(const SceneSetup& defaultSetup, const CommandLine& line) {
     c.fast = line.fast;
     return c;
   };
-  auto setupOf = [&](const SimJob& job) -> const SceneSetup& { return setups[job.value < 0 ? 0 : static_cast<size_t>(job.value)]; };
+  auto setupOf = [&](const SimJob& job) -> const SceneSetup& {
+    return setups[job.value < 0 ? 0 : static_cast<size_t>(job.value)];
+  };
   // One run into `dir`; with --compare the frame-exact run of the same seed and bot beside it.
   auto runAndWrite = [&](const SimJob& job, const fs::path& dir, const std::function<void(double)>& report) {
     SimResult r = RunSim(setupOf(job), config(job), report);
@@ -671,7 +680,8 @@ int RunSimCommand(const SceneSetup& defaultSetup, const CommandLine& line) {
   // The runs of this shard (all of them without --shard).
   std::vector<size_t> mine;
   for (size_t j = 0; j < plan.jobs.size(); ++j) {
-    if (line.shardCount == 0 || static_cast<int>(j % static_cast<size_t>(line.shardCount)) == line.shardIndex - 1) mine.push_back(j);
+    if (line.shardCount == 0 || static_cast<int>(j % static_cast<size_t>(line.shardCount)) == line.shardIndex - 1)
+      mine.push_back(j);
   }
   double total = 0;
   for (size_t j : mine) total += plan.jobs[j].hours * 3600;
@@ -700,10 +710,12 @@ int RunSimCommand(const SceneSetup& defaultSetup, const CommandLine& line) {
   bar.Finish();
   double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   for (size_t i = 0; i < codes.size(); ++i) {
-    if (codes[i] != 0) throw RunError("run " + std::to_string(mine[i] + 1) + " failed (exit " + std::to_string(codes[i]) + ")");
+    if (codes[i] != 0)
+      throw RunError("run " + std::to_string(mine[i] + 1) + " failed (exit " + std::to_string(codes[i]) + ")");
   }
   if (line.shardCount > 0) {
-    std::fprintf(stderr, "pelmora: shard %d/%d: %d of %zu runs in %.1f s, in %s; combine the shards with pelmora sim merge\n",
+    std::fprintf(stderr,
+                 "pelmora: shard %d/%d: %d of %zu runs in %.1f s, in %s; combine the shards with pelmora sim merge\n",
                  line.shardIndex, line.shardCount, count, plan.jobs.size(), wall, line.out.c_str());
     return kExitOk;
   }
@@ -718,7 +730,8 @@ int RunSimCommand(const SceneSetup& defaultSetup, const CommandLine& line) {
   WriteFile(line.out / "summary.json", summary.dump(2) + "\n");
   if (line.checkPacing) {
     std::fprintf(stderr, "pelmora: %d runs in %.1f s (%.0fx real time together); results in %s; %s\n", count, wall,
-                 total / std::max(wall, 1e-9), line.out.c_str(), code == 0 ? "every pacing goal met" : "pacing goals missed");
+                 total / std::max(wall, 1e-9), line.out.c_str(),
+                 code == 0 ? "every pacing goal met" : "pacing goals missed");
   } else {
     std::fprintf(stderr, "pelmora: %d runs of %.2f h in %.1f s (%.0fx real time together); results in %s\n", count,
                  line.hours, wall, total / std::max(wall, 1e-9), line.out.c_str());

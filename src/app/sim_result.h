@@ -17,16 +17,16 @@ constexpr int kMergeTierCount = 4;
 
 // The game's progress at one moment, as the HUD shows it.
 struct ProgressSample {
-  double seconds = 0;                     // simulated seconds since the session started
-  double money = 0;                       // the money counter
-  double incomePerMinute = 0;             // money earned over the last simulated minute
-  std::array<int, kTierCount> dragons{};  // dragons of tier 1..5 in the scene
-  int truckSpawnLevel = 0;                // dragons bought
-  int incomeLevel = 0;                    // income upgrades bought
-  int arenaLevel = 0;                     // arena upgrades bought (0 the first arena)
+  double seconds = 0;                              // simulated seconds since the session started
+  double money = 0;                                // the money counter
+  double incomePerMinute = 0;                      // money earned over the last simulated minute
+  std::array<int, kTierCount> dragons{};           // dragons of tier 1..5 in the scene
+  int truckSpawnLevel = 0;                         // dragons bought
+  int incomeLevel = 0;                             // income upgrades bought
+  int arenaLevel = 0;                              // arena upgrades bought (0 the first arena)
   std::array<int, kMergeTierCount> mergeLevels{};  // merges of tier 1..4 bought
-  int village = 0;                        // which village of the run (0 the first played)
-  double earned = 0;                      // money earned in this village so far
+  int village = 0;                                 // which village of the run (0 the first played)
+  double earned = 0;                               // money earned in this village so far
 };
 
 // A moment worth marking on the chart.
@@ -39,11 +39,11 @@ struct SimMarker {
 
 // One village of a run, from its start to its win (or the end of the run).
 struct VillageRun {
-  int index = 0;               // its place in the level table
-  std::string name;            // as authored
-  double incomeBonus = 0;      // the lasting income bonus it was played with
-  double startSeconds = 0;     // simulated time of its start
-  double endSeconds = 0;       // simulated time of its win, or of the end of the run
+  int index = 0;            // its place in the level table
+  std::string name;         // as authored
+  double incomeBonus = 0;   // the lasting income bonus it was played with
+  double startSeconds = 0;  // simulated time of its start
+  double endSeconds = 0;    // simulated time of its win, or of the end of the run
   bool won = false;
   // Seconds from its start until arena N (2..) and tier N (1..5) were first reached.
   std::map<int, double> timeToArena;

@@ -377,10 +377,13 @@ bool PressKey(GameSession& session, TerminalView& view, int key) {
       case '2': s->SetMusic(!s->music()); return true;
       case '3': s->NextNotation(); return true;
       case '-': s->StepHudScale(-1); return true;
-      case '+': case '=': s->StepHudScale(+1); return true;
+      case '+':
+      case '=': s->StepHudScale(+1); return true;
       case '4': s->SetHighContrast(!s->highContrast()); return true;
       case '5': s->SetReducedMotion(!s->reducedMotion()); return true;
-      case 's': case 'S': case 27:
+      case 's':
+      case 'S':
+      case 27:
         if (menu) menu->Close();
         return true;
       default: return false;
@@ -391,13 +394,20 @@ bool PressKey(GameSession& session, TerminalView& view, int key) {
     return true;
   }
   switch (key) {
-    case 'p': case 'P': return session.Click(HudButton::Play);
-    case 'n': case 'N': return session.Click(HudButton::NextVillage);
-    case 'd': case 'D': return session.Click(HudButton::AddDragon);
-    case 'i': case 'I': return session.Click(HudButton::Income);
-    case 'a': case 'A': return session.Click(HudButton::Arena);
-    case 'm': case 'M': return session.Click(HudButton::Merge);
-    case 'c': case 'C': return session.Click(HudButton::Collect);
+    case 'p':
+    case 'P': return session.Click(HudButton::Play);
+    case 'n':
+    case 'N': return session.Click(HudButton::NextVillage);
+    case 'd':
+    case 'D': return session.Click(HudButton::AddDragon);
+    case 'i':
+    case 'I': return session.Click(HudButton::Income);
+    case 'a':
+    case 'A': return session.Click(HudButton::Arena);
+    case 'm':
+    case 'M': return session.Click(HudButton::Merge);
+    case 'c':
+    case 'C': return session.Click(HudButton::Collect);
     case ' ': return session.TapBoost();
     default: return false;
   }

@@ -43,7 +43,7 @@ enum class TerminalPage { None, Help, Statistics };
 // What the screen shows that the scene does not: the page, the income and the recent events.
 struct TerminalView {
   TerminalPage page = TerminalPage::None;
-  double incomePerMinute = 0;     // money earned over the last minute
+  double incomePerMinute = 0;      // money earned over the last minute
   std::deque<std::string> events;  // oldest first, at most kMaxEvents
   static constexpr size_t kMaxEvents = 12;
   // Adds an event, stamped with the game time ("1:05 bought a dragon").

@@ -31,14 +31,16 @@ void WriteFile(const fs::path& file, const std::string& text) {
 }
 
 std::optional<std::string> ReadFile(const fs::path& file, uintmax_t maxBytes, std::string& error) {
-  Content::BoundedRead read = file == "-" ? Content::ReadBoundedStream(std::cin, maxBytes)
-                                          : Content::ReadBoundedFile(file, maxBytes);
+  Content::BoundedRead read =
+      file == "-" ? Content::ReadBoundedStream(std::cin, maxBytes) : Content::ReadBoundedFile(file, maxBytes);
   switch (read.status) {
     case Content::BoundedRead::Status::Ok: return std::move(read.text);
     case Content::BoundedRead::Status::Folder: error = "cannot be read: it is a folder"; break;
     case Content::BoundedRead::Status::Missing:
     case Content::BoundedRead::Status::Unreadable: error = "cannot be read: " + read.reason; break;
-    case Content::BoundedRead::Status::TooLarge: error = "larger than " + std::to_string(maxBytes >> 20) + " MiB"; break;
+    case Content::BoundedRead::Status::TooLarge:
+      error = "larger than " + std::to_string(maxBytes >> 20) + " MiB";
+      break;
   }
   return std::nullopt;
 }

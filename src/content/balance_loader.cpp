@@ -113,8 +113,8 @@ GameBalanceData LoadGameBalanceData(std::string_view text, const std::string& so
     root = json::parse(text.begin(), text.end(), check);
   } catch (const json::exception& e) {
     // Any fault of the parser (syntax, a number that overflows): its message, cut short.
-    throw std::runtime_error(source + ": " + (field.empty() ? "" : field + ": ") + "not valid JSON: " +
-                             Shortened(e.what(), 160));
+    throw std::runtime_error(source + ": " + (field.empty() ? "" : field + ": ") +
+                             "not valid JSON: " + Shortened(e.what(), 160));
   }
   if (!root.is_object()) throw std::runtime_error(source + ": the balance table must be a JSON object");
   Reader r(root, source);

@@ -8,8 +8,8 @@
 #include "hud/ui_manager.h"
 #include "platform/fx/animator.h"
 #include "shell/level_manager.h"
-#include "world/track_path.h"
 #include "world/dragon_spawner.h"
+#include "world/track_path.h"
 #include "world/tracks_merge_controller.h"
 
 namespace Pelmora::Content {
@@ -62,7 +62,8 @@ void CheckAnimators(const BuiltObjects& built, const std::string& file, Faults& 
   std::sort(objects.begin(), objects.end());
   for (const auto& [path, go] : objects) {
     for (const Platform::Animator* animator : go->GetComponents<Platform::Animator>()) {
-      for (const std::string& fault : animator->CheckBindings()) faults.AddLine(file + ": " + path + "/Animator." + fault);
+      for (const std::string& fault : animator->CheckBindings())
+        faults.AddLine(file + ": " + path + "/Animator." + fault);
     }
   }
 }
@@ -88,7 +89,8 @@ void CheckSceneRules(const BuiltObjects& built, const std::string& file, Faults&
       if (auto* spawner = dynamic_cast<const DragonSpawner*>(c.get())) {
         std::string where = path + "/DragonSpawner.pathesData";
         CheckArenaPaths(spawner->pathesData, where, file, faults);
-        CheckPerArena(spawner->pathesData.size(), ArenasOf(spawner->gameBalanceManager), where, "path sets", file, faults);
+        CheckPerArena(spawner->pathesData.size(), ArenasOf(spawner->gameBalanceManager), where, "path sets", file,
+                      faults);
         if (spawner->addTrackButton &&
             std::find(soldDragons.begin(), soldDragons.end(), spawner->addTrackButton.Get()) != soldDragons.end()) {
           faults.Add(file, path + "/DragonSpawner.addTrackButton",
@@ -102,8 +104,8 @@ void CheckSceneRules(const BuiltObjects& built, const std::string& file, Faults&
         CheckArenaPaths(hud->pathesData, where, file, faults);
         CheckPerArena(hud->pathesData.size(), ArenasOf(hud->gameBalanceManager), where, "path sets", file, faults);
       } else if (auto* mover = dynamic_cast<const CameraMover*>(c.get())) {
-        CheckPerArena(mover->cameraPoints.size(), ArenasOf(mover->gameBalanceManager), path + "/CameraMover.cameraPoints",
-                      "positions", file, faults);
+        CheckPerArena(mover->cameraPoints.size(), ArenasOf(mover->gameBalanceManager),
+                      path + "/CameraMover.cameraPoints", "positions", file, faults);
       } else if (auto* levels = dynamic_cast<const Managers::LevelManager*>(c.get())) {
         std::string where = path + "/LevelManager.playableLevel";
         if (levels->playableLevel.empty()) faults.Add(file, where, "is empty: the game needs at least one level");

@@ -29,9 +29,7 @@ bool SafeName(const std::string& name) {
   return true;
 }
 
-std::string TooLarge(uintmax_t size) {
-  return "is larger than 16 MiB (" + std::to_string(size) + " bytes)";
-}
+std::string TooLarge(uintmax_t size) { return "is larger than 16 MiB (" + std::to_string(size) + " bytes)"; }
 
 }  // namespace
 

@@ -7,10 +7,10 @@
 
 #include "content/balance_loader.h"
 #include "content/clip_loader.h"
-#include "economy/offline_rules.h"
 #include "content/content_rules.h"
 #include "content/json_text.h"
 #include "content/scene_file_builder.h"
+#include "economy/offline_rules.h"
 #include "platform/engine/scene_manager.h"
 
 namespace Pelmora::Content {
@@ -112,7 +112,8 @@ class DataSet::Context : public BuildContext {
         return false;
       }
       // The clip's own type is const; the reference takes it as it is.
-      if (!static_cast<const Platform::AssetOps*>(field.ops)->set(field.ptr, const_cast<Platform::AnimationClip*>(clip))) {
+      if (!static_cast<const Platform::AssetOps*>(field.ops)->set(field.ptr,
+                                                                  const_cast<Platform::AnimationClip*>(clip))) {
         fault = "is an animation clip, which does not fit this field";
         return false;
       }
@@ -259,7 +260,7 @@ class DataSet::Context : public BuildContext {
   };
 
   DataSet& _owner;
-  Faults _discard;            // faults outside any check; never read
+  Faults _discard;  // faults outside any check; never read
   Faults* _faults = &_discard;
   std::map<std::string, Parsed> _documents;
   struct TemplateEntry {

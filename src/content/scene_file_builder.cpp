@@ -84,7 +84,8 @@ class FileBuild {
       return std::move(_built);
     }
     for (const auto& [key, value] : doc->items()) {
-      if (key != "objects" && key != kNote) Fail("", "unknown key " + Quoted(key) + " (a scene file holds \"objects\")");
+      if (key != "objects" && key != kNote)
+        Fail("", "unknown key " + Quoted(key) + " (a scene file holds \"objects\")");
     }
     const json& objects = (*doc)["objects"];
     for (size_t i = 0; i < objects.size(); ++i) BuildObject(objects[i], i);
@@ -324,8 +325,10 @@ class FileBuild {
       closed = closedIt->get<bool>();
     }
     if (anchorsIt == entry.end()) {
-      if (fresh) Fail(where + ".anchors", "is missing: a path needs at least 2 anchors");
-      else if (closedIt != entry.end()) path.SetPoints(path.anchors(), closed);
+      if (fresh)
+        Fail(where + ".anchors", "is missing: a path needs at least 2 anchors");
+      else if (closedIt != entry.end())
+        path.SetPoints(path.anchors(), closed);
       return;
     }
     const json& list = *anchorsIt;
@@ -383,7 +386,8 @@ class FileBuild {
                  static_cast<double>(Platform::Vector3::Distance(outA, inB)) +
                  static_cast<double>(Platform::Vector3::Distance(inB, b.position));
     }
-    if (!(path.spacing > 0) || !std::isfinite(polygon) || polygon / static_cast<double>(path.spacing) > kMaxPathVertices) {
+    if (!(path.spacing > 0) || !std::isfinite(polygon) ||
+        polygon / static_cast<double>(path.spacing) > kMaxPathVertices) {
       return Fail(where + ".anchors", "the path is too long for its spacing: sampled into more than " +
                                           std::to_string(static_cast<int64_t>(kMaxPathVertices)) +
                                           " points (bring its anchors closer, or widen the spacing)");
@@ -416,10 +420,9 @@ class FileBuild {
   template <class Int>
   void ReadInteger(const json& v, void* ptr, const std::string& where) {
     if (!v.is_number_integer()) return Fail(where, "must be a whole number, not " + Shown(v));
-    bool fits = v.is_number_unsigned()
-                    ? v.get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<Int>::max())
-                    : (v.get<int64_t>() >= std::numeric_limits<Int>::min() &&
-                       v.get<int64_t>() <= std::numeric_limits<Int>::max());
+    bool fits = v.is_number_unsigned() ? v.get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<Int>::max())
+                                       : (v.get<int64_t>() >= std::numeric_limits<Int>::min() &&
+                                          v.get<int64_t>() <= std::numeric_limits<Int>::max());
     if (!fits) {
       return Fail(where, Shown(v) + " is out of range (" + std::to_string(std::numeric_limits<Int>::min()) + " .. " +
                              std::to_string(std::numeric_limits<Int>::max()) + ")");

@@ -77,7 +77,8 @@ class Reader {
     uint8_t n = Byte(what);
     if (n & 0x80) Fail(start, std::string(what) + " is longer than the stream's strings may be");
     Need(n, what);
-    std::string s(_bytes.begin() + static_cast<std::ptrdiff_t>(_at), _bytes.begin() + static_cast<std::ptrdiff_t>(_at + n));
+    std::string s(_bytes.begin() + static_cast<std::ptrdiff_t>(_at),
+                  _bytes.begin() + static_cast<std::ptrdiff_t>(_at + n));
     _at += n;
     return s;
   }

@@ -10,9 +10,11 @@ namespace Pelmora::HCPelmoraCore {
 using Platform::Screen;
 using Platform::Vector3;
 
-Vector3 CanvasPositioningExtensions::ViewportToCanvasPosition(const Platform::Canvas& canvas, Vector3 viewportPosition) {
+Vector3 CanvasPositioningExtensions::ViewportToCanvasPosition(const Platform::Canvas& canvas,
+                                                              Vector3 viewportPosition) {
   const auto* rect = canvas.GetComponent<Platform::RectTransform>();
-  if (!rect) throw std::invalid_argument("ViewportToCanvasPosition: the canvas \"" + canvas.name() + "\" has no RectTransform");
+  if (!rect)
+    throw std::invalid_argument("ViewportToCanvasPosition: the canvas \"" + canvas.name() + "\" has no RectTransform");
   const Platform::Vector2 size = rect->sizeDelta;
   return {(viewportPosition.x - 0.5f) * size.x, (viewportPosition.y - 0.5f) * size.y, 0};
 }

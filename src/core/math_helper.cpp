@@ -50,7 +50,8 @@ std::string GeneralFormat(double v, const NumberFormat& nf) {
     }
   }
   // A negative zero reads as plain zero.
-  if (out.size() == nf.negativeSign.size() + 1 && out.back() == '0' && out.compare(0, nf.negativeSign.size(), nf.negativeSign) == 0) {
+  if (out.size() == nf.negativeSign.size() + 1 && out.back() == '0' &&
+      out.compare(0, nf.negativeSign.size(), nf.negativeSign) == 0) {
     out.assign(1, '0');
   }
   return out;
@@ -64,7 +65,8 @@ std::string ScaledIntegerText(double k, int decimals, const NumberFormat& nf) {
   std::string out;
   if (k < 0) out += nf.negativeSign;
   if (decimals == 0) return out + digits;
-  if (digits.size() <= static_cast<size_t>(decimals)) digits.insert(0, static_cast<size_t>(decimals) + 1 - digits.size(), '0');
+  if (digits.size() <= static_cast<size_t>(decimals))
+    digits.insert(0, static_cast<size_t>(decimals) + 1 - digits.size(), '0');
   size_t point = digits.size() - static_cast<size_t>(decimals);
   size_t end = digits.size();
   while (end > point && digits[end - 1] == '0') --end;

@@ -30,13 +30,11 @@ class MathHelper {
   // A smooth rise from yBegin to yPeak at xShift, then a smooth fall to yEnd at 1.
   static float LerpInvParabolaSmoothShift(float x, float xShift, float yBegin, float yPeak, float yEnd);
   // Whether point lies inside the triangle, tested in the X-Z plane (even-odd crossings).
-  static bool IsPointInTriangle(Platform::Vector3 point, Platform::Vector3 a, Platform::Vector3 b,
-                                Platform::Vector3 c);
+  static bool IsPointInTriangle(Platform::Vector3 point, Platform::Vector3 a, Platform::Vector3 b, Platform::Vector3 c);
   // Whether the two segments cross properly (touching ends and collinear overlap do not count);
   // result gets the crossing point, or (0, 0).
   static bool CrossPoint(Platform::Vector2 segment0Point0, Platform::Vector2 segment0Point1,
-                         Platform::Vector2 segment1Point0, Platform::Vector2 segment1Point1,
-                         Platform::Vector2& result);
+                         Platform::Vector2 segment1Point0, Platform::Vector2 segment1Point1, Platform::Vector2& result);
   // |a - b| < max(max(|a|, |b|) * 1e-6, spread).
   static bool Approximately(float a, float b, float spread);
   // The float test on x, then y, then z.

@@ -24,7 +24,8 @@ std::optional<double> ParseInvariant(std::string_view text) {
 
 void ReplaceAll(std::string& s, const std::string& from, const std::string& to) {
   if (from.empty() || from == to) return;
-  for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size())) s.replace(at, from.size(), to);
+  for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))
+    s.replace(at, from.size(), to);
 }
 
 }  // namespace

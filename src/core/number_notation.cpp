@@ -41,7 +41,8 @@ std::string MoneyText::Format(double amount, int roundTo, int doIfDigitsMoreThan
 std::string MoneyText::Format(double amount, int roundTo, int doIfDigitsMoreThan, bool useFlooredAmount,
                               NumberNotation notation) {
   // The short text also checks roundTo for every notation and amount.
-  std::string shortText = MathHelper::ToAmericanMoneyStringFormat(amount, roundTo, doIfDigitsMoreThan, useFlooredAmount);
+  std::string shortText =
+      MathHelper::ToAmericanMoneyStringFormat(amount, roundTo, doIfDigitsMoreThan, useFlooredAmount);
   if (notation == NumberNotation::Short || !std::isfinite(amount)) return shortText;
   double floored = std::floor(amount);
   double magnitude = std::fabs(floored);

@@ -5,8 +5,8 @@
 
 namespace Pelmora::HCPelmoraCore {
 
-using Platform::Mathf::Clamp01;
 using Platform::Vector3;
+using Platform::Mathf::Clamp01;
 
 void UIScaler::Awake() {
   _rectTransform = GetComponent<Platform::RectTransform>();

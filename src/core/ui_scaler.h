@@ -15,7 +15,7 @@ class UIScaler : public UITransitionElement {
 
   Platform::Vector3 minScale = Platform::Vector3::zero();  // local scale when hidden; (0, 0, 0)
   Platform::Vector3 maxScale = Platform::Vector3::one();   // local scale when shown; (1, 1, 1)
-  float bounceKoef = 0.4f;  // height of the overshoot while showing; 0.4
+  float bounceKoef = 0.4f;                                 // height of the overshoot while showing; 0.4
 
   void DeclareFields(Platform::FieldVisitor& fields) override;
 

@@ -25,8 +25,8 @@ class GameBalanceData : public Pelmora::Platform::DataAsset {
   float tier01StartIncome = 0, tier02StartIncome = 0, tier03StartIncome = 0, tier04StartIncome = 0,
         tier05StartIncome = 0;
   // Money added to the tier's income per income level.
-  float tier01AddIncomeOnGrade = 0, tier02AddIncomeOnGrade = 0, tier03AddIncomeOnGrade = 0,
-        tier04AddIncomeOnGrade = 0, tier05AddIncomeOnGrade = 0;
+  float tier01AddIncomeOnGrade = 0, tier02AddIncomeOnGrade = 0, tier03AddIncomeOnGrade = 0, tier04AddIncomeOnGrade = 0,
+        tier05AddIncomeOnGrade = 0;
   // Merge announcement colour of a merge producing that tier.
   Color tier02mergeColor, tier03mergeColor, tier04mergeColor, tier05mergeColor;
   // Floating income text colour per tier.

@@ -23,7 +23,7 @@ double PriceAt(const GameBalanceData::Prices& prices, int32_t level) {
 
 constexpr int kMergingTiers = Constants::TIER_COUNT - 1;
 const char* const kMergeKeys[kMergingTiers] = {Constants::TIER_01_MERGE_LEVEL, Constants::TIER_02_MERGE_LEVEL,
-                                   Constants::TIER_03_MERGE_LEVEL, Constants::TIER_04_MERGE_LEVEL};
+                                               Constants::TIER_03_MERGE_LEVEL, Constants::TIER_04_MERGE_LEVEL};
 
 // Stands in for a missing balance table: one price out of reach for every purchase (so every
 // level reads as maxed and nothing is affordable), no income, white colours.
@@ -35,9 +35,9 @@ const GameBalanceData& OutOfReachTable() {
                          &t.tier02MergeCost, &t.tier03MergeCost, &t.tier04MergeCost}) {
       *prices = unreachable;
     }
-    for (auto* c : {&t.tier02mergeColor, &t.tier03mergeColor, &t.tier04mergeColor, &t.tier05mergeColor,
-                    &t.tier01moneyColor, &t.tier02moneyColor, &t.tier03moneyColor, &t.tier04moneyColor,
-                    &t.tier05moneyColor}) {
+    for (auto* c :
+         {&t.tier02mergeColor, &t.tier03mergeColor, &t.tier04mergeColor, &t.tier05mergeColor, &t.tier01moneyColor,
+          &t.tier02moneyColor, &t.tier03moneyColor, &t.tier04moneyColor, &t.tier05moneyColor}) {
       *c = GameBalanceData::Color::white();
     }
     return t;
@@ -52,9 +52,8 @@ const GameBalanceData& GameBalanceManager::Table() const { return balanceData ? 
 void GameBalanceManager::Awake() {
   // The engine wakes a component once, so this is said once per manager.
   if (!balanceData) {
-    Pelmora::Platform::Log::Error("GameBalanceManager on \"" + name() +
-                                      "\" has no balance table: every purchase is out of reach",
-                                  this);
+    Pelmora::Platform::Log::Error(
+        "GameBalanceManager on \"" + name() + "\" has no balance table: every purchase is out of reach", this);
   }
   LoadData();
 }
@@ -179,7 +178,9 @@ void GameBalanceManager::LoadData() {
 
   // A save from an older, longer table (or edited by hand) must not index past a table: every
   // per-arena list of the scene is indexed by the arena level.
-  auto lastIndex = [](const GameBalanceData::Prices& p) { return std::max<int32_t>(static_cast<int32_t>(p.size()) - 1, 0); };
+  auto lastIndex = [](const GameBalanceData::Prices& p) {
+    return std::max<int32_t>(static_cast<int32_t>(p.size()) - 1, 0);
+  };
   _truckSpawnedLevel = std::max(_truckSpawnedLevel, 0);
   _incomeLevel = std::max(_incomeLevel, 0);
   _arenaLevel = std::max(_arenaLevel, 0);

@@ -51,7 +51,9 @@ class GameBalanceManager : public Pelmora::Platform::Component {
   double Tier03MergeCost() const { return MergeCost(Tiers::Tier3); }
   double Tier04MergeCost() const { return MergeCost(Tiers::Tier4); }
   // Merges of `tier` done; 0 for a tier that does not merge.
-  int32_t MergeCostLevel(Tiers tier) const { return IsMergeTier(tier) ? _tierMergeLevels[static_cast<int32_t>(tier)] : 0; }
+  int32_t MergeCostLevel(Tiers tier) const {
+    return IsMergeTier(tier) ? _tierMergeLevels[static_cast<int32_t>(tier)] : 0;
+  }
 
   int32_t TruckSpawnedLevel() const { return _truckSpawnedLevel; }
   void setTruckSpawnedLevel(int32_t v) { _truckSpawnedLevel = v; }

@@ -17,20 +17,20 @@ namespace Pelmora::Economy {
 inline constexpr const char* kStatisticsKey = "STATISTICS";
 
 struct GameStatistics {
-  double timePlayed = 0;                // seconds of real time in the game, every session
-  int64_t sessions = 0;                 // game starts
-  double moneyEarned = 0;               // money paid by money points (and earned away)
-  double moneySpent = 0;                // money paid for purchases
-  int64_t payments = 0;                 // income payments
-  int64_t dragonsBought = 0;            // add-dragon purchases
-  int64_t incomeUpgrades = 0;           // income purchases
-  int64_t arenaUpgrades = 0;            // arena purchases
-  std::array<int64_t, 4> merges{};      // merge purchases by the tier merged: tier 1 (into 2) .. tier 4
-  int32_t highestTier = 0;              // the highest dragon tier owned so far; 0 before the first
-  double boostTime = 0;                 // seconds of real time with the boost on
-  double timeAway = 0;                  // seconds between sessions counted for away earnings
-  double earnedAway = 0;                // money earned while away
-  int64_t firstPlayed = 0;              // seconds since 1970 (UTC) of the first session; 0 unknown
+  double timePlayed = 0;            // seconds of real time in the game, every session
+  int64_t sessions = 0;             // game starts
+  double moneyEarned = 0;           // money paid by money points (and earned away)
+  double moneySpent = 0;            // money paid for purchases
+  int64_t payments = 0;             // income payments
+  int64_t dragonsBought = 0;        // add-dragon purchases
+  int64_t incomeUpgrades = 0;       // income purchases
+  int64_t arenaUpgrades = 0;        // arena purchases
+  std::array<int64_t, 4> merges{};  // merge purchases by the tier merged: tier 1 (into 2) .. tier 4
+  int32_t highestTier = 0;          // the highest dragon tier owned so far; 0 before the first
+  double boostTime = 0;             // seconds of real time with the boost on
+  double timeAway = 0;              // seconds between sessions counted for away earnings
+  double earnedAway = 0;            // money earned while away
+  int64_t firstPlayed = 0;          // seconds since 1970 (UTC) of the first session; 0 unknown
 
   // The stored text.
   std::string Encode() const;

@@ -20,7 +20,8 @@ bool Wallet::TrySpend(double price) {
 void Wallet::Load(double fallback, bool readSave) {
   double money = fallback;
   if (readSave) {
-    std::string saved = PrefsStore::GetString(Pelmora::Constants::CURRENCY, Pelmora::HCPelmoraCore::MoneyToText(fallback));
+    std::string saved =
+        PrefsStore::GetString(Pelmora::Constants::CURRENCY, Pelmora::HCPelmoraCore::MoneyToText(fallback));
     if (auto parsed = Pelmora::HCPelmoraCore::MoneyFromText(saved)) money = *parsed;
   }
   SetMoney(money);

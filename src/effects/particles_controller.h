@@ -30,6 +30,6 @@ class ParticlesController : public Pelmora::Platform::Component {
   void OnDisable() override;
 
  private:
-  bool _hasLigthing = false;  // whether `lighting` was assigned when created
+  bool _hasLigthing = false;                      // whether `lighting` was assigned when created
   Pelmora::Platform::Subscription _speedChanged;  // OnSpeedChange while enabled
 };

@@ -54,9 +54,7 @@ AwayEarnings AwayEarnings::Read() {
   return e;
 }
 
-CommandQuery CollectAwayCommand::Query() const {
-  return {_waiting.waiting() ? Refusal::None : Refusal::Missing, 0};
-}
+CommandQuery CollectAwayCommand::Query() const { return {_waiting.waiting() ? Refusal::None : Refusal::Missing, 0}; }
 
 void CollectAwayCommand::Apply(const CommandQuery&) {
   Progress::wallet().AddMoney(_waiting.amount);

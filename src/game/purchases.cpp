@@ -17,7 +17,9 @@ CommandQuery Priced(double price) {
 int64_t FreePlaces(const PathesData& set) {
   int64_t free = 0;
   for (const auto& path : set.TrackPathes()) {
-    if (path) free += std::max<int64_t>(0, int64_t{path->AnytimeMaxTracksCount()} - static_cast<int64_t>(path->Trucks().size()));
+    if (path)
+      free +=
+          std::max<int64_t>(0, int64_t{path->AnytimeMaxTracksCount()} - static_cast<int64_t>(path->Trucks().size()));
   }
   return free;
 }

@@ -19,7 +19,7 @@
 struct PurchaseScene {
   GameBalanceManager* balance = nullptr;
   const std::vector<Pelmora::Platform::Ref<PathesData>>* pathesData = nullptr;  // by arena level
-  TracksMergeController* merge = nullptr;  // its trackSpawner makes the dragons
+  TracksMergeController* merge = nullptr;                                       // its trackSpawner makes the dragons
   CameraMover* cameraMover = nullptr;
 
   PathesData* CurrentPathes() const;

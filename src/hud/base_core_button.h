@@ -49,8 +49,8 @@ class BaseCoreButton : public Pelmora::Platform::Component {
     if (!button) return {};
     return button->onClick.Add<Method>(listener);
   }
-  [[nodiscard]] Pelmora::Platform::Subscription SubscribeOnClick(std::function<void()> callback,
-                                                                 const Pelmora::Platform::Object* engineOwner = nullptr);
+  [[nodiscard]] Pelmora::Platform::Subscription SubscribeOnClick(
+      std::function<void()> callback, const Pelmora::Platform::Object* engineOwner = nullptr);
 
   void SetCostText(const std::string& text);
   // The state the HUD last set (Active until it sets one).
@@ -93,5 +93,5 @@ class BaseCoreButton : public Pelmora::Platform::Component {
   float _currentSize = 0;  // bob phase, used clamped to 0..1
   bool _animForvard = true;
   Ref<Pelmora::Platform::RectTransform> _arrowRect;  // found by ArrowRect; absent before
-  Pelmora::Platform::Color _costColor{1, 1, 1, 1};  // costText's authored colour, taken when created
+  Pelmora::Platform::Color _costColor{1, 1, 1, 1};   // costText's authored colour, taken when created
 };

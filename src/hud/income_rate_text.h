@@ -12,7 +12,7 @@
 class IncomeRateText : public Pelmora::Platform::Component {
  public:
   Pelmora::Platform::Ref<Pelmora::Platform::Text> incomeText;  // shows the rate; designer-set
-  float windowSeconds = 30;  // game seconds the rate is measured over, 1 to 60; 30
+  float windowSeconds = 30;                                    // game seconds the rate is measured over, 1 to 60; 30
 
   // A payment of `amount` now.
   void AddIncome(double amount);

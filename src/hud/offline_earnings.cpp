@@ -5,8 +5,8 @@
 #include <cstdio>
 
 #include "analytics/custom_analytics.h"
-#include "economy/progress.h"
 #include "core/math_helper.h"
+#include "economy/progress.h"
 #include "platform/engine/game_object.h"
 #include "platform/log/log.h"
 #include "platform/prefs/prefs_store.h"

@@ -84,7 +84,7 @@ class OfflineEarnings : public Pelmora::Platform::Component {
   AwayEarnings _waiting;
   double _claimedSeconds = 0, _claimedAmount = 0;
   bool _claimed = false;
-  double _lastWall = 0;    // wall clock at the last frame
-  double _lastStamp = 0;   // wall clock last written to the store
+  double _lastWall = 0;   // wall clock at the last frame
+  double _lastStamp = 0;  // wall clock last written to the store
   Pelmora::Platform::Subscription _collectClicked;
 };

@@ -102,7 +102,8 @@ void MergeButton::SetInteractable(bool active) {
   if (tapButtonCanvas) tapButtonCanvas->sortingOrder = active ? 0 : 2;
   Show(upgradeArrow.Get(), active);
   ShowAffordable(active);
-  if (_state != PurchaseButtonState::NoPair) _state = active ? PurchaseButtonState::Active : PurchaseButtonState::Inactive;
+  if (_state != PurchaseButtonState::NoPair)
+    _state = active ? PurchaseButtonState::Active : PurchaseButtonState::Inactive;
 }
 
 void MergeButton::SetTier(int32_t tier) {

@@ -23,8 +23,8 @@ class AddTrackButton : public BaseCoreButton {
 // The income and arena buttons: the same states, and a maxed state once the level tops out.
 class LevelUpgradeButton : public BaseCoreButton {
  public:
-  Ref<Text> levelText;                             // "level " and the level + 1
-  Ref<Pelmora::Platform::GameObject> maxedText;    // the maxed label
+  Ref<Text> levelText;                           // "level " and the level + 1
+  Ref<Pelmora::Platform::GameObject> maxedText;  // the maxed label
 
   void ActivateButton() override;
   void DeactivateButton() override;
@@ -40,9 +40,9 @@ class IncomeButton : public LevelUpgradeButton {};
 
 class MergeButton : public BaseCoreButton {
  public:
-  Ref<Pelmora::Platform::Canvas> tapButtonCanvas;   // the boost button's canvas
-  Ref<Text> tierText;                               // "Tier" and a number
-  Ref<Text> cannotbeActiveBecauseOfNoPairText;      // shown while no merge is available
+  Ref<Pelmora::Platform::Canvas> tapButtonCanvas;  // the boost button's canvas
+  Ref<Text> tierText;                              // "Tier" and a number
+  Ref<Text> cannotbeActiveBecauseOfNoPairText;     // shown while no merge is available
 
   void ActivateButton() override;
   // The no-pair state.

@@ -11,8 +11,8 @@
 class TapButton : public Pelmora::Platform::Component {
  public:
   Pelmora::Platform::Ref<Pelmora::Platform::Animator> mainAnimator;  // plays the prompt; designer-set
-  std::string tapToBoostTriggerName;  // boolean parameter of the tap-to-boost prompt
-  std::string tapFasterTriggerName;   // boolean parameter of the tap-faster prompt
+  std::string tapToBoostTriggerName;                                 // boolean parameter of the tap-to-boost prompt
+  std::string tapFasterTriggerName;                                  // boolean parameter of the tap-faster prompt
 
   void SetIdle();
   void SetTapToBoost();

@@ -6,9 +6,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/number_notation.h"
 #include "core/constants.h"
 #include "core/money_text.h"
+#include "core/number_notation.h"
 #include "economy/progress.h"
 #include "platform/engine/game_object.h"
 #include "platform/prefs/prefs_store.h"
@@ -48,8 +48,8 @@ std::optional<double> UIManager::MoneyFromText(const std::string& text) {
 const std::string& UIManager::PriceText::Of(double price) {
   const NumberFormat& format = Culture::Current();
   // The same bits: -0 and 0, or two NaNs, are told apart as the formatter would be asked.
-  if (_valid && std::memcmp(&price, &_price, sizeof price) == 0 && format.decimalSeparator == _format.decimalSeparator &&
-      format.negativeSign == _format.negativeSign) {
+  if (_valid && std::memcmp(&price, &_price, sizeof price) == 0 &&
+      format.decimalSeparator == _format.decimalSeparator && format.negativeSign == _format.negativeSign) {
     return _text;
   }
   _text = MoneyText::Format(price, 1, 1, false);

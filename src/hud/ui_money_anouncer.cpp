@@ -4,9 +4,9 @@
 
 #include "camera/camera_manager.h"
 #include "core/number_notation.h"
-#include "platform/ui/screen.h"
 #include "effects/global_speed_controller.h"
 #include "platform/time/time.h"
+#include "platform/ui/screen.h"
 
 namespace Pelmora::Animation {
 

@@ -32,7 +32,7 @@ std::vector<SynthClip> SynthesiseClips(int rate) {
   std::vector<SynthClip> clips;
 
   SynthClip coin{Platform::kCoinClip.name, {}};
-  AddTone(coin.samples, rate, 0.0, 0.06, Note(14), 0.35, 20);  // B5
+  AddTone(coin.samples, rate, 0.0, 0.06, Note(14), 0.35, 20);   // B5
   AddTone(coin.samples, rate, 0.05, 0.12, Note(19), 0.35, 18);  // E6
   clips.push_back(std::move(coin));
 
@@ -64,7 +64,8 @@ std::vector<SynthClip> SynthesiseClips(int rate) {
   // Exactly the lengths the game's clips are made with.
   const float lengths[4] = {Platform::kCoinClip.length, Platform::kPurchaseClip.length, Platform::kMergeClip.length,
                             Platform::kMusicClip.length};
-  for (size_t i = 0; i < clips.size(); ++i) clips[i].samples.resize(static_cast<size_t>(lengths[i] * static_cast<float>(rate)), 0.0f);
+  for (size_t i = 0; i < clips.size(); ++i)
+    clips[i].samples.resize(static_cast<size_t>(lengths[i] * static_cast<float>(rate)), 0.0f);
   return clips;
 }
 

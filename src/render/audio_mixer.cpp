@@ -68,9 +68,8 @@ void AudioMixer::Sync(const std::vector<AudioSource*>& sources) {
     it->gain = on ? std::clamp(s->volume, 0.0f, 1.0f) : 0.0f;
   }
   if (_voices.size() > maxVoices) {
-    std::stable_sort(_voices.begin(), _voices.end(), [](const Voice& a, const Voice& b) {
-      return a.source->priority < b.source->priority;
-    });
+    std::stable_sort(_voices.begin(), _voices.end(),
+                     [](const Voice& a, const Voice& b) { return a.source->priority < b.source->priority; });
     _voices.resize(maxVoices);
   }
 }

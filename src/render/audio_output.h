@@ -37,7 +37,7 @@ class AudioOutput {
 
  private:
   AudioMixer _mixer;
-  uint32_t _device = 0;  // SDL's device id; 0 when silent
+  uint32_t _device = 0;                        // SDL's device id; 0 when silent
   std::future<std::vector<SynthClip>> _clips;  // being synthesised; invalid once taken or never
 };
 

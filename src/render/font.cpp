@@ -22,7 +22,7 @@ Font::Font(const std::string& path) : _atlas(static_cast<size_t>(kAtlasSize) * k
     throw std::runtime_error("font " + path + " could not be read as TrueType; reinstall fonts-dejavu-core");
   }
   for (int i = 0; i < 95; ++i) {
-    _glyphs[static_cast<size_t>(i)] = {baked[i].x0, baked[i].y0, baked[i].x1, baked[i].y1,
+    _glyphs[static_cast<size_t>(i)] = {baked[i].x0,   baked[i].y0,   baked[i].x1,      baked[i].y1,
                                        baked[i].xoff, baked[i].yoff, baked[i].xadvance};
   }
   stbtt_fontinfo info;
@@ -73,9 +73,9 @@ std::string StripTags(std::string_view text) {
     if (text[i] == '<') {
       size_t close = text.find('>', i);
       std::string_view tag = close == std::string_view::npos ? std::string_view{} : text.substr(i + 1, close - i - 1);
-      bool isTag = !tag.empty() && (tag.starts_with("color") || tag.starts_with("/color") || tag == "b" ||
-                                    tag == "/b" || tag == "i" || tag == "/i" || tag.starts_with("size") ||
-                                    tag.starts_with("/size"));
+      bool isTag =
+          !tag.empty() && (tag.starts_with("color") || tag.starts_with("/color") || tag == "b" || tag == "/b" ||
+                           tag == "i" || tag == "/i" || tag.starts_with("size") || tag.starts_with("/size"));
       if (isTag) {
         i = close;
         continue;

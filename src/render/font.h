@@ -20,8 +20,8 @@ struct GlyphQuad {
 
 class Font {
  public:
-  static constexpr int kAtlasSize = 512;    // pixels per side of the atlas
-  static constexpr float kBakedSize = 48;   // pixel height the glyphs are baked at
+  static constexpr int kAtlasSize = 512;   // pixels per side of the atlas
+  static constexpr float kBakedSize = 48;  // pixel height the glyphs are baked at
 
   // Loads and bakes the font file; throws std::runtime_error naming the file, and the package
   // fonts-dejavu-core, when it is missing or unreadable.

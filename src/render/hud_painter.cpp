@@ -227,7 +227,8 @@ void HudPainter::Element(const UiElement& e) {
       tc = Color{1, 1, 1, e.alpha * std::min(1.0f, e.text->color.a * 2)};
       float h = e.text->fontSize * e.unit;
       PixelRect plate{e.rect.x, e.rect.y + (e.rect.height - h * 1.3f) * 0.5f, e.rect.width, h * 1.3f};
-      if (!e.image && e.text->text.find('\n') == std::string::npos) RoundedRect(plate, h * 0.25f, Color{0, 0, 0, 0.75f * tc.a});
+      if (!e.image && e.text->text.find('\n') == std::string::npos)
+        RoundedRect(plate, h * 0.25f, Color{0, 0, 0, 0.75f * tc.a});
     }
     Text(StripTags(e.text->text), e.rect, e.text->fontSize * e.unit, tc);
   }

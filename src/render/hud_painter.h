@@ -16,12 +16,12 @@ namespace Pelmora::Render {
 class Font;
 
 struct PaintVertex {
-  float x, y, z;           // pixels (HUD) or world units (world text)
-  float r, g, b, a;        // colour, alpha included
-  float s0, s1, s2, s3;    // rounded rect: offset from its centre and half size (pixels);
-                           // glyph: atlas u, v
-  float mode;              // 0 rounded rect, 1 glyph, 2 flat, 3 radial glow (s0, s1 -1..1)
-  float radius;            // rounded rect corner radius, pixels
+  float x, y, z;         // pixels (HUD) or world units (world text)
+  float r, g, b, a;      // colour, alpha included
+  float s0, s1, s2, s3;  // rounded rect: offset from its centre and half size (pixels);
+                         // glyph: atlas u, v
+  float mode;            // 0 rounded rect, 1 glyph, 2 flat, 3 radial glow (s0, s1 -1..1)
+  float radius;          // rounded rect corner radius, pixels
 };
 
 class HudPainter {

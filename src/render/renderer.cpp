@@ -394,7 +394,7 @@ struct ViewVolume {
   Vector3 eye, right, up, forward;
   float tanX = 1, tanY = 1;  // half-angle tangents
   float nearPlane = 0.3f, farPlane = 1000;
-  float pixelsPerUnit = 1;   // on-screen pixels of one world unit at depth 1
+  float pixelsPerUnit = 1;  // on-screen pixels of one world unit at depth 1
 
   // -1: outside; otherwise the radius on screen in pixels.
   float Project(Vector3 centre, float radius) const {
@@ -489,7 +489,8 @@ struct Renderer::Impl {
     coarsePlane = BuildPlane(kCoarsePlaneCells);
     for (ShapeMesh* plane : {&meshes[static_cast<size_t>(MeshRenderer::Shape::Plane)], &coarsePlane}) {
       size_t top = plane->vertices.size(), topIndices = plane->indices.size();
-      for (size_t i = 0; i < top; ++i) plane->vertices.push_back({plane->vertices[i].position, -plane->vertices[i].normal});
+      for (size_t i = 0; i < top; ++i)
+        plane->vertices.push_back({plane->vertices[i].position, -plane->vertices[i].normal});
       for (size_t i = 0; i < topIndices; i += 3) {
         const uint32_t base = static_cast<uint32_t>(top);
         plane->indices.insert(plane->indices.end(),
@@ -692,12 +693,13 @@ struct Renderer::Impl {
           if (mr->enabled() && mr->shown && mr->color.a > 0) AddMesh(*mr, view);
           continue;
         }
-        if (type != typeid(Canvas) && type != typeid(PathTrack) && type != typeid(Atmosphere) && type != typeid(Light) &&
-            type != typeid(WorldText) && type != typeid(SpriteRenderer)) {
+        if (type != typeid(Canvas) && type != typeid(PathTrack) && type != typeid(Atmosphere) &&
+            type != typeid(Light) && type != typeid(WorldText) && type != typeid(SpriteRenderer)) {
           continue;
         }
         if (auto* canvas = dynamic_cast<Canvas*>(comp)) {
-          if (canvas->enabled() && canvas->renderMode == Canvas::RenderMode::WorldSpace) worldCanvases.push_back(&object);
+          if (canvas->enabled() && canvas->renderMode == Canvas::RenderMode::WorldSpace)
+            worldCanvases.push_back(&object);
         } else if (auto* track = dynamic_cast<PathTrack*>(comp)) {
           if (track->enabled()) trackList.push_back(track);
         } else if (auto* a = dynamic_cast<Atmosphere*>(comp)) {
@@ -718,7 +720,8 @@ struct Renderer::Impl {
         }
       }
     });
-    std::sort(lights.begin(), lights.end(), [](const LightPick& a, const LightPick& b) { return a.distance < b.distance; });
+    std::sort(lights.begin(), lights.end(),
+              [](const LightPick& a, const LightPick& b) { return a.distance < b.distance; });
     if (lights.size() > kMaxLights) lights.resize(kMaxLights);
     sky = SkyLook{};
     if (atmosphere) {
@@ -879,8 +882,13 @@ struct Renderer::Impl {
         Vector3 r = q * Vector3::right(), u = q * Vector3::up(), f = q * Vector3::forward();
         Vector3 glow = lights.empty() ? Vector3{} : Glow(lights, p, nullptr);
         Color c = ps.renderer->color;
-        instances.push_back({{p.x, p.y, p.z}, {sc.x, sc.y, sc.z}, {r.x, r.y, r.z}, {u.x, u.y, u.z}, {f.x, f.y, f.z},
-                             {c.r, c.g, c.b, c.a}, {glow.x, glow.y, glow.z}});
+        instances.push_back({{p.x, p.y, p.z},
+                             {sc.x, sc.y, sc.z},
+                             {r.x, r.y, r.z},
+                             {u.x, u.y, u.z},
+                             {f.x, f.y, f.z},
+                             {c.r, c.g, c.b, c.a},
+                             {glow.x, glow.y, glow.z}});
       }
     }
     if (instances.empty()) return;
@@ -1018,8 +1026,8 @@ struct Renderer::Impl {
     if (b.indices.empty()) return;
     glBindVertexArray(meshVao);
     glBindBuffer(GL_ARRAY_BUFFER, meshVertices);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(b.vertices.size() * sizeof(BatchVertex)),
-                 b.vertices.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(b.vertices.size() * sizeof(BatchVertex)), b.vertices.data(),
+                 GL_STREAM_DRAW);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(b.indices.size() * sizeof(uint32_t)),
                  b.indices.data(), GL_STREAM_DRAW);
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.indices.size()), GL_UNSIGNED_INT, nullptr);
@@ -1042,7 +1050,8 @@ struct Renderer::Impl {
     for (int i = 0; i <= steps; ++i) {
       float d = length * static_cast<float>(i) / static_cast<float>(steps);
       if (!path->isClosed() && i == steps) d = length;
-      Vector3 p = path->GetPointAtDistance(d, path->isClosed() ? EndOfPathInstruction::Loop : EndOfPathInstruction::Stop);
+      Vector3 p =
+          path->GetPointAtDistance(d, path->isClosed() ? EndOfPathInstruction::Loop : EndOfPathInstruction::Stop);
       p.y = track.groundHeight;
       shape.points.push_back(p);
       lo = {std::min(lo.x, p.x), 0, std::min(lo.z, p.z)};
@@ -1116,7 +1125,8 @@ struct Renderer::Impl {
       return Mix(sky.horizon, sky.top, k);
     };
     for (int r = 0; r < rows; ++r) {
-      float y0 = from + (1 - from) * static_cast<float>(r) / rows, y1 = from + (1 - from) * static_cast<float>(r + 1) / rows;
+      float y0 = from + (1 - from) * static_cast<float>(r) / rows,
+            y1 = from + (1 - from) * static_cast<float>(r + 1) / rows;
       Color c0 = colourAt(y0), c1 = colourAt(y1);
       const float xs[6] = {-1, 1, 1, -1, 1, -1};
       const float ys[6] = {y0, y0, y1, y0, y1, y1};
@@ -1134,8 +1144,8 @@ struct Renderer::Impl {
     glUniformMatrix4fv(glGetUniformLocation(paintProgram, "uMatrix"), 1, GL_FALSE, identity.m.data());
     glBindVertexArray(paintVao);
     glBindBuffer(GL_ARRAY_BUFFER, paintBuffer);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(skyVertices.size() * sizeof(PaintVertex)),
-                 skyVertices.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(skyVertices.size() * sizeof(PaintVertex)), skyVertices.data(),
+                 GL_STREAM_DRAW);
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(skyVertices.size()));
   }
 

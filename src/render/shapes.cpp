@@ -30,9 +30,8 @@ void Box(ShapeMesh& m) {
   const float h = 0.5f;
   // For each face: the normal and two in-plane axes u, v with u x v = normal.
   const Vector3 faces[6][3] = {
-      {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}}, {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
-      {{0, 1, 0}, {1, 0, 0}, {0, 0, -1}}, {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
-      {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},  {{0, 0, -1}, {-1, 0, 0}, {0, 1, 0}},
+      {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}}, {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}}, {{0, 1, 0}, {1, 0, 0}, {0, 0, -1}},
+      {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}}, {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},  {{0, 0, -1}, {-1, 0, 0}, {0, 1, 0}},
   };
   for (const auto& f : faces) {
     Vector3 n = f[0], u = f[1], v = f[2];
@@ -52,7 +51,8 @@ void Plane(ShapeMesh& m, int cells = 32) {
   auto at = [&](int x, int z) { return static_cast<uint32_t>(z * (cells + 1) + x); };
   for (int z = 0; z < cells; ++z) {
     for (int x = 0; x < cells; ++x) {
-      m.indices.insert(m.indices.end(), {at(x, z), at(x + 1, z), at(x + 1, z + 1), at(x, z), at(x + 1, z + 1), at(x, z + 1)});
+      m.indices.insert(m.indices.end(),
+                       {at(x, z), at(x + 1, z), at(x + 1, z + 1), at(x, z), at(x + 1, z + 1), at(x, z + 1)});
     }
   }
 }
@@ -70,7 +70,8 @@ void Sphere(ShapeMesh& m, int seg) {
   auto at = [&](int r, int s) { return static_cast<uint32_t>(r * (seg + 1) + s); };
   for (int r = 0; r < rings; ++r) {
     for (int s = 0; s < seg; ++s) {
-      m.indices.insert(m.indices.end(), {at(r, s), at(r + 1, s), at(r + 1, s + 1), at(r, s), at(r + 1, s + 1), at(r, s + 1)});
+      m.indices.insert(m.indices.end(),
+                       {at(r, s), at(r + 1, s), at(r + 1, s + 1), at(r, s), at(r + 1, s + 1), at(r, s + 1)});
     }
   }
 }

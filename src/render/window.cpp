@@ -56,9 +56,7 @@ void PinGlDrivers() {
 #endif
 }
 
-std::vector<const Scene*> Scenes() {
-  return {SceneManager::GetActiveScene(), &SceneManager::GetPersistentScene()};
-}
+std::vector<const Scene*> Scenes() { return {SceneManager::GetActiveScene(), &SceneManager::GetPersistentScene()}; }
 
 // Without a Wayland display SDL's Wayland driver only prints "error: XDG_RUNTIME_DIR is invalid
 // or not set" as it gives up: ask for X11 first then (unless the user chose a driver).
@@ -366,8 +364,7 @@ BenchResult BenchFrames(const WindowOptions& options, WindowSession& session) {
   const double ticks = static_cast<double>(SDL_GetPerformanceFrequency());
   for (int i = 0; i < options.benchFrames && !Application::isQuitting(); ++i) {
     SDL_Event ev;
-    while (SDL_PollEvent(&ev)) {
-    }
+    while (SDL_PollEvent(&ev)) {}
     Uint64 start = SDL_GetPerformanceCounter();
     RunGameFrame(session, Application::kHeadlessFrameSeconds);
     renderer.Simulate(Scenes(), Time::deltaTime());
@@ -383,7 +380,9 @@ BenchResult BenchFrames(const WindowOptions& options, WindowSession& session) {
   gw.DrawableSize(r.width, r.height);
   if (!ms.empty()) {
     std::sort(ms.begin(), ms.end());
-    auto pct = [&](double p) { return ms[std::min(ms.size() - 1, static_cast<size_t>(p * static_cast<double>(ms.size())))]; };
+    auto pct = [&](double p) {
+      return ms[std::min(ms.size() - 1, static_cast<size_t>(p * static_cast<double>(ms.size())))];
+    };
     r.p50 = pct(0.50);
     r.p99 = pct(0.99);
   }

@@ -28,11 +28,11 @@ struct WindowSession {
 };
 
 struct BenchResult {
-  int frames = 0;               // frames measured
-  int width = 0, height = 0;    // pixels
-  double p50 = 0, p99 = 0;      // milliseconds per frame (game frame, drawing and swap)
-  long residentKiB = 0;         // resident memory at the end, KiB
-  long peakResidentKiB = 0;     // the most resident memory of the run, KiB
+  int frames = 0;             // frames measured
+  int width = 0, height = 0;  // pixels
+  double p50 = 0, p99 = 0;    // milliseconds per frame (game frame, drawing and swap)
+  long residentKiB = 0;       // resident memory at the end, KiB
+  long peakResidentKiB = 0;   // the most resident memory of the run, KiB
 };
 
 // Whether a window can be shown here: SDL finds a display that is not one of its invisible

@@ -52,11 +52,13 @@ void FirstTimeHints::Start() {
   if (dismissAllButton) _dismissAll = dismissAllButton->onClick.Add([this] { DismissAll(); }, this);
   if (MoneyCounter* counter = moneyCounter.Get()) {
     _lastMoney = counter->Money();
-    _money = counter->OnMoneyAmountChanged.Add([this] {
-      MoneyCounter* c = moneyCounter.Get();
-      if (c && c->Money() > _lastMoney) _paid = true;
-      if (c) _lastMoney = c->Money();
-    }, this);
+    _money = counter->OnMoneyAmountChanged.Add(
+        [this] {
+          MoneyCounter* c = moneyCounter.Get();
+          if (c && c->Money() > _lastMoney) _paid = true;
+          if (c) _lastMoney = c->Money();
+        },
+        this);
   }
 }
 

@@ -30,16 +30,16 @@ const char* HintText(Hint hint);
 
 class FirstTimeHints : public Platform::Component {
  public:
-  Platform::Ref<AddTrackButton> addTrackButton;   // designer-set: affordable, or blocked by a full arena
-  Platform::Ref<MergeButton> mergeButton;         // designer-set: a merge is available
-  Platform::Ref<MoneyCounter> moneyCounter;       // designer-set: its first rise is the first payment
-  Platform::Ref<GlobalSpeedChanger> boost;        // designer-set: the boost is not locked
-  Platform::Ref<Platform::GameObject> hintPanel;  // designer-set: shown while a hint is
-  Platform::Ref<Platform::Text> hintText;         // designer-set
+  Platform::Ref<AddTrackButton> addTrackButton;      // designer-set: affordable, or blocked by a full arena
+  Platform::Ref<MergeButton> mergeButton;            // designer-set: a merge is available
+  Platform::Ref<MoneyCounter> moneyCounter;          // designer-set: its first rise is the first payment
+  Platform::Ref<GlobalSpeedChanger> boost;           // designer-set: the boost is not locked
+  Platform::Ref<Platform::GameObject> hintPanel;     // designer-set: shown while a hint is
+  Platform::Ref<Platform::Text> hintText;            // designer-set
   Platform::Ref<Platform::Button> dismissButton;     // designer-set: hides the hint; may be absent
   Platform::Ref<Platform::Button> dismissAllButton;  // designer-set: no more hints; may be absent
-  float showSeconds = 8;    // seconds of real time a hint stays; 8
-  float boostAfter = 20;    // seconds of real time in the game before the boost hint; 20
+  float showSeconds = 8;                             // seconds of real time a hint stays; 8
+  float boostAfter = 20;                             // seconds of real time in the game before the boost hint; 20
 
   // The hint on screen, or -1.
   int32_t current() const { return _current; }
@@ -64,8 +64,8 @@ class FirstTimeHints : public Platform::Component {
   int32_t _seen = 0;      // bits of the hints seen
   int32_t _current = -1;  // on screen
   float _shownFor = 0;
-  float _inGame = 0;      // seconds of real time in the game state
-  bool _paid = false;     // the money rose since the start
+  float _inGame = 0;   // seconds of real time in the game state
+  bool _paid = false;  // the money rose since the start
   double _lastMoney = 0;
   Platform::Subscription _money, _dismiss, _dismissAll;
 };

@@ -117,9 +117,7 @@ void GameSettings::SetReducedMotion(bool on) {
   Apply();
 }
 
-void GameSettings::NextNotation() {
-  SetNotation(static_cast<NumberNotation>((static_cast<int>(notation()) + 1) % 3));
-}
+void GameSettings::NextNotation() { SetNotation(static_cast<NumberNotation>((static_cast<int>(notation()) + 1) % 3)); }
 
 void GameSettings::StepHudScale(int direction) {
   int now = hudScale();

@@ -19,9 +19,9 @@ namespace Pelmora::Managers {
 class SoundManager;
 
 // Persistent keys of the settings that the sound manager does not keep.
-inline constexpr const char* kNotationKey = "NUMBER_NOTATION";   // 0 short, 1 scientific, 2 engineering
-inline constexpr const char* kHudScaleKey = "HUD_SCALE";         // percent, 75..150
-inline constexpr const char* kHighContrastKey = "HIGH_CONTRAST"; // 0 or 1
+inline constexpr const char* kNotationKey = "NUMBER_NOTATION";      // 0 short, 1 scientific, 2 engineering
+inline constexpr const char* kHudScaleKey = "HUD_SCALE";            // percent, 75..150
+inline constexpr const char* kHighContrastKey = "HIGH_CONTRAST";    // 0 or 1
 inline constexpr const char* kReducedMotionKey = "REDUCED_MOTION";  // 0 or 1
 
 // Settings for this run only; an empty one keeps the saved value.
@@ -36,9 +36,9 @@ struct SettingsOverrides {
 
 class GameSettings : public Platform::Component {
  public:
-  static constexpr int kMinHudScale = 75;    // percent
-  static constexpr int kMaxHudScale = 150;   // percent
-  static constexpr int kHudScaleStep = 25;   // percent, one press of the screen's - or +
+  static constexpr int kMinHudScale = 75;   // percent
+  static constexpr int kMaxHudScale = 150;  // percent
+  static constexpr int kHudScaleStep = 25;  // percent, one press of the screen's - or +
 
   // The sound and music switches; may be absent (both then read as on and cannot change).
   Platform::Ref<SoundManager> soundManager;  // designer-set

@@ -6,7 +6,7 @@ namespace Pelmora::Managers {
 
 namespace {
 constexpr std::array<const char*, 7> kNames{"None", "LoadingMainMenu", "MainMenu", "SettingsMenu",
-                                             "Game", "Victory",         "Defeat"};
+                                            "Game", "Victory",         "Defeat"};
 }  // namespace
 
 bool IsDefined(GameState state) {

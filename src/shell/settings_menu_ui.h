@@ -26,19 +26,19 @@ std::string HelpText();
 
 class SettingsMenuUI : public Platform::Component {
  public:
-  Platform::Ref<GameSettings> settings;                  // designer-set
-  Platform::Ref<StatisticsRecorder> statistics;          // designer-set; may be absent
-  Platform::Ref<GameBalanceManager> gameBalanceManager;  // designer-set: the level reported on opening
+  Platform::Ref<GameSettings> settings;                      // designer-set
+  Platform::Ref<StatisticsRecorder> statistics;              // designer-set; may be absent
+  Platform::Ref<GameBalanceManager> gameBalanceManager;      // designer-set: the level reported on opening
   std::vector<Platform::Ref<Platform::Button>> openButtons;  // designer-set: the gear buttons
-  Platform::Ref<Platform::GameObject> panel;             // designer-set: the screen, shown in SettingsMenu
-  Platform::Ref<Platform::Button> backButton;            // designer-set
-  Platform::Ref<Platform::Button> soundButton, musicButton, notationButton, smallerButton, largerButton,
-      contrastButton, motionButton, helpButton, statisticsButton;  // designer-set, each may be absent
+  Platform::Ref<Platform::GameObject> panel;                 // designer-set: the screen, shown in SettingsMenu
+  Platform::Ref<Platform::Button> backButton;                // designer-set
+  Platform::Ref<Platform::Button> soundButton, musicButton, notationButton, smallerButton, largerButton, contrastButton,
+      motionButton, helpButton, statisticsButton;  // designer-set, each may be absent
   Platform::Ref<Platform::Text> soundText, musicText, notationText, scaleText, contrastText,
-      motionText;                                      // designer-set: the values shown
-  Platform::Ref<Platform::GameObject> page;            // designer-set: the help or statistics page
-  Platform::Ref<Platform::Text> pageText;              // designer-set
-  Platform::Ref<Platform::Button> pageBackButton;      // designer-set: back to the settings
+      motionText;                                  // designer-set: the values shown
+  Platform::Ref<Platform::GameObject> page;        // designer-set: the help or statistics page
+  Platform::Ref<Platform::Text> pageText;          // designer-set
+  Platform::Ref<Platform::Button> pageBackButton;  // designer-set: back to the settings
 
   // Enters SettingsMenu, remembering the state to return to (not when already there).
   void Open();

@@ -23,7 +23,8 @@ void StatisticsRecorder::Awake() {
   // Before the HUD controller's own listeners (added when it starts), so that a purchase is
   // known by the time its price is charged.
   auto watch = [&](Platform::Ref<BaseCoreButton>& button, Purchase purchase) {
-    if (BaseCoreButton* b = button.Get()) _subscriptions.push_back(b->SubscribeOnClick([this, purchase] { Clicked(purchase); }, this));
+    if (BaseCoreButton* b = button.Get())
+      _subscriptions.push_back(b->SubscribeOnClick([this, purchase] { Clicked(purchase); }, this));
   };
   watch(addTrackButton, Purchase::Dragon);
   watch(incomeButton, Purchase::Income);
@@ -38,7 +39,9 @@ void StatisticsRecorder::Start() {
     } catch (const std::invalid_argument& e) {
       _broken = true;
       Platform::Log::Warning(std::string("The statistics in the save cannot be read and are left as they are; this "
-                                         "session keeps none: ") + e.what(), this);
+                                         "session keeps none: ") +
+                                 e.what(),
+                             this);
       return;
     }
   }

@@ -26,12 +26,12 @@ namespace Pelmora::Managers {
 
 class StatisticsRecorder : public Platform::Component {
  public:
-  Platform::Ref<MoneyCounter> moneyCounter;             // designer-set
-  Platform::Ref<BaseCoreButton> addTrackButton;         // designer-set
-  Platform::Ref<BaseCoreButton> incomeButton;           // designer-set
-  Platform::Ref<BaseCoreButton> arenaButton;            // designer-set
-  Platform::Ref<BaseCoreButton> mergeButton;            // designer-set
-  Platform::Ref<TracksMergeController> mergeController; // designer-set: the tier a merge takes
+  Platform::Ref<MoneyCounter> moneyCounter;              // designer-set
+  Platform::Ref<BaseCoreButton> addTrackButton;          // designer-set
+  Platform::Ref<BaseCoreButton> incomeButton;            // designer-set
+  Platform::Ref<BaseCoreButton> arenaButton;             // designer-set
+  Platform::Ref<BaseCoreButton> mergeButton;             // designer-set
+  Platform::Ref<TracksMergeController> mergeController;  // designer-set: the tier a merge takes
   float writeInterval = 10;  // seconds of real time between writes when nothing else commits; 10
 
   // The statistics now (this session included).

@@ -41,26 +41,19 @@ void UIController::OnDisable() { _stateChanged.Reset(); }
 void UIController::OnGameStateChange(GameState gameState) {
   switch (gameState) {
     case GameState::None:
-    case GameState::LoadingMainMenu:
-      return;
+    case GameState::LoadingMainMenu: return;
     case GameState::MainMenu:
       Activate(mainMenu.Get());
       ShowAnimated(mainMenu.Get());
       return;
-    case GameState::SettingsMenu:
-      HideAtOnce(mainMenu.Get());
-      return;
+    case GameState::SettingsMenu: HideAtOnce(mainMenu.Get()); return;
     case GameState::Game:
       HideAtOnce(mainMenu.Get());
       Activate(mainGame.Get());
       ShowAtOnce(mainGame.Get());
       return;
-    case GameState::Victory:
-      LeaveGameFor(victoryScreen.Get());
-      return;
-    case GameState::Defeat:
-      LeaveGameFor(defeatScreen.Get());
-      return;
+    case GameState::Victory: LeaveGameFor(victoryScreen.Get()); return;
+    case GameState::Defeat: LeaveGameFor(defeatScreen.Get()); return;
   }
   throw std::out_of_range("gameState: " + Managers::ToString(gameState) + " is not a GameState");
 }

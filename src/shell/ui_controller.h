@@ -2,8 +2,8 @@
 // UIController: shows the screen element of each game state as the game manager announces it.
 
 #include "core/ui_element.h"
-#include "platform/engine/event.h"
 #include "platform/engine/component.h"
+#include "platform/engine/event.h"
 #include "shell/game_state.h"
 
 namespace Pelmora::UI {

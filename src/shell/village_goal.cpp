@@ -25,9 +25,7 @@ constexpr const char* kVillageSeconds = "VILLAGE_SECONDS";
 // The camera manager's key of the view reached; a new village starts at its first view.
 constexpr const char* kCameraPoint = "CURRENT_CAMERA_POINT_INDEX";
 
-std::string VillageKey(int32_t village, const char* what) {
-  return "VILLAGE_" + std::to_string(village) + "_" + what;
-}
+std::string VillageKey(int32_t village, const char* what) { return "VILLAGE_" + std::to_string(village) + "_" + what; }
 
 std::string Duration(double seconds) {
   auto minutes = static_cast<long>(std::lround(seconds / 60));
@@ -146,8 +144,8 @@ std::string VillageGoal::StatisticsText() const {
   text += "Time: " + Duration(_seconds) + "\n";
   if (gameBalanceManager) {
     const GameBalanceManager& b = *gameBalanceManager;
-    int32_t merges = b.Tier01MergeCostLevel() + b.Tier02MergeCostLevel() + b.Tier03MergeCostLevel() +
-                     b.Tier04MergeCostLevel();
+    int32_t merges =
+        b.Tier01MergeCostLevel() + b.Tier02MergeCostLevel() + b.Tier03MergeCostLevel() + b.Tier04MergeCostLevel();
     text += "Dragons bought: " + std::to_string(b.TruckSpawnedLevel()) + "\n";
     text += "Merges: " + std::to_string(merges) + "\n";
     // Counted from 1, as the income button shows it.

@@ -42,8 +42,8 @@ class VillageGoal : public Platform::Component {
   bool goalLastArena = true;                   // the last arena must be bought too; true
   // Income bonus of each village won, as a fraction (0.25 = +25 %); 0.25.
   double incomeBonusPerVillageWon = 0.25;
-  Ref<Platform::Text> statisticsText;  // the victory screen's statistics; may be absent
-  Ref<Platform::Text> bonusText;       // the HUD's income bonus ("Village bonus\n+25%"); may be absent
+  Ref<Platform::Text> statisticsText;    // the victory screen's statistics; may be absent
+  Ref<Platform::Text> bonusText;         // the HUD's income bonus ("Village bonus\n+25%"); may be absent
   Ref<Platform::GameObject> bonusPanel;  // the bonus text's backing, shown with it; may be absent
 
   // Whether the goal is met now.

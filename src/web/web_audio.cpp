@@ -11,8 +11,8 @@
 namespace Pelmora::Web {
 
 namespace {
-constexpr int kBlock = 1024;   // samples per buffer
-constexpr int kBuffers = 6;    // at 48 kHz, about 128 ms when all are queued
+constexpr int kBlock = 1024;  // samples per buffer
+constexpr int kBuffers = 6;   // at 48 kHz, about 128 ms when all are queued
 }  // namespace
 
 WebAudio::WebAudio() : _block(kBlock), _pcm(kBlock) {

@@ -185,9 +185,7 @@ EMSCRIPTEN_KEEPALIVE void pelmora_hidden(int hidden) {
 
 // The game's dump (money, dragons, buttons, ...) as JSON text, for the page's tests; the
 // caller frees it.
-EMSCRIPTEN_KEEPALIVE char* pelmora_dump() {
-  return Copy(ThePage().session ? ThePage().session->Dump().dump() : "{}");
-}
+EMSCRIPTEN_KEEPALIVE char* pelmora_dump() { return Copy(ThePage().session ? ThePage().session->Dump().dump() : "{}"); }
 
 // Where a HUD button is (0 add dragon, 1 income, 2 arena, 3 merge, 4 play): its rect in device
 // pixels from the top left as "x y width height", or "" while it is not on the screen. The

@@ -29,7 +29,7 @@ class AddMoneyPoint : public PathPoint {
   // Colour of the payment of a dragon outside the tiers: yellow (1, 0.92156863, 0.015686275, 1).
   static constexpr Pelmora::Platform::Color kUnknownTierColor{1, 0.92156863f, 0.015686275f, 1};
 
-  Ref<GameBalanceManager> balanceManager;                 // incomes and money colours; designer-set
+  Ref<GameBalanceManager> balanceManager;                // incomes and money colours; designer-set
   Ref<Pelmora::Animation::FireDistributor> distributor;  // the village fire; designer-set
 
   // Raised by every payment of every money point, after the dragon's cast and before the fire

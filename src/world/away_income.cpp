@@ -159,9 +159,9 @@ void Walk(const Lap& lap, double p, double n, double& laps, double& end) {
 }
 
 struct UnitRun {
-  double phase = 0;                       // where it stands in the lap at the end
-  double travelled = 0;                   // world units gone since the start
-  std::vector<int64_t> passes;            // per money stretch of its course
+  double phase = 0;             // where it stands in the lap at the end
+  double travelled = 0;         // world units gone since the start
+  std::vector<int64_t> passes;  // per money stretch of its course
 };
 
 // The place `frames` frames (of `lap`) away from `p`: ahead when positive, behind when negative.
@@ -196,8 +196,8 @@ class LapCache {
 
 // Runs every span for one unit; fills `run`. The passes are counted along the places the trigger
 // pass sees, which trail the unit's own by `trailFrames`.
-void RunUnit(const PathCourse& course, const UnitPlace& unit, const std::vector<SpeedSpan>& spans,
-             float frameSeconds, LapCache& laps, UnitRun& run) {
+void RunUnit(const PathCourse& course, const UnitPlace& unit, const std::vector<SpeedSpan>& spans, float frameSeconds,
+             LapCache& laps, UnitRun& run) {
   run.passes.assign(course.money.size(), 0);
   run.travelled = 0;
   const double L = course.length;

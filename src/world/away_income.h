@@ -41,18 +41,18 @@ struct PathCourse {
     double enter = 0, exit = 0;  // the overlap, as a Stretch
     float speed = 0;             // world units per second inside
   };
-  double length = 0;               // world units; a course of length 0 holds its units still
-  int moneyPoints = 0;             // money points of the path (Stretch::point is below this)
-  std::vector<Stretch> money;      // in any order; a point may hold several (a path that returns)
-  std::vector<Zone> zones;         // assumed apart from one another
+  double length = 0;           // world units; a course of length 0 holds its units still
+  int moneyPoints = 0;         // money points of the path (Stretch::point is below this)
+  std::vector<Stretch> money;  // in any order; a point may hold several (a path that returns)
+  std::vector<Zone> zones;     // assumed apart from one another
 };
 
 // A unit on a course, as it stands at the start.
 struct UnitPlace {
-  int course = 0;           // index into the courses
-  int tier = 1;             // 1..5; another tier earns nothing but still moves
-  double distance = 0;      // distance travelled (any value; the course maps it onto the lap)
-  float speed = 2.5f;       // world units per second outside every zone
+  int course = 0;       // index into the courses
+  int tier = 1;         // 1..5; another tier earns nothing but still moves
+  double distance = 0;  // distance travelled (any value; the course maps it onto the lap)
+  float speed = 2.5f;   // world units per second outside every zone
   // Frames by which the place the trigger pass saw last trails `distance`: the pass tests the
   // place drawn in the previous frame, which the unit then left by one more step. 2 for a unit
   // seen by the pass; 0 for one just placed (its next pass sees `distance` itself).
@@ -61,23 +61,23 @@ struct UnitPlace {
 
 // A stretch of time at one speed factor.
 struct SpeedSpan {
-  int64_t frames = 0;       // frames of `frameSeconds`
-  float factor = 1;         // the global speed factor
+  int64_t frames = 0;  // frames of `frameSeconds`
+  float factor = 1;    // the global speed factor
 };
 
 struct UnitOutcome {
-  double distance = 0;      // distance travelled at the end
-  double place = 0;         // where that is on the course's lap, [0, length)
-  int64_t payments = 0;     // money point passes paid during the stretch
+  double distance = 0;   // distance travelled at the end
+  double place = 0;      // where that is on the course's lap, [0, length)
+  int64_t payments = 0;  // money point passes paid during the stretch
   // A pass begun in the last moment whose payment the game makes itself at its next frame,
   // once the unit stands at its end place (its overlap starts there): not in `payments`.
   int pending = 0;
 };
 
 struct Outcome {
-  double amount = 0;                             // money earned: payments x income of the tier
-  int64_t payments = 0;                          // all units' payments
-  std::vector<UnitOutcome> units;                // by unit, in the input's order
+  double amount = 0;                                // money earned: payments x income of the tier
+  int64_t payments = 0;                             // all units' payments
+  std::vector<UnitOutcome> units;                   // by unit, in the input's order
   std::vector<std::vector<int64_t>> pointPayments;  // [course][money point]: payments (pending included)
 };
 

@@ -45,8 +45,8 @@ class Dragon final : public Truck {
   }
 
   Platform::Subscription _speedChanged;  // OnSpeedChanged on the global speed event
-  bool _isChanginPathSpline = false;  // flying to a new path
-  Platform::Vector3 _startPosition;   // target of the flight
+  bool _isChanginPathSpline = false;     // flying to a new path
+  Platform::Vector3 _startPosition;      // target of the flight
 };
 
 extern template void Truck::UpdateBatched<Dragon>(Platform::UpdateBatch& batch);

@@ -4,10 +4,10 @@
 #include <limits>
 
 #include "core/constants.h"
+#include "economy/progress.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/instantiate.h"
 #include "platform/log/log.h"
-#include "economy/progress.h"
 #include "platform/prefs/prefs_store.h"
 #include "platform/ui/ui.h"
 

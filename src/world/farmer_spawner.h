@@ -17,8 +17,8 @@ class FarmerSpawner : public Pelmora::Platform::Component {
   std::vector<Ref<PathesData>> pathesData;  // farmer path sets by arena level; designer-set
   Ref<GameBalanceManager> gameBalanceManager;
   Pelmora::Platform::AssetRef<const TracksData> tracksData;  // its level-0 entries are the farmer templates
-  Ref<Pelmora::Platform::Transform> parent; // parent of every farmer made
-  int32_t citizensCount = 0;                // lower bound of farmers per path set; 0
+  Ref<Pelmora::Platform::Transform> parent;                  // parent of every farmer made
+  int32_t citizensCount = 0;                                 // lower bound of farmers per path set; 0
 
   void DeclareFields(Pelmora::Platform::FieldVisitor& fields) override;
 

@@ -18,9 +18,9 @@ namespace {
 struct Volume {
   bool box = false;
   Vector3 center;
-  float reach = 0;     // sphere: both radii together
-  Vector3 half;        // box: half extents
-  Vector3 axis[3];     // box: its axes
+  float reach = 0;  // sphere: both radii together
+  Vector3 half;     // box: half extents
+  Vector3 axis[3];  // box: its axes
   float unitRadius = 0;
 
   bool Holds(Vector3 p) const {
@@ -206,7 +206,8 @@ void PlaceUnits(const ArenaSnapshot& snapshot, const Outcome& outcome) {
     const double travelled = end.distance - snapshot.units[u].distance;
     bool entered = false, held = false, heldZone = false;
     auto standIn = [&](double enter, double exit, bool zone) {
-      const bool within = enter <= exit ? end.place >= enter && end.place < exit : end.place >= enter || end.place < exit;
+      const bool within =
+          enter <= exit ? end.place >= enter && end.place < exit : end.place >= enter || end.place < exit;
       if (!within || !(L > 0)) return;
       double since = end.place - enter;
       if (since < 0) since += L;

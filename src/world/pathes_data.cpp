@@ -44,7 +44,8 @@ void PathesData::Awake() {
 
 PathesData::TierCounts PathesData::SavedData() const {
   TierCounts counts{};
-  for (int32_t level = 1; level <= TIER_COUNT; ++level) counts[static_cast<size_t>(level - 1)] = PrefsStore::GetInt(TrucksWithLevelCountKey(level), 0);
+  for (int32_t level = 1; level <= TIER_COUNT; ++level)
+    counts[static_cast<size_t>(level - 1)] = PrefsStore::GetInt(TrucksWithLevelCountKey(level), 0);
   return counts;
 }
 
@@ -68,7 +69,8 @@ bool PathesData::IsAnyPathEvailable() const {
 
 void PathesData::SaveData() const {
   for (int32_t level = 1; level <= TIER_COUNT; ++level) {
-    Progress::WriteInt(TrucksWithLevelCountKey(level), static_cast<int32_t>(GetTracksByLevelFromAllPathes(level).size()));
+    Progress::WriteInt(TrucksWithLevelCountKey(level),
+                       static_cast<int32_t>(GetTracksByLevelFromAllPathes(level).size()));
   }
   for (size_t i = 0; i < trackPathes.size(); ++i) {
     if (trackPathes[i]) Progress::WriteInt(PathCurrentMaxTrucksCountKey(i), trackPathes[i]->CurrentMaxTrucksCount());

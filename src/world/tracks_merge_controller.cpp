@@ -4,9 +4,9 @@
 
 #include "core/constants.h"
 #include "economy/progress.h"
+#include "platform/engine/game_object.h"
 #include "platform/log/log.h"
 #include "platform/prefs/prefs_store.h"
-#include "platform/engine/game_object.h"
 
 using namespace Pelmora::Platform;
 namespace Constants = Pelmora::Constants;

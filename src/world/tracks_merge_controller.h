@@ -26,7 +26,7 @@ class TracksMergeController : public Pelmora::Platform::Component {
   // Raised every time IsCalculated is set, with the new value.
   Pelmora::Platform::Event<bool> OnMergeCalculated;
   Ref<DragonSpawner> trackSpawner;
-  std::vector<Ref<PathesData>> pathesData;  // by arena level; designer-set
+  std::vector<Ref<PathesData>> pathesData;                   // by arena level; designer-set
   Pelmora::Platform::AssetRef<const TracksData> tracksData;  // bounds the tiers that can be merged
   Ref<GameBalanceManager> gameBalanceManager;
   // From the HUD's charge of a merge until the merged dragon exists; set by the HUD, cleared here.
@@ -76,7 +76,7 @@ class TracksMergeController : public Pelmora::Platform::Component {
   void FinishMerge(bool withEffect);
   // Counts merges finished, so a wait outlived by a quit's completion makes nothing.
   int32_t _finished = 0;
-  bool _removed = false;  // the chosen dragons of the merge in flight have left
+  bool _removed = false;                     // the chosen dragons of the merge in flight have left
   Pelmora::Platform::Subscription _spawned;  // CalculateMergeData on every spawn
   PathesData* CurrentPathes() const;
 

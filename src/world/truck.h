@@ -17,9 +17,9 @@ namespace Pelmora::Truck {
 // What a unit's step reads of the frame: the global speed factor and the frame's delta time;
 // and, for a run of steps, the pose of the path looked up last.
 struct FrameStep {
-  float speedModifier = 1;  // GlobalSpeedController::SpeedModifier; 1
-  float deltaTime = 0;      // seconds of scaled frame time; 0
-  float modifiedDeltaTime = 0;  // speedModifier x deltaTime, as ModifiedDeltaTime; 0
+  float speedModifier = 1;       // GlobalSpeedController::SpeedModifier; 1
+  float deltaTime = 0;           // seconds of scaled frame time; 0
+  float modifiedDeltaTime = 0;   // speedModifier x deltaTime, as ModifiedDeltaTime; 0
   Platform::PathPoseCache path;  // cleared after a step that moved that path's object
   // The current frame's.
   static FrameStep Now();

@@ -73,8 +73,11 @@ using S = std::string;
 INSTANTIATE_TEST_SUITE_P(
     Events, AnalyticsEventTest,
     ::testing::Values(
-        EventCase{"ChangeVillage", [](CustomAnalytics& a) { a.ChangeVillageTo(2); }, "change_village_to",
-                  {{"village_number", int64_t{2}}}, {{"village_number", "2"}}},
+        EventCase{"ChangeVillage",
+                  [](CustomAnalytics& a) { a.ChangeVillageTo(2); },
+                  "change_village_to",
+                  {{"village_number", int64_t{2}}},
+                  {{"village_number", "2"}}},
         EventCase{"AdsAvailableNot",
                   [](CustomAnalytics& a) { a.AdsAvailable(AdsType::Interstitial, PlacementType::Win, false); },
                   "video_ads_available",
@@ -85,7 +88,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "video_ads_available",
                   {{"ad_type", S("Rewarded")}, {"placement", S("Strenghtmeter")}, {"result", S("success")}},
                   {{"ad_type", "Rewarded"}, {"placement", "Strenghtmeter"}, {"result", "success"}}},
-        EventCase{"AdsStarted", [](CustomAnalytics& a) { a.AdsStarted(AdsType::Rewarded, PlacementType::AFK); },
+        EventCase{"AdsStarted",
+                  [](CustomAnalytics& a) { a.AdsStarted(AdsType::Rewarded, PlacementType::AFK); },
                   "video_ads_started",
                   {{"ad_type", S("Rewarded")}, {"placement", S("AFK")}, {"result", S("start")}},
                   {{"ad_type", "Rewarded"}, {"placement", "AFK"}, {"result", "start"}}},
@@ -94,15 +98,30 @@ INSTANTIATE_TEST_SUITE_P(
                   "video_ads_watched",
                   {{"ad_type", S("Interstitial")}, {"placement", S("OfflineBonus")}, {"result", S("watched")}},
                   {{"ad_type", "Interstitial"}, {"placement", "OfflineBonus"}, {"result", "watched"}}},
-        EventCase{"SkinUnlock", [](CustomAnalytics& a) { a.SkinUnlock("wings", "Ember"); }, "skin_unlock",
-                  {{"level", S("wings")}, {"skin_name", S("Ember")}}, {{"skin_type", "wings"}, {"skin_name", "Ember"}}},
-        EventCase{"Drone", [](CustomAnalytics& a) { a.DroneEvent(3); }, "quad_tap", {{"level", int64_t{3}}},
+        EventCase{"SkinUnlock",
+                  [](CustomAnalytics& a) { a.SkinUnlock("wings", "Ember"); },
+                  "skin_unlock",
+                  {{"level", S("wings")}, {"skin_name", S("Ember")}},
+                  {{"skin_type", "wings"}, {"skin_name", "Ember"}}},
+        EventCase{"Drone",
+                  [](CustomAnalytics& a) { a.DroneEvent(3); },
+                  "quad_tap",
+                  {{"level", int64_t{3}}},
                   {{"level", "3"}}},
-        EventCase{"Settings", [](CustomAnalytics& a) { a.SettingsEvent(4); }, "settings_tap", {{"level", int64_t{4}}},
+        EventCase{"Settings",
+                  [](CustomAnalytics& a) { a.SettingsEvent(4); },
+                  "settings_tap",
+                  {{"level", int64_t{4}}},
                   {{"level", "4"}}},
-        EventCase{"Library", [](CustomAnalytics& a) { a.LibraryEvent(-1); }, "library_tap", {{"level", int64_t{-1}}},
+        EventCase{"Library",
+                  [](CustomAnalytics& a) { a.LibraryEvent(-1); },
+                  "library_tap",
+                  {{"level", int64_t{-1}}},
                   {{"level", "-1"}}},
-        EventCase{"AppOpened", [](CustomAnalytics& a) { a.PushAppOpened(); }, "app_opened", {{"app_opened", true}},
+        EventCase{"AppOpened",
+                  [](CustomAnalytics& a) { a.PushAppOpened(); },
+                  "app_opened",
+                  {{"app_opened", true}},
                   {{"app_opened", "True"}}}),
     [](const auto& p) { return std::string(p.param.name); });
 
@@ -129,13 +148,15 @@ TEST_F(AnalyticsTest, FirstComponentRegistersStartsAttributionAndSurvivesSceneLo
 }
 
 TEST_F(AnalyticsTest, EventLogHoldsOrderedTypedLinesAndNeverTheKey) {
-  const auto path = std::filesystem::temp_directory_path() /
-                    ("pelmora_analytics_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".jsonl");
+  const auto path =
+      std::filesystem::temp_directory_path() /
+      ("pelmora_analytics_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".jsonl");
   std::filesystem::remove(path);
   LogCapture log;
   {
     auto writer = std::make_shared<EventLogWriter>(path.string(), [] { return std::string("T"); });
-    AnalyticsServices::Use(std::make_shared<EventLogAppAnalytics>(writer), std::make_shared<EventLogAttribution>(writer));
+    AnalyticsServices::Use(std::make_shared<EventLogAppAnalytics>(writer),
+                           std::make_shared<EventLogAttribution>(writer));
     CustomAnalytics* a = MakeAnalytics();
     a->ChangeVillageTo(2);
     a->PushAppOpened();
@@ -146,12 +167,16 @@ TEST_F(AnalyticsTest, EventLogHoldsOrderedTypedLinesAndNeverTheKey) {
   std::ifstream in(path);
   std::stringstream text;
   text << in.rdbuf();
-  EXPECT_EQ(text.str(),
-            "{\"time\":\"T\",\"service\":\"app_analytics\",\"event\":\"change_village_to\",\"parameters\":{\"village_number\":2}}\n"
-            "{\"time\":\"T\",\"service\":\"attribution\",\"event\":\"change_village_to\",\"parameters\":{\"village_number\":\"2\"}}\n"
-            "{\"time\":\"T\",\"service\":\"app_analytics\",\"event\":\"app_opened\",\"parameters\":{\"app_opened\":true}}\n"
-            "{\"time\":\"T\",\"service\":\"attribution\",\"event\":\"app_opened\",\"parameters\":{\"app_opened\":\"True\"}}\n"
-            "{\"time\":\"T\",\"service\":\"app_analytics\",\"event\":\"buffered\",\"parameters\":{\"note\":\"say \\\"hi\\\"\"}}\n");
+  EXPECT_EQ(
+      text.str(),
+      "{\"time\":\"T\",\"service\":\"app_analytics\",\"event\":\"change_village_to\",\"parameters\":{\"village_"
+      "number\":2}}\n"
+      "{\"time\":\"T\",\"service\":\"attribution\",\"event\":\"change_village_to\",\"parameters\":{\"village_number\":"
+      "\"2\"}}\n"
+      "{\"time\":\"T\",\"service\":\"app_analytics\",\"event\":\"app_opened\",\"parameters\":{\"app_opened\":true}}\n"
+      "{\"time\":\"T\",\"service\":\"attribution\",\"event\":\"app_opened\",\"parameters\":{\"app_opened\":\"True\"}}\n"
+      "{\"time\":\"T\",\"service\":\"app_analytics\",\"event\":\"buffered\",\"parameters\":{\"note\":\"say "
+      "\\\"hi\\\"\"}}\n");
   EXPECT_EQ(text.str().find(kKey), std::string::npos);
   EXPECT_EQ(log.Count("Attribution started (app id com.pelmora.game)"), 1);
   for (const std::string& m : log.messages()) EXPECT_EQ(m.find(kKey), std::string::npos) << m;

@@ -36,32 +36,34 @@ TEST_P(BadCommandLine, IsAUsageErrorThatNamesTheFault) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, BadCommandLine,
-    ::testing::Values(
-        BadLine{"UnknownCommand", "fly", "unknown command 'fly'; try --help"},
-        BadLine{"UnknownOption", "sim --faster", "unknown option '--faster'; try --help"},
-        BadLine{"ShortOption", "sim -h", "unknown option '-h'; try --help"},
-        BadLine{"MissingValue", "sim --hours", "--hours needs a value"},
-        BadLine{"EmptyInlineValue", "sim --hours=", "--hours needs a value"},
-        BadLine{"HoursNotANumber", "sim --hours two", "--hours needs a number, not 'two'"},
-        BadLine{"HoursZero", "sim --hours 0", "--hours must be above 0 and at most 10000, not 0"},
-        BadLine{"HoursInfinite", "sim --hours inf", "--hours needs a number, not 'inf'"},
-        BadLine{"BadBot", "sim --bot lazy", "--bot must be greedy, idle or tapper, not 'lazy'"},
-        BadLine{"RunsZero", "sim --runs 0", "--runs must be between 1 and 1000, not 0"},
-        BadLine{"JobsNotWhole", "sim --jobs 2.5", "--jobs needs a whole number, not '2.5'"},
-        BadLine{"NegativeSeed", "script a.txt --seed -1", "--seed needs a whole number from 0 to 18446744073709551615, not '-1'"},
-        BadLine{"SimOptionElsewhere", "script a.txt --hours 2", "--hours belongs to sim, not to script"},
-        BadLine{"SimOptionOnPlay", "--runs 2", "--runs belongs to sim, not to play"},
-        BadLine{"ScriptWithoutFile", "script", "script needs a FILE; try --help"},
-        BadLine{"VersionWithAnArgument", "--version extra", "--version takes no argument, not 'extra'"},
-        BadLine{"ScriptTwoFiles", "script a b", "script takes one FILE, not also 'b'"},
-        BadLine{"SaveWithoutAction", "save", "save needs export FILE, import FILE, backups or restore N"},
-        BadLine{"SaveUnknownAction", "save wipe", "save needs export FILE, import FILE, backups or restore N, not 'wipe'"},
-        BadLine{"ExportWithoutFile", "save export", "save export needs a FILE"},
-        BadLine{"RestoreNotANumber", "save restore last", "save restore needs a whole number, not 'last'"},
-        BadLine{"RestoreZero", "save restore 0", "save restore must be between 1 and 1000, not 0"},
-        BadLine{"BackupsExtra", "save backups 3", "save backups takes no further argument '3'"},
-        BadLine{"PlayExtra", "play now", "'play' takes no argument 'now'; try --help"},
-        BadLine{"HelpWithValue", "--help=yes", "--help takes no value"}),
+    ::testing::Values(BadLine{"UnknownCommand", "fly", "unknown command 'fly'; try --help"},
+                      BadLine{"UnknownOption", "sim --faster", "unknown option '--faster'; try --help"},
+                      BadLine{"ShortOption", "sim -h", "unknown option '-h'; try --help"},
+                      BadLine{"MissingValue", "sim --hours", "--hours needs a value"},
+                      BadLine{"EmptyInlineValue", "sim --hours=", "--hours needs a value"},
+                      BadLine{"HoursNotANumber", "sim --hours two", "--hours needs a number, not 'two'"},
+                      BadLine{"HoursZero", "sim --hours 0", "--hours must be above 0 and at most 10000, not 0"},
+                      BadLine{"HoursInfinite", "sim --hours inf", "--hours needs a number, not 'inf'"},
+                      BadLine{"BadBot", "sim --bot lazy", "--bot must be greedy, idle or tapper, not 'lazy'"},
+                      BadLine{"RunsZero", "sim --runs 0", "--runs must be between 1 and 1000, not 0"},
+                      BadLine{"JobsNotWhole", "sim --jobs 2.5", "--jobs needs a whole number, not '2.5'"},
+                      BadLine{"NegativeSeed", "script a.txt --seed -1",
+                              "--seed needs a whole number from 0 to 18446744073709551615, not '-1'"},
+                      BadLine{"SimOptionElsewhere", "script a.txt --hours 2", "--hours belongs to sim, not to script"},
+                      BadLine{"SimOptionOnPlay", "--runs 2", "--runs belongs to sim, not to play"},
+                      BadLine{"ScriptWithoutFile", "script", "script needs a FILE; try --help"},
+                      BadLine{"VersionWithAnArgument", "--version extra", "--version takes no argument, not 'extra'"},
+                      BadLine{"ScriptTwoFiles", "script a b", "script takes one FILE, not also 'b'"},
+                      BadLine{"SaveWithoutAction", "save", "save needs export FILE, import FILE, backups or restore N"},
+                      BadLine{"SaveUnknownAction", "save wipe",
+                              "save needs export FILE, import FILE, backups or restore N, not 'wipe'"},
+                      BadLine{"ExportWithoutFile", "save export", "save export needs a FILE"},
+                      BadLine{"RestoreNotANumber", "save restore last",
+                              "save restore needs a whole number, not 'last'"},
+                      BadLine{"RestoreZero", "save restore 0", "save restore must be between 1 and 1000, not 0"},
+                      BadLine{"BackupsExtra", "save backups 3", "save backups takes no further argument '3'"},
+                      BadLine{"PlayExtra", "play now", "'play' takes no argument 'now'; try --help"},
+                      BadLine{"HelpWithValue", "--help=yes", "--help takes no value"}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST(CommandLine, DefaultsToPlayWithSeedOne) {
@@ -112,9 +114,10 @@ TEST(CommandLine, HelpNamesEveryScriptCommandAndTerminalKey) {
                       HudButton::NextVillage, HudButton::Collect, HudButton::Settings}) {
     clicks += (clicks.empty() ? "click " : "|") + std::string(HudButtonName(b));
   }
-  for (const std::string& named : {clicks, std::string("wait 2.5s"), std::string("tap boost"), std::string("money AMOUNT"),
-                                   std::string("setting NAME VALUE"), std::string("away 2h"), std::string("dump"),
-                                   std::string("n next village"), std::string("c collect")}) {
+  for (const std::string& named :
+       {clicks, std::string("wait 2.5s"), std::string("tap boost"), std::string("money AMOUNT"),
+        std::string("setting NAME VALUE"), std::string("away 2h"), std::string("dump"), std::string("n next village"),
+        std::string("c collect")}) {
     EXPECT_NE(help.find(named), std::string::npos) << named;
   }
 }

@@ -78,10 +78,12 @@ class GameKillTest : public EngineTest {
     GameBalanceManager* b = Make("Balance")->AddComponent<GameBalanceManager>();
     b->balanceData = &table;
     double paid = 0;
-    for (int32_t l = 0; l < save.GetInt(C::TRUCK_SPAWN_LEVEL, 0); ++l) b->setTruckSpawnedLevel(l), paid += b->GetTruckSpawnGradeCost();
+    for (int32_t l = 0; l < save.GetInt(C::TRUCK_SPAWN_LEVEL, 0); ++l)
+      b->setTruckSpawnedLevel(l), paid += b->GetTruckSpawnGradeCost();
     for (int32_t l = 0; l < save.GetInt(C::INCOME_LEVEL, 0); ++l) b->setIncomeLevel(l), paid += b->IncomeGradeCost();
     for (int32_t l = 0; l < save.GetInt(C::ARENA_LEVEL, 0); ++l) b->setArenaLevel(l), paid += b->ArenaGradeCost();
-    const char* mergeKeys[] = {C::TIER_01_MERGE_LEVEL, C::TIER_02_MERGE_LEVEL, C::TIER_03_MERGE_LEVEL, C::TIER_04_MERGE_LEVEL};
+    const char* mergeKeys[] = {C::TIER_01_MERGE_LEVEL, C::TIER_02_MERGE_LEVEL, C::TIER_03_MERGE_LEVEL,
+                               C::TIER_04_MERGE_LEVEL};
     for (int t = 0; t < 4; ++t) {
       for (int32_t l = 0; l < save.GetInt(mergeKeys[t], 0); ++l) {
         switch (t) {
@@ -140,7 +142,8 @@ class GameKillTest : public EngineTest {
         faults += ' ';
         faults += std::to_string(merges[t]);
       }
-      faults += ", in flight " + std::to_string(flying) + "/" + std::to_string(save.GetInt(C::PENDING_MERGE_REMOVED, 0));
+      faults +=
+          ", in flight " + std::to_string(flying) + "/" + std::to_string(save.GetInt(C::PENDING_MERGE_REMOVED, 0));
     }
     return faults;
   }

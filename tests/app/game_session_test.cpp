@@ -49,16 +49,16 @@ class GameSessionTest : public ::testing::Test {
 };
 
 TEST_F(GameSessionTest, AScriptPlaysTheFirstMinutesOfANewGame) {
-  std::vector<json> dumps = Lines(Play(
-      "dump\n"
-      "wait 1f\n"
-      "dump\n"
-      "wait 60s\n"
-      "dump\n"
-      "wait 240s\n"
-      "click add-dragon\n"
-      "wait 0.5s\n"
-      "dump\n"));
+  std::vector<json> dumps =
+      Lines(Play("dump\n"
+                 "wait 1f\n"
+                 "dump\n"
+                 "wait 60s\n"
+                 "dump\n"
+                 "wait 240s\n"
+                 "click add-dragon\n"
+                 "wait 0.5s\n"
+                 "dump\n"));
   ASSERT_EQ(dumps.size(), 4u);
 
   // Before the first frame nothing has started.
@@ -73,7 +73,8 @@ TEST_F(GameSessionTest, AScriptPlaysTheFirstMinutesOfANewGame) {
   EXPECT_EQ(start["dragons"][0]["arena"], 0);
   EXPECT_EQ(start["money"], 0.0);
   EXPECT_EQ(start["moneyText"], "0");
-  EXPECT_EQ(start["buttons"]["add-dragon"], json({{"state", "inactive"}, {"levelText", "level 1"}, {"costText", "10"}}));
+  EXPECT_EQ(start["buttons"]["add-dragon"],
+            json({{"state", "inactive"}, {"levelText", "level 1"}, {"costText", "10"}}));
   EXPECT_EQ(start["buttons"]["merge"]["state"], "no-pair");
   EXPECT_EQ(start["farmers"]["standing"].get<int>() + start["farmers"]["running"].get<int>() +
                 start["farmers"]["hidden"].get<int>(),
@@ -142,22 +143,22 @@ TEST_F(GameSessionTest, TheSameSeedGivesByteIdenticalDumps) {
 }
 
 TEST_F(GameSessionTest, BoostTapsAndPurchasesShowInTheDump) {
-  std::vector<json> dumps = Lines(Play(
-      "wait 1f\n"
-      "tap boost\n"
-      "dump\n"
-      "tap boost 3 every 0.2s\n"
-      "dump\n"
-      "money 1000\n"
-      "click add-dragon\n"
-      "click add-dragon\n"
-      "wait 2s\n"
-      "dump\n"
-      "click merge\n"
-      "wait 3s\n"
-      "dump\n"
-      "click arena\n"
-      "dump\n"));
+  std::vector<json> dumps =
+      Lines(Play("wait 1f\n"
+                 "tap boost\n"
+                 "dump\n"
+                 "tap boost 3 every 0.2s\n"
+                 "dump\n"
+                 "money 1000\n"
+                 "click add-dragon\n"
+                 "click add-dragon\n"
+                 "wait 2s\n"
+                 "dump\n"
+                 "click merge\n"
+                 "wait 3s\n"
+                 "dump\n"
+                 "click arena\n"
+                 "dump\n"));
   ASSERT_EQ(dumps.size(), 5u);
   EXPECT_EQ(dumps[0]["boost"], "armed");
   EXPECT_EQ(dumps[1]["boost"], "on");

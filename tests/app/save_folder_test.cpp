@@ -49,8 +49,11 @@ class SaveFolderTest : public ::testing::Test {
   SaveFolder folder{dir.path() / "save"};
   // Four arenas whose three dragon paths hold 15, 20, 25 and 30 dragons.
   const SaveLimits limits{4, 10, 4, {15, 20, 25, 30}, {7, 8, 10}};
-  const SaveValues progress{{"ARENA_LEVEL", 2}, {"Currency", "1234.5"}, {"TRUCKS_WITH_LEVEL1_COUNT", 7},
-                            {"IS_FIRST_PLAY", 1}, {"Level", "AAEAAAD/////AQAAAAAAAAAEAQAAAAxTeXN0ZW0uSW50MzIBAAAAB21fdmFsdWUACAIAAAAL"}};
+  const SaveValues progress{{"ARENA_LEVEL", 2},
+                            {"Currency", "1234.5"},
+                            {"TRUCKS_WITH_LEVEL1_COUNT", 7},
+                            {"IS_FIRST_PLAY", 1},
+                            {"Level", "AAEAAAD/////AQAAAAAAAAAEAQAAAAxTeXN0ZW0uSW50MzIBAAAAB21fdmFsdWUACAIAAAAL"}};
 };
 
 TEST_F(SaveFolderTest, ExportThenImportGivesBackTheSameProgress) {
@@ -107,7 +110,8 @@ TEST_P(ImportOfABrokenFile, ChangesNothingAndSaysWhatIsWrong) {
   } catch (const UsageError& e) {
     std::string expected;
     std::istringstream lines(GetParam().message);
-    for (std::string line; std::getline(lines, line);) expected += (expected.empty() ? "" : "\n") + file.string() + ": " + line;
+    for (std::string line; std::getline(lines, line);)
+      expected += (expected.empty() ? "" : "\n") + file.string() + ": " + line;
     EXPECT_EQ(e.what(), expected);
   }
   EXPECT_EQ(Current(), progress);
@@ -144,10 +148,12 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenImport{"EmptyKey", R"({"format": "pelmora-save", "version": 1, "values": {"": 1}})",
                      "values: a key is empty"},
         // Values of the right kind that the game still cannot read.
-        BrokenImport{"LevelNotASavedValue", Values(R"("Level": "xx")"), R"(values."Level": "xx" is not a saved integer)"},
+        BrokenImport{"LevelNotASavedValue", Values(R"("Level": "xx")"),
+                     R"(values."Level": "xx" is not a saved integer)"},
         BrokenImport{"MoneyInWords", Values(R"("Currency": "lots")"),
                      R"(values."Currency": "lots" is not an amount of money (a number such as 1234.5))"},
-        BrokenImport{"NegativeMoney", Values(R"("Currency": "-5")"), R"(values."Currency": "-5" is a negative amount of money)"},
+        BrokenImport{"NegativeMoney", Values(R"("Currency": "-5")"),
+                     R"(values."Currency": "-5" is a negative amount of money)"},
         BrokenImport{"MoneyNotANumber", Values(R"("Currency": "nan")"),
                      R"(values."Currency": "nan" is not a finite amount of money)"},
         BrokenImport{"MoneyBeyondADouble", Values(R"("Currency": "1e999")"),
@@ -156,12 +162,14 @@ INSTANTIATE_TEST_SUITE_P(
                      R"(values."ARENA_LEVEL": 99 is outside 0..3 (the village has 4 arenas))"},
         BrokenImport{"LevelAsText", Values(R"("INCOME_LEVEL": "3")"),
                      R"(values."INCOME_LEVEL": must be an integer, not the text "3")"},
-        BrokenImport{"SoundNotASwitch", Values(R"("Sound": 1)"), R"(values."Sound": must be a text, not the integer 1)"},
-        BrokenImport{"DragonsBeyondThePaths", Values(R"("ARENA_LEVEL": 1, "TRUCKS_WITH_LEVEL1_COUNT": 2147483647)"),
-                     R"(values."TRUCKS_WITH_LEVEL1_COUNT": 2147483647 is outside 0..20 (the paths of the saved arena hold 20 dragons))"},
-        BrokenImport{"DragonsThatAddUpBeyondThePaths",
-                     Values(R"("TRUCKS_WITH_LEVEL1_COUNT": 9, "TRUCKS_WITH_LEVEL2_COUNT": 7)"),
-                     R"(values."TRUCKS_WITH_LEVEL2_COUNT": the dragons of every tier add up to 16, more than the 15 the paths of the saved arena hold)"},
+        BrokenImport{"SoundNotASwitch", Values(R"("Sound": 1)"),
+                     R"(values."Sound": must be a text, not the integer 1)"},
+        BrokenImport{
+            "DragonsBeyondThePaths", Values(R"("ARENA_LEVEL": 1, "TRUCKS_WITH_LEVEL1_COUNT": 2147483647)"),
+            R"(values."TRUCKS_WITH_LEVEL1_COUNT": 2147483647 is outside 0..20 (the paths of the saved arena hold 20 dragons))"},
+        BrokenImport{
+            "DragonsThatAddUpBeyondThePaths", Values(R"("TRUCKS_WITH_LEVEL1_COUNT": 9, "TRUCKS_WITH_LEVEL2_COUNT": 7)"),
+            R"(values."TRUCKS_WITH_LEVEL2_COUNT": the dragons of every tier add up to 16, more than the 15 the paths of the saved arena hold)"},
         BrokenImport{"PathBeyondItsMost", Values(R"("PATH_0_CURRENT_MAX_TRUCKS_COUNT": 8)"),
                      R"(values."PATH_0_CURRENT_MAX_TRUCKS_COUNT": 8 is outside 0..7 (path 1 holds at most 7))"},
         BrokenImport{"EveryFaultListed", Values(R"("Music": "no", "ARENA_LEVEL": -1, "Currency": "")"),
@@ -175,13 +183,16 @@ INSTANTIATE_TEST_SUITE_P(
         // Input that reached the library's own failures or a crash.
         BrokenImport{"NumberBeyondADouble", Values(R"("ARENA_LEVEL": 1e400)"),
                      "not JSON: a number is too large for a save (number overflow parsing '1e400')"},
-        BrokenImport{"NestedAHundredThousandDeep", Values(R"("A": )" + std::string(100000, '[') + std::string(100000, ']')),
+        BrokenImport{"NestedAHundredThousandDeep",
+                     Values(R"("A": )" + std::string(100000, '[') + std::string(100000, ']')),
                      "values nested deeper than 16 levels; a save holds integers and texts only"},
         BrokenImport{"LongKey", Values("\"" + std::string(1000, 'k') + "\": [1]"),
                      "values.\"" + std::string(80, 'k') + "...\": must be a whole number or a text, not an array"},
-        BrokenImport{"LongTextWithoutItsEnd", R"({"format": "pelmora-save", "version": 1, "values": {"A": ")" + std::string(1000, 'x'),
+        BrokenImport{"LongTextWithoutItsEnd",
+                     R"({"format": "pelmora-save", "version": 1, "values": {"A": ")" + std::string(1000, 'x'),
                      "not JSON: parse error at line 1, column 1059: syntax error while parsing value - invalid string: "
-                     "missing closing quote; last read: '\"" + std::string(79, 'x') + "...'"},
+                     "missing closing quote; last read: '\"" +
+                         std::string(79, 'x') + "...'"},
         BrokenImport{"ControlBytesInAKey", Values("\"a\\u0007b\": 1.5"),
                      R"(values."a\x07b": must be a whole number or a text, not 1.5)"}),
     [](const auto& param) { return std::string(param.param.name); });
@@ -319,8 +330,8 @@ struct Refusal {
   const char* name;
   // Prepares the folder (the save is `progress`, with one backup of it) and returns what to run.
   std::function<std::function<void()>(SaveFolderTest&)> arrange;
-  bool usage;            // UsageError (exit 2) rather than RunError (exit 1)
-  const char* message;   // a part of the message
+  bool usage;           // UsageError (exit 2) rather than RunError (exit 1)
+  const char* message;  // a part of the message
 };
 void PrintTo(const Refusal& c, std::ostream* os) { *os << c.name; }
 
@@ -358,67 +369,67 @@ TEST_P(RefusedSaveCommand, ChangesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, RefusedSaveCommand,
-    ::testing::Values(
-        Refusal{"ImportWhileAGameHoldsTheFolder",
-                [](SaveFolderTest& f) {
-                  auto held = std::make_shared<SaveFolderLock>(f.folder.Lock("x"));
-                  fs::path file = static_cast<RefusedSaveCommand&>(f).ImportFile(SaveFolder::ToJson(f.progress));
-                  return [held, &f, file] { f.folder.Import(file, f.limits); };
-                },
-                false, "is in use by pelmora (process "},
-        Refusal{"RestoreWhileAGameHoldsTheFolder",
-                [](SaveFolderTest& f) {
-                  auto held = std::make_shared<SaveFolderLock>(f.folder.Lock("x"));
-                  return [held, &f] { f.folder.Restore(1, f.limits); };
-                },
-                false, "; no backup is restored while it runs"},
-        Refusal{"RestoreOfABackupWithAnExtraTable",
-                [](SaveFolderTest& f) {
-                  Sql(static_cast<RefusedSaveCommand&>(f).Backup1(), "CREATE TABLE notes (x)");
-                  return [&f] { f.folder.Restore(1, f.limits); };
-                },
-                false, "it holds \"notes\", which is not the game's"},
-        Refusal{"RestoreOfABackupWithATrigger",
-                [](SaveFolderTest& f) {
-                  Sql(static_cast<RefusedSaveCommand&>(f).Backup1(),
-                      "CREATE TRIGGER wipe AFTER UPDATE ON prefs BEGIN DELETE FROM prefs; END");
-                  return [&f] { f.folder.Restore(1, f.limits); };
-                },
-                false, "it holds \"wipe\", which is not the game's"},
-        Refusal{"RestoreOfABackupWhosePrefsIsAViewThatNeverEnds",
-                [](SaveFolderTest& f) {
-                  Sql(static_cast<RefusedSaveCommand&>(f).Backup1(),
-                      "DROP TABLE prefs; CREATE VIEW prefs AS WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL "
-                      "SELECT x + 1 FROM n) SELECT 'K' || x AS key, x AS value FROM n");
-                  return [&f] { f.folder.Restore(1, f.limits); };
-                },
-                false, "it holds \"prefs\", which is not the game's"},
-        Refusal{"RestoreOfABackupWithValuesTheGameCannotUse",
-                [](SaveFolderTest& f) {
-                  Sql(static_cast<RefusedSaveCommand&>(f).Backup1(),
-                      "UPDATE prefs SET value = 99 WHERE key = 'ARENA_LEVEL'; "
-                      "UPDATE prefs SET value = 'lots' WHERE key = 'Currency'");
-                  return [&f] { f.folder.Restore(1, f.limits); };
-                },
-                true, ": ARENA_LEVEL: 99 is outside 0..3 (the village has 4 arenas)\n"},
-        Refusal{"RestoreOfABackupWithANullKey",
-                [](SaveFolderTest& f) {
-                  Sql(static_cast<RefusedSaveCommand&>(f).Backup1(), kNullKeyTable);
-                  return [&f] { f.folder.Restore(1, f.limits); };
-                },
-                false, "it holds \"prefs\", which is not the game's"},
-        Refusal{"ImportOfAFileWithoutProgress",
-                [](SaveFolderTest& f) {
-                  fs::path file = static_cast<RefusedSaveCommand&>(f).ImportFile(Values(""));
-                  return [&f, file] { f.folder.Import(file, f.limits); };
-                },
-                true, "holds no progress of the game"},
-        Refusal{"ExportOfASaveWithANullKey",
-                [](SaveFolderTest& f) {
-                  Sql(f.folder.prefsFile(), kNullKeyTable);
-                  return [&f] { f.folder.Export(f.dir / "out.json", f.limits); };
-                },
-                false, "it holds \"prefs\", which is not the game's"}),
+    ::testing::Values(Refusal{"ImportWhileAGameHoldsTheFolder",
+                              [](SaveFolderTest& f) {
+                                auto held = std::make_shared<SaveFolderLock>(f.folder.Lock("x"));
+                                fs::path file =
+                                    static_cast<RefusedSaveCommand&>(f).ImportFile(SaveFolder::ToJson(f.progress));
+                                return [held, &f, file] { f.folder.Import(file, f.limits); };
+                              },
+                              false, "is in use by pelmora (process "},
+                      Refusal{"RestoreWhileAGameHoldsTheFolder",
+                              [](SaveFolderTest& f) {
+                                auto held = std::make_shared<SaveFolderLock>(f.folder.Lock("x"));
+                                return [held, &f] { f.folder.Restore(1, f.limits); };
+                              },
+                              false, "; no backup is restored while it runs"},
+                      Refusal{"RestoreOfABackupWithAnExtraTable",
+                              [](SaveFolderTest& f) {
+                                Sql(static_cast<RefusedSaveCommand&>(f).Backup1(), "CREATE TABLE notes (x)");
+                                return [&f] { f.folder.Restore(1, f.limits); };
+                              },
+                              false, "it holds \"notes\", which is not the game's"},
+                      Refusal{"RestoreOfABackupWithATrigger",
+                              [](SaveFolderTest& f) {
+                                Sql(static_cast<RefusedSaveCommand&>(f).Backup1(),
+                                    "CREATE TRIGGER wipe AFTER UPDATE ON prefs BEGIN DELETE FROM prefs; END");
+                                return [&f] { f.folder.Restore(1, f.limits); };
+                              },
+                              false, "it holds \"wipe\", which is not the game's"},
+                      Refusal{"RestoreOfABackupWhosePrefsIsAViewThatNeverEnds",
+                              [](SaveFolderTest& f) {
+                                Sql(static_cast<RefusedSaveCommand&>(f).Backup1(),
+                                    "DROP TABLE prefs; CREATE VIEW prefs AS WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL "
+                                    "SELECT x + 1 FROM n) SELECT 'K' || x AS key, x AS value FROM n");
+                                return [&f] { f.folder.Restore(1, f.limits); };
+                              },
+                              false, "it holds \"prefs\", which is not the game's"},
+                      Refusal{"RestoreOfABackupWithValuesTheGameCannotUse",
+                              [](SaveFolderTest& f) {
+                                Sql(static_cast<RefusedSaveCommand&>(f).Backup1(),
+                                    "UPDATE prefs SET value = 99 WHERE key = 'ARENA_LEVEL'; "
+                                    "UPDATE prefs SET value = 'lots' WHERE key = 'Currency'");
+                                return [&f] { f.folder.Restore(1, f.limits); };
+                              },
+                              true, ": ARENA_LEVEL: 99 is outside 0..3 (the village has 4 arenas)\n"},
+                      Refusal{"RestoreOfABackupWithANullKey",
+                              [](SaveFolderTest& f) {
+                                Sql(static_cast<RefusedSaveCommand&>(f).Backup1(), kNullKeyTable);
+                                return [&f] { f.folder.Restore(1, f.limits); };
+                              },
+                              false, "it holds \"prefs\", which is not the game's"},
+                      Refusal{"ImportOfAFileWithoutProgress",
+                              [](SaveFolderTest& f) {
+                                fs::path file = static_cast<RefusedSaveCommand&>(f).ImportFile(Values(""));
+                                return [&f, file] { f.folder.Import(file, f.limits); };
+                              },
+                              true, "holds no progress of the game"},
+                      Refusal{"ExportOfASaveWithANullKey",
+                              [](SaveFolderTest& f) {
+                                Sql(f.folder.prefsFile(), kNullKeyTable);
+                                return [&f] { f.folder.Export(f.dir / "out.json", f.limits); };
+                              },
+                              false, "it holds \"prefs\", which is not the game's"}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(SaveFolderTest, ForceImportsAFileWithoutProgress) {
@@ -509,28 +520,31 @@ INSTANTIATE_TEST_SUITE_P(
                       [](SaveFolderTest& f, Platform::PrefsBackend&) {
                         EXPECT_EQ(static_cast<StartOnADamagedFolder&>(f).Beside("prefs.db.unreadable-").size(), 1u);
                       }},
-        DamagedFolder{"MoreDragonsThanThePathsHold",
-                      [](SaveFolderTest& f) {
-                        f.MakeSave({{"ARENA_LEVEL", 1}, {"TRUCKS_WITH_LEVEL1_COUNT", 2147483647},
-                                    {"TRUCKS_WITH_LEVEL3_COUNT", 12}});
-                      },
-                      "TRUCKS_WITH_LEVEL1_COUNT: 2147483647 is outside 0..20",
-                      [](SaveFolderTest& f, Platform::PrefsBackend& store) {
-                        EXPECT_EQ(store.GetInt("TRUCKS_WITH_LEVEL3_COUNT"), 12) << "the highest tiers are kept";
-                        EXPECT_EQ(store.GetInt("TRUCKS_WITH_LEVEL1_COUNT"), 8);
-                        EXPECT_EQ(store.PendingCount(), 0u);
-                        std::vector<fs::path> kept = static_cast<StartOnADamagedFolder&>(f).Beside("prefs.db.unreadable-");
-                        ASSERT_EQ(kept.size(), 1u);
-                        EXPECT_EQ(SaveFolder::Read(kept[0]).at("TRUCKS_WITH_LEVEL1_COUNT"), SaveValue(2147483647));
-                      }},
+        DamagedFolder{
+            "MoreDragonsThanThePathsHold",
+            [](SaveFolderTest& f) {
+              f.MakeSave(
+                  {{"ARENA_LEVEL", 1}, {"TRUCKS_WITH_LEVEL1_COUNT", 2147483647}, {"TRUCKS_WITH_LEVEL3_COUNT", 12}});
+            },
+            "TRUCKS_WITH_LEVEL1_COUNT: 2147483647 is outside 0..20",
+            [](SaveFolderTest& f, Platform::PrefsBackend& store) {
+              EXPECT_EQ(store.GetInt("TRUCKS_WITH_LEVEL3_COUNT"), 12) << "the highest tiers are kept";
+              EXPECT_EQ(store.GetInt("TRUCKS_WITH_LEVEL1_COUNT"), 8);
+              EXPECT_EQ(store.PendingCount(), 0u);
+              std::vector<fs::path> kept = static_cast<StartOnADamagedFolder&>(f).Beside("prefs.db.unreadable-");
+              ASSERT_EQ(kept.size(), 1u);
+              EXPECT_EQ(SaveFolder::Read(kept[0]).at("TRUCKS_WITH_LEVEL1_COUNT"), SaveValue(2147483647));
+            }},
         DamagedFolder{"TextsWhereTheGameReadsNumbers",
-                      [](SaveFolderTest& f) { f.MakeSave({{"ARENA_LEVEL", "2"}, {"Currency", "nan"}}); },
+                      [](SaveFolderTest& f) {
+                        f.MakeSave({{"ARENA_LEVEL", "2"}, {"Currency", "nan"}});
+                      },
                       "Currency: \"nan\" is not a finite amount of money",
                       [](SaveFolderTest& f, Platform::PrefsBackend& store) {
-                        std::vector<fs::path> kept = static_cast<StartOnADamagedFolder&>(f).Beside("prefs.db.unreadable-");
+                        std::vector<fs::path> kept =
+                            static_cast<StartOnADamagedFolder&>(f).Beside("prefs.db.unreadable-");
                         ASSERT_EQ(kept.size(), 1u);
-                        EXPECT_EQ(SaveFolder::Read(kept[0]),
-                                  (SaveValues{{"ARENA_LEVEL", "2"}, {"Currency", "nan"}}));
+                        EXPECT_EQ(SaveFolder::Read(kept[0]), (SaveValues{{"ARENA_LEVEL", "2"}, {"Currency", "nan"}}));
                         EXPECT_EQ(store.GetString("Currency"), "nan") << "the game decides what it reads";
                       }},
         DamagedFolder{"ABackupLeftHalfMadeByAKill",

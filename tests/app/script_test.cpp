@@ -86,7 +86,8 @@ TEST_P(BadScriptLine, IsReportedWithFileAndLine) {
 INSTANTIATE_TEST_SUITE_P(
     Table, BadScriptLine,
     ::testing::Values(
-        BadLine{"UnknownCommand", "jump", "unknown command 'jump' (wait, click, tap boost, money, setting, away, dump)"},
+        BadLine{"UnknownCommand", "jump",
+                "unknown command 'jump' (wait, click, tap boost, money, setting, away, dump)"},
         BadLine{"WaitWithoutTime", "wait", "wait needs one time, like 'wait 2.5s' or 'wait 120f'"},
         BadLine{"WaitWithoutUnit", "wait 5", "a time like 2.5s or 120f, not '5'"},
         BadLine{"WaitMinutes", "wait 2m", "a time like 2.5s or 120f, not '2m'"},
@@ -94,8 +95,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"WaitNegative", "wait -1s", "a time cannot be negative: '-1s'"},
         BadLine{"WaitForever", "wait 40000000s", "'40000000s' is longer than 10000 hours"},
         BadLine{"WaitTwoTimes", "wait 1s 2s", "wait needs one time, like 'wait 2.5s' or 'wait 120f'"},
-        BadLine{"ClickNothing", "click", "click needs one of add-dragon, income, arena, merge, play, next-village, collect, settings"},
-        BadLine{"ClickUnknown", "click shop", "click needs one of add-dragon, income, arena, merge, play, next-village, collect, settings, not 'shop'"},
+        BadLine{"ClickNothing", "click",
+                "click needs one of add-dragon, income, arena, merge, play, next-village, collect, settings"},
+        BadLine{
+            "ClickUnknown", "click shop",
+            "click needs one of add-dragon, income, arena, merge, play, next-village, collect, settings, not 'shop'"},
         BadLine{"TapWithoutBoost", "tap 3", "tap needs 'boost', like 'tap boost 5 every 0.2s'"},
         BadLine{"TapZero", "tap boost 0", "tap boost needs a count from 1 to 100000, not '0'"},
         BadLine{"TapEveryWithoutTime", "tap boost 3 every", "'every' needs a time, like 'every 0.2s'"},
@@ -125,10 +129,11 @@ TEST(Script, ReportsEveryBadLineAtOnce) {
     ParseScript("wait 1x\ndump\nclick\nmoney x\n", "s.txt");
     FAIL();
   } catch (const ScriptError& e) {
-    EXPECT_EQ(e.lines(), (std::vector<std::string>{
-                             "s.txt:1: a time like 2.5s or 120f, not '1x'",
-                             "s.txt:3: click needs one of add-dragon, income, arena, merge, play, next-village, collect, settings",
-                             "s.txt:4: money needs a number, not 'x'"}));
+    EXPECT_EQ(e.lines(),
+              (std::vector<std::string>{
+                  "s.txt:1: a time like 2.5s or 120f, not '1x'",
+                  "s.txt:3: click needs one of add-dragon, income, arena, merge, play, next-village, collect, settings",
+                  "s.txt:4: money needs a number, not 'x'"}));
   }
 }
 

@@ -53,8 +53,8 @@ class SimSweep : public ::testing::Test {
   fs::path dir;
 };
 
-const std::vector<std::string> kGrid = {"--hours", "0.05", "--runs", "2", "--jobs", "2", "--sweep",
-                                        "balance.json:tier01StartIncome=1,3"};
+const std::vector<std::string> kGrid = {"--hours", "0.05", "--runs",  "2",
+                                        "--jobs",  "2",    "--sweep", "balance.json:tier01StartIncome=1,3"};
 
 TEST_F(SimSweep, ShardsMergedGiveTheSummaryOfOneRunOfTheWholeGrid) {
   std::vector<std::string> whole = kGrid;
@@ -67,7 +67,8 @@ TEST_F(SimSweep, ShardsMergedGiveTheSummaryOfOneRunOfTheWholeGrid) {
   }
   EXPECT_FALSE(fs::exists(dir / "shard1" / "summary.json")) << "a shard alone writes no summary";
   EXPECT_TRUE(fs::exists(dir / "shard1" / "run-1") && !fs::exists(dir / "shard1" / "run-2")) << "runs 1 and 3 of 4";
-  ASSERT_EQ(Sim({"merge", (dir / "shard1").string(), (dir / "shard2").string(), "--out", (dir / "merged").string()}), 0);
+  ASSERT_EQ(Sim({"merge", (dir / "shard1").string(), (dir / "shard2").string(), "--out", (dir / "merged").string()}),
+            0);
 
   json one = Results(dir / "whole" / "summary.json"), merged = Results(dir / "merged" / "summary.json");
   EXPECT_EQ(merged, one);

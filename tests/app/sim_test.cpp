@@ -148,7 +148,8 @@ TEST_P(FastSim, BuysWhatTheFrameExactSimBuysAtNearlyTheSameTimes) {
   EXPECT_GE(agreed, 8u) << "the first purchases agree";
   for (size_t i = 0; i < agreed; ++i) {
     EXPECT_EQ(fast.purchaseTimes[i].second, exact.purchaseTimes[i].second) << "purchase " << i + 1;
-    EXPECT_NEAR(fast.purchaseTimes[i].first, exact.purchaseTimes[i].first, std::max(1.0, 0.01 * exact.purchaseTimes[i].first))
+    EXPECT_NEAR(fast.purchaseTimes[i].first, exact.purchaseTimes[i].first,
+                std::max(1.0, 0.01 * exact.purchaseTimes[i].first))
         << "purchase " << i + 1 << " within 1 % in time";
   }
   EXPECT_NEAR(fast.final.earned, exact.final.earned, 0.1 * exact.final.earned) << "money earned within 10 %";

@@ -1,8 +1,8 @@
 #include "app/terminal_front_end.h"
 
 #include <gtest/gtest.h>
-#include <pty.h>
 #include <poll.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,7 +25,9 @@ namespace {
 
 class TerminalFrontEndTest : public ::testing::Test {
  protected:
-  void SetUp() override { session = std::make_unique<GameSession>([this] { game.Load(1); }, 1); }
+  void SetUp() override {
+    session = std::make_unique<GameSession>([this] { game.Load(1); }, 1);
+  }
   void TearDown() override { session.reset(); }
 
   Platform::LogCapture log;
@@ -103,7 +105,8 @@ TEST_F(TerminalFrontEndTest, TheGameScreenLabelsEverythingAndFitsItsTerminal) {
 // key that collects it; once collected, the game's screen is back.
 TEST(TerminalWelcomeBack, ShowsTheEarningsOfTheTimeAwayUntilCollected) {
   Platform::LogCapture log;
-  GameSession session(GameScenes(std::nullopt), SessionOptions{1, std::make_unique<Platform::MemoryPrefs>(), {}, {}, {}});
+  GameSession session(GameScenes(std::nullopt),
+                      SessionOptions{1, std::make_unique<Platform::MemoryPrefs>(), {}, {}, {}});
   std::ostringstream out, notes;
   RunScript(ParseScript("wait 4s\nclick play\nwait 20s\naway 2h\nwait 1f\n", "away.txt"), "away.txt", session, out,
             notes);
@@ -240,8 +243,7 @@ class TinyTerminal {
 // read back after each.
 class PseudoTerminalGame {
  public:
-  PseudoTerminalGame(size_t width, size_t height, const std::filesystem::path& saveDir)
-      : _terminal(width, height) {
+  PseudoTerminalGame(size_t width, size_t height, const std::filesystem::path& saveDir) : _terminal(width, height) {
     winsize size{static_cast<unsigned short>(height), static_cast<unsigned short>(width), 0, 0};
     _pid = ::forkpty(&_fd, nullptr, nullptr, &size);
     if (_pid == 0) {
@@ -276,8 +278,7 @@ class PseudoTerminalGame {
   }
   // Waits for the program to end; its exit code, or -1.
   int Wait() {
-    while (Read(100)) {
-    }
+    while (Read(100)) {}
     int status = 0;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (::waitpid(_pid, &status, WNOHANG) == 0) {

@@ -10,8 +10,8 @@
 #include "app/script.h"
 #include "core/constants.h"
 #include "core/savable_value.h"
-#include "platform/prefs/prefs_store.h"
 #include "platform/log/log.h"
+#include "platform/prefs/prefs_store.h"
 
 namespace Pelmora::App {
 namespace {
@@ -142,8 +142,7 @@ std::vector<json> PlayWithNotes(const std::string& script, std::string& notes) {
 TEST(VillageSession, TheHiddenHudInTheMainMenuTakesNoPurchaseAndNoTap) {
   std::string notes;
   std::vector<json> d = PlayWithNotes(
-      "wait 3s\nmoney 1000000000\nclick add-dragon\nclick income\nclick arena\nclick merge\ntap boost\ndump\n",
-      notes);
+      "wait 3s\nmoney 1000000000\nclick add-dragon\nclick income\nclick arena\nclick merge\ntap boost\ndump\n", notes);
   EXPECT_EQ(notes,
             "s.txt:3: note: the add-dragon button did not take the click\n"
             "s.txt:4: note: the income button did not take the click\n"
@@ -152,8 +151,13 @@ TEST(VillageSession, TheHiddenHudInTheMainMenuTakesNoPurchaseAndNoTap) {
             "s.txt:7: note: the boost button took 0 of 1 taps\n");
   ASSERT_EQ(d.size(), 1u);
   EXPECT_EQ(d[0]["gameState"], "MainMenu");
-  EXPECT_EQ(d[0]["levels"], json({{"truckSpawn", 0}, {"income", 0}, {"arena", 0}, {"mergeTier1", 0},
-                                  {"mergeTier2", 0}, {"mergeTier3", 0}, {"mergeTier4", 0}}));
+  EXPECT_EQ(d[0]["levels"], json({{"truckSpawn", 0},
+                                  {"income", 0},
+                                  {"arena", 0},
+                                  {"mergeTier1", 0},
+                                  {"mergeTier2", 0},
+                                  {"mergeTier3", 0},
+                                  {"mergeTier4", 0}}));
   EXPECT_EQ(d[0]["dragons"].size(), 1u);
   EXPECT_EQ(d[0]["money"], 1e9);
   for (const char* b : {"add-dragon", "income", "arena"}) EXPECT_EQ(d[0]["buttons"][b]["state"], "inactive") << b;
@@ -175,24 +179,25 @@ TEST(VillageSession, PlayClickedAtAnyFrameOfTheStartPlays) {
 // merge banner comes with the purchase and goes as the merged dragon arrives; the first play's
 // tap prompt shows until the first boost.
 TEST(VillageSession, TheMergeAnnouncementComesAndGoesAndTheTapPromptGivesWayToTheBoost) {
-  std::vector<json> d = Lines(Play("wait 3s\n"
-                                   "click play\n"
-                                   "wait 1s\n"
-                                   "money 1000\n"
-                                   "click add-dragon\n"
-                                   "click add-dragon\n"
-                                   "wait 1f\n"
-                                   "dump\n"
-                                   "click merge\n"
-                                   "wait 1f\n"
-                                   "dump\n"
-                                   "wait 2s\n"
-                                   "dump\n"
-                                   "wait 1s\n"
-                                   "dump\n"
-                                   "tap boost 3 every 0.1s\n"
-                                   "dump\n",
-                                   1));
+  std::vector<json> d =
+      Lines(Play("wait 3s\n"
+                 "click play\n"
+                 "wait 1s\n"
+                 "money 1000\n"
+                 "click add-dragon\n"
+                 "click add-dragon\n"
+                 "wait 1f\n"
+                 "dump\n"
+                 "click merge\n"
+                 "wait 1f\n"
+                 "dump\n"
+                 "wait 2s\n"
+                 "dump\n"
+                 "wait 1s\n"
+                 "dump\n"
+                 "tap boost 3 every 0.1s\n"
+                 "dump\n",
+                 1));
   ASSERT_EQ(d.size(), 5u);
   const json& before = d[0]["announcements"];
   EXPECT_EQ(before["merge"]["shown"], false);

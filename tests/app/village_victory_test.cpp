@@ -25,11 +25,11 @@ using Testing::CommitLog;
 
 struct VictoryCase {
   const char* name;
-  int startVillage;         // index in the level table, with as many villages won before
-  const char* wonName;      // the village won
-  int nextVillage;          // the village "Next village" opens
+  int startVillage;     // index in the level table, with as many villages won before
+  const char* wonName;  // the village won
+  int nextVillage;      // the village "Next village" opens
   const char* nextName;
-  double nextIncomeBonus;   // the lasting bonus there
+  double nextIncomeBonus;  // the lasting bonus there
 };
 
 class VillageVictory : public ::testing::TestWithParam<VictoryCase> {};
@@ -106,16 +106,17 @@ TEST_P(VillageVictory, TheGoalWinsTheVillageAndNextVillageOpensTheNextOne) {
   ASSERT_EQ(next["dragons"].size(), 1u) << "a new village starts with one dragon";
   EXPECT_EQ(next["dragons"][0]["level"], 1);
   // The level, the reset progress and the won flag left behind went as the click's one commit.
-  for (const char* key : {"Level", "Total_Level", "VILLAGE_WON", "ARENA_LEVEL", "Currency", "TRUCKS_WITH_LEVEL5_COUNT"}) {
+  for (const char* key :
+       {"Level", "Total_Level", "VILLAGE_WON", "ARENA_LEVEL", "Currency", "TRUCKS_WITH_LEVEL5_COUNT"}) {
     EXPECT_TRUE(leave.count(key)) << key;
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Villages, VillageVictory,
-    ::testing::Values(VictoryCase{"TheFirstOpensTheSecond", 0, "Emberfield", 1, "Ashmoor", 0.25},
-                      VictoryCase{"TheLastWrapsToTheFirst", 3, "Duskhollow", 0, "Emberfield", 1.0}),
-    [](const ::testing::TestParamInfo<VictoryCase>& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Villages, VillageVictory,
+                         ::testing::Values(VictoryCase{"TheFirstOpensTheSecond", 0, "Emberfield", 1, "Ashmoor", 0.25},
+                                           VictoryCase{"TheLastWrapsToTheFirst", 3, "Duskhollow", 0, "Emberfield",
+                                                       1.0}),
+                         [](const ::testing::TestParamInfo<VictoryCase>& p) { return std::string(p.param.name); });
 
 }  // namespace
 }  // namespace Pelmora::App

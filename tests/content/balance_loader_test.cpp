@@ -49,22 +49,25 @@ TEST_P(BalanceFaultTest, IsReportedWithItsField) {
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, BalanceFaultTest,
-    ::testing::Values(
-        FaultCase{"MissingField", [](json& table) { table.erase("incomeGradeCost"); }, "balance.json: incomeGradeCost: is missing"},
-        FaultCase{"EmptyPrices", [](json& table) { table["addTruckGradeCost"] = json::array(); },
-                  "balance.json: addTruckGradeCost: is empty"},
-        FaultCase{"NegativePrice", [](json& table) { table["arenaGradeCost"][1] = -5; },
-                  "balance.json: arenaGradeCost[1]: is negative"},
-        FaultCase{"FractionalPrice", [](json& table) { table["tier02MergeCost"][0] = 1.5; },
-                  "balance.json: tier02MergeCost[0]: must be a whole amount, not 1.5"},
-        FaultCase{"PricesNotAnArray", [](json& table) { table["tier04MergeCost"] = 3; },
-                  "balance.json: tier04MergeCost: must be an array of prices"},
-        FaultCase{"IncomeNotANumber", [](json& table) { table["tier03StartIncome"] = "lots"; },
-                  "balance.json: tier03StartIncome: must be a number, not \"lots\""},
-        FaultCase{"ShortColour", [](json& table) { table["tier02mergeColor"] = json::array({1, 0, 0}); },
-                  "balance.json: tier02mergeColor: must be a colour [r, g, b, a]"},
-        FaultCase{"ColourOutOfRange", [](json& table) { table["tier05moneyColor"][0] = 2; },
-                  "balance.json: tier05moneyColor: components must lie in 0..1"}),
+    ::testing::Values(FaultCase{"MissingField", [](json& table) { table.erase("incomeGradeCost"); },
+                                "balance.json: incomeGradeCost: is missing"},
+                      FaultCase{"EmptyPrices", [](json& table) { table["addTruckGradeCost"] = json::array(); },
+                                "balance.json: addTruckGradeCost: is empty"},
+                      FaultCase{"NegativePrice", [](json& table) { table["arenaGradeCost"][1] = -5; },
+                                "balance.json: arenaGradeCost[1]: is negative"},
+                      FaultCase{"FractionalPrice", [](json& table) { table["tier02MergeCost"][0] = 1.5; },
+                                "balance.json: tier02MergeCost[0]: must be a whole amount, not 1.5"},
+                      FaultCase{"PricesNotAnArray", [](json& table) { table["tier04MergeCost"] = 3; },
+                                "balance.json: tier04MergeCost: must be an array of prices"},
+                      FaultCase{"IncomeNotANumber", [](json& table) { table["tier03StartIncome"] = "lots"; },
+                                "balance.json: tier03StartIncome: must be a number, not \"lots\""},
+                      FaultCase{"ShortColour",
+                                [](json& table) {
+                                  table["tier02mergeColor"] = json::array({1, 0, 0});
+                                },
+                                "balance.json: tier02mergeColor: must be a colour [r, g, b, a]"},
+                      FaultCase{"ColourOutOfRange", [](json& table) { table["tier05moneyColor"][0] = 2; },
+                                "balance.json: tier05moneyColor: components must lie in 0..1"}),
     [](const auto& p) { return std::string(p.param.name); });
 
 // Texts the parser refuses or that nest too deep: each is the loader's error, with the field
@@ -97,28 +100,31 @@ std::string WithField(const char* field, const std::string& value) {
   return text.replace(text.find("\"@@\""), 4, value);
 }
 
-std::string Nested(int levels) { return std::string(static_cast<size_t>(levels), '[') + std::string(static_cast<size_t>(levels), ']'); }
+std::string Nested(int levels) {
+  return std::string(static_cast<size_t>(levels), '[') + std::string(static_cast<size_t>(levels), ']');
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, BalanceTextFaultTest,
-    ::testing::Values(
-        TextFaultCase{"WholeFileOverflows", [] { return std::string("1e400"); }, "balance.json: not valid JSON: "},
-        TextFaultCase{"FieldOverflows", [] { return WithField("tier01StartIncome", "1e400"); },
-                      "balance.json: tier01StartIncome: not valid JSON: "},
-        TextFaultCase{"PriceOverflows", [] { return WithField("arenaGradeCost", "[1, -1e999]"); },
-                      "balance.json: arenaGradeCost: not valid JSON: "},
-        TextFaultCase{"DeepArrayAsPrice", [] { return WithField("addTruckGradeCost", Nested(2)); },
-                      "balance.json: addTruckGradeCost: is nested deeper than the balance table allows"},
-        TextFaultCase{"TenThousandLevels", [] { return WithField("addTruckGradeCost", Nested(10000)); },
-                      "balance.json: addTruckGradeCost: is nested deeper than the balance table allows"},
-        TextFaultCase{"TenThousandLevelsAlone", [] { return Nested(10000); },
-                      "balance.json: is nested deeper than the balance table allows"},
-        TextFaultCase{"LongStringIncome", [] { return WithField("tier03StartIncome", json(std::string(10000, 'x')).dump()); },
-                      "balance.json: tier03StartIncome: must be a number, not \"xxxxxxxx"},
-        TextFaultCase{"ObjectAsPrice", [] { return WithField("tier01MergeCost", "[{\"a\": 1}]"); },
-                      "balance.json: tier01MergeCost: is nested deeper than the balance table allows"},
-        TextFaultCase{"ArrayAsIncome", [] { return WithField("tier02StartIncome", "[1, 2, 3]"); },
-                      "balance.json: tier02StartIncome: must be a number, not an array of 3 items"}),
+    ::testing::Values(TextFaultCase{"WholeFileOverflows", [] { return std::string("1e400"); },
+                                    "balance.json: not valid JSON: "},
+                      TextFaultCase{"FieldOverflows", [] { return WithField("tier01StartIncome", "1e400"); },
+                                    "balance.json: tier01StartIncome: not valid JSON: "},
+                      TextFaultCase{"PriceOverflows", [] { return WithField("arenaGradeCost", "[1, -1e999]"); },
+                                    "balance.json: arenaGradeCost: not valid JSON: "},
+                      TextFaultCase{"DeepArrayAsPrice", [] { return WithField("addTruckGradeCost", Nested(2)); },
+                                    "balance.json: addTruckGradeCost: is nested deeper than the balance table allows"},
+                      TextFaultCase{"TenThousandLevels", [] { return WithField("addTruckGradeCost", Nested(10000)); },
+                                    "balance.json: addTruckGradeCost: is nested deeper than the balance table allows"},
+                      TextFaultCase{"TenThousandLevelsAlone", [] { return Nested(10000); },
+                                    "balance.json: is nested deeper than the balance table allows"},
+                      TextFaultCase{"LongStringIncome",
+                                    [] { return WithField("tier03StartIncome", json(std::string(10000, 'x')).dump()); },
+                                    "balance.json: tier03StartIncome: must be a number, not \"xxxxxxxx"},
+                      TextFaultCase{"ObjectAsPrice", [] { return WithField("tier01MergeCost", "[{\"a\": 1}]"); },
+                                    "balance.json: tier01MergeCost: is nested deeper than the balance table allows"},
+                      TextFaultCase{"ArrayAsIncome", [] { return WithField("tier02StartIncome", "[1, 2, 3]"); },
+                                    "balance.json: tier02StartIncome: must be a number, not an array of 3 items"}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(BalanceLoaderTest, BrokenJsonNamesItsSource) {

@@ -89,42 +89,51 @@ INSTANTIATE_TEST_SUITE_P(
                       "animations/show.json: loop: a clip that loops needs a length above 0"},
         ClipFaultCase{"UnknownClipField", Announcement(std::string(R"({"length": 1, "speed": 2, )") + kFade + "}"),
                       "animations/show.json: speed: is not a field of a clip (length, loop, curves)"},
-        ClipFaultCase{"UnknownProperty",
-                      Announcement(R"({"length": 1, "curves": [{"path": "Label", "property": "colour.a", "keys": [[0, 1]]}]})"),
-                      "animations/show.json: curves[0].property: must be one of active, localPosition.x/y/z, localScale, "
-                      "localScale.x/y/z, localRotation.x/y/z, color.r/g/b/a, alpha, shown, not \"colour.a\""},
-        ClipFaultCase{"NoKeys",
-                      Announcement(R"({"length": 1, "curves": [{"path": "Label", "property": "color.a", "keys": []}]})"),
-                      "animations/show.json: curves[0].keys: must be a list of one or more [seconds, value] keys"},
+        ClipFaultCase{
+            "UnknownProperty",
+            Announcement(R"({"length": 1, "curves": [{"path": "Label", "property": "colour.a", "keys": [[0, 1]]}]})"),
+            "animations/show.json: curves[0].property: must be one of active, localPosition.x/y/z, localScale, "
+            "localScale.x/y/z, localRotation.x/y/z, color.r/g/b/a, alpha, shown, not \"colour.a\""},
+        ClipFaultCase{
+            "NoKeys",
+            Announcement(R"({"length": 1, "curves": [{"path": "Label", "property": "color.a", "keys": []}]})"),
+            "animations/show.json: curves[0].keys: must be a list of one or more [seconds, value] keys"},
         ClipFaultCase{"KeyNotAPair",
                       Announcement(R"({"length": 1, "curves": [{"property": "active", "keys": [[0, 1], [0.5]]}]})"),
                       "animations/show.json: curves[0].keys[1]: must be [seconds, value], not [0.5]"},
-        ClipFaultCase{"KeysOutOfOrder",
-                      Announcement(R"({"length": 1, "curves": [{"property": "active", "keys": [[0.5, 1], [0.5, 0]]}]})"),
-                      "animations/show.json: curves[0].keys[1]: time 0.5 does not come after the key before it"},
+        ClipFaultCase{
+            "KeysOutOfOrder",
+            Announcement(R"({"length": 1, "curves": [{"property": "active", "keys": [[0.5, 1], [0.5, 0]]}]})"),
+            "animations/show.json: curves[0].keys[1]: time 0.5 does not come after the key before it"},
         ClipFaultCase{"KeyAfterTheEnd",
                       Announcement(R"({"length": 1, "curves": [{"property": "active", "keys": [[0, 1], [1.5, 0]]}]})"),
                       "animations/show.json: curves[0].keys[1]: time 1.5 is outside the clip (0 to its length)"},
-        ClipFaultCase{"UnknownInterpolation",
-                      Announcement(R"({"length": 1, "curves": [{"property": "localScale", "interpolation": "bouncy", "keys": [[0, 1]]}]})"),
-                      "animations/show.json: curves[0].interpolation: must be \"linear\", \"smooth\" or \"step\", not \"bouncy\""},
-        ClipFaultCase{"CurveOnAMissingObject",
-                      Announcement(R"({"length": 1, "curves": [{"path": "Lable", "property": "color.a", "keys": [[0, 1]]}]})"),
-                      "scenes/a.json: Announcement/Animator.states[0].clip: animations/show.json: curve \"Lable\" color.a: "
-                      "no object \"Lable\" below Announcement"},
+        ClipFaultCase{
+            "UnknownInterpolation",
+            Announcement(
+                R"({"length": 1, "curves": [{"property": "localScale", "interpolation": "bouncy", "keys": [[0, 1]]}]})"),
+            "animations/show.json: curves[0].interpolation: must be \"linear\", \"smooth\" or \"step\", not "
+            "\"bouncy\""},
+        ClipFaultCase{
+            "CurveOnAMissingObject",
+            Announcement(R"({"length": 1, "curves": [{"path": "Lable", "property": "color.a", "keys": [[0, 1]]}]})"),
+            "scenes/a.json: Announcement/Animator.states[0].clip: animations/show.json: curve \"Lable\" color.a: "
+            "no object \"Lable\" below Announcement"},
         ClipFaultCase{"CurveOnAnObjectWithoutTheProperty",
                       Announcement(R"({"length": 1, "curves": [{"path": "", "property": "alpha", "keys": [[0, 1]]}]})"),
                       "scenes/a.json: Announcement/Animator.states[0].clip: animations/show.json: curve \"\" alpha: "
                       "Announcement has no CanvasGroup for an alpha"},
-        ClipFaultCase{"CurveSwitchingOffAnotherAnimator",
-                      Announcement(R"({"length": 1, "curves": [{"path": "Label", "property": "active", "keys": [[0, 1]]}]})",
-                                   R"(, {"name": "Spinner", "parent": "Announcement/Label", "components": [{"type": "Animator"}]})"),
-                      "scenes/a.json: Announcement/Animator.states[0].clip: animations/show.json: curve \"Label\" active: "
-                      "would switch off the Animator of Spinner (switch an object beside it instead)"},
-        ClipFaultCase{"AClipFileThatIsSomethingElse",
-                      Announcement(R"({"tracks": []})"),
-                      "scenes/a.json: Announcement/Animator.states[0].clip: \"animations/show.json\" is a unit catalogue, "
-                      "which does not fit this field"}),
+        ClipFaultCase{
+            "CurveSwitchingOffAnotherAnimator",
+            Announcement(
+                R"({"length": 1, "curves": [{"path": "Label", "property": "active", "keys": [[0, 1]]}]})",
+                R"(, {"name": "Spinner", "parent": "Announcement/Label", "components": [{"type": "Animator"}]})"),
+            "scenes/a.json: Announcement/Animator.states[0].clip: animations/show.json: curve \"Label\" active: "
+            "would switch off the Animator of Spinner (switch an object beside it instead)"},
+        ClipFaultCase{
+            "AClipFileThatIsSomethingElse", Announcement(R"({"tracks": []})"),
+            "scenes/a.json: Announcement/Animator.states[0].clip: \"animations/show.json\" is a unit catalogue, "
+            "which does not fit this field"}),
     [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

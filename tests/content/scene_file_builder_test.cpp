@@ -20,10 +20,10 @@
 #include "platform/ui/ui.h"
 #include "support/data_dir.h"
 #include "support/engine_fixture.h"
-#include "world/hide_point.h"
-#include "world/pathes_data.h"
 #include "world/dragon.h"
 #include "world/dragon_spawner.h"
+#include "world/hide_point.h"
+#include "world/pathes_data.h"
 #include "world/track_path.h"
 #include "world/tracks_merge_controller.h"
 
@@ -136,7 +136,7 @@ TEST_F(SceneFileTest, TemplatesAreBuiltInPlaceOrReferencedByFileName) {
   GameObject* a = Find("Spot A");
   ASSERT_NE(a, nullptr);
   EXPECT_EQ(a->transform()->parent(), Find("Village")->transform());
-  EXPECT_EQ(a->GetComponent<Platform::SphereCollider>()->radius, 3);  // overridden
+  EXPECT_EQ(a->GetComponent<Platform::SphereCollider>()->radius, 3);    // overridden
   EXPECT_TRUE(a->GetComponent<Platform::SphereCollider>()->isTrigger);  // kept from the template
   EXPECT_EQ(a->GetComponent<Platform::Text>()->text, "spot");
   EXPECT_NE(a->GetComponent<Platform::Image>(), nullptr);  // added
@@ -174,7 +174,8 @@ TEST_F(SceneFileTest, DataAssetsAreReadOnceByFileNameAndShared) {
   EXPECT_EQ(spawner->tracksData.Get(), Find("Spawner")->GetComponent<TracksMergeController>()->tracksData.Get());
   ASSERT_EQ(spawner->tracksData->TrackTiersCount(), 1);
   std::string fault;
-  EXPECT_EQ(spawner->tracksData->tracks[0].Get(), data->TemplateRoot("units/one.json", fault)->GetComponent<Truck::Truck>());
+  EXPECT_EQ(spawner->tracksData->tracks[0].Get(),
+            data->TemplateRoot("units/one.json", fault)->GetComponent<Truck::Truck>());
 }
 
 TEST_F(SceneFileTest, ReferencesToTemplatesPointIntoTheTemplateScene) {
@@ -228,7 +229,8 @@ TEST_P(DataFaultTest, IsNamedWithItsPlace) {
 }
 
 // An object whose component reads the away rules of offline.json.
-const char* const kAwayRulesUser = R"([{"name": "A", "components": [{"type": "OfflineEarnings", "offlineData": "offline.json"}]}])";
+const char* const kAwayRulesUser =
+    R"([{"name": "A", "components": [{"type": "OfflineEarnings", "offlineData": "offline.json"}]}])";
 
 // One scene file holding `objects` (the text of a JSON list).
 Files Scene(const std::string& objects) { return {{"scenes/a.json", "{\"objects\": " + objects + "}"}}; }
@@ -243,7 +245,8 @@ const char kPathObject[] =
 
 std::string Arena(int arena, int paths) {
   std::string out;
-  std::string set = R"({"name": "Set )" + std::to_string(arena) + R"(", "components": [{"type": "PathesData", "trackPathes": [)";
+  std::string set =
+      R"({"name": "Set )" + std::to_string(arena) + R"(", "components": [{"type": "PathesData", "trackPathes": [)";
   for (int p = 0; p < paths; ++p) {
     std::string name = "Path " + std::to_string(arena) + "." + std::to_string(p);
     out += R"({"name": ")" + name + R"(", "components": [{"type": "TrackPath", "maxTracksCount": 2}]},)";
@@ -262,8 +265,9 @@ Files TemplateChain(int length) {
   for (int k = 0; k < length; ++k) {
     std::string name = "T" + std::to_string(k);
     files["t/" + std::to_string(k) + ".json"] =
-        k + 1 < length ? R"({"objects": [{"name": ")" + name + R"(", "template": "t/)" + std::to_string(k + 1) + R"(.json"}]})"
-                       : R"({"objects": [{"name": ")" + name + R"("}]})";
+        k + 1 < length
+            ? R"({"objects": [{"name": ")" + name + R"(", "template": "t/)" + std::to_string(k + 1) + R"(.json"}]})"
+            : R"({"objects": [{"name": ")" + name + R"("}]})";
   }
   return files;
 }
@@ -271,7 +275,8 @@ Files TemplateChain(int length) {
 INSTANTIATE_TEST_SUITE_P(
     Files, DataFaultTest,
     ::testing::Values(
-        FaultCase{"SyntaxError", {{"scenes/a.json", "{\"objects\": [\n  {\"name\": \"A\",}\n]}"}},
+        FaultCase{"SyntaxError",
+                  {{"scenes/a.json", "{\"objects\": [\n  {\"name\": \"A\",}\n]}"}},
                   "scenes/a.json: line 2, column 16: syntax error while parsing object key - unexpected '}'; "
                   "expected string literal"},
         FaultCase{"SyntaxErrorInAFileNoSceneUses", Plus(Scene("[]"), {{"spare/old.json", "[1, 2"}}),
@@ -280,10 +285,12 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"DeeplyNestedValue",
                   {{"scenes/a.json", "{\"objects\": [" + std::string(200000, '[') + std::string(200000, ']') + "]}"}},
                   "scenes/a.json: objects[0]: must be an object with a \"name\", not a list of 1 entries"},
-        FaultCase{"LongListShownShort",
-                  Scene(R"([{"name": "A", "components": [{"type": "BoxCollider", "size": [1, 2, 3, 4, 5, 6, 7, 8, 9]}]}])"),
-                  "scenes/a.json: A/BoxCollider.size: must be [x, y, z] of numbers, not a list of 9 entries"},
-        FaultCase{"NotAnObjectList", {{"scenes/a.json", R"({"objects": {}})"}},
+        FaultCase{
+            "LongListShownShort",
+            Scene(R"([{"name": "A", "components": [{"type": "BoxCollider", "size": [1, 2, 3, 4, 5, 6, 7, 8, 9]}]}])"),
+            "scenes/a.json: A/BoxCollider.size: must be [x, y, z] of numbers, not a list of 9 entries"},
+        FaultCase{"NotAnObjectList",
+                  {{"scenes/a.json", R"({"objects": {}})"}},
                   "scenes/a.json: must be a JSON object with an \"objects\" list"},
         FaultCase{"UnknownComponentType", Scene(R"([{"name": "A", "components": [{"type": "Frobnicator"}]}])"),
                   "scenes/a.json: A/Frobnicator: unknown component type \"Frobnicator\""},
@@ -301,7 +308,8 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"NumberOutOfRange",
                   Scene(R"([{"name": "A", "components": [{"type": "HidePoint", "hideTimeMax": 3000000000}]}])"),
                   "scenes/a.json: A/HidePoint.hideTimeMax: 3000000000 is out of range (-2147483648 .. 2147483647)"},
-        FaultCase{"BoolForNumber", Scene(R"([{"name": "A", "components": [{"type": "SphereCollider", "radius": true}]}])"),
+        FaultCase{"BoolForNumber",
+                  Scene(R"([{"name": "A", "components": [{"type": "SphereCollider", "radius": true}]}])"),
                   "scenes/a.json: A/SphereCollider.radius: must be a number, not true"},
         FaultCase{"ShortVector", Scene(R"([{"name": "A", "components": [{"type": "BoxCollider", "size": [1, 2]}]}])"),
                   "scenes/a.json: A/BoxCollider.size: must be [x, y, z] of numbers, not [1,2]"},
@@ -320,44 +328,52 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"ReferenceToTheWrongKind",
                   Scene(R"([{"name": "B"}, {"name": "A", "components": [{"type": "TrackPath", "path": "B"}]}])"),
                   "scenes/a.json: A/TrackPath.path: \"B\" has nothing that fits this field"},
-        FaultCase{"ReferenceToAMissingComponent",
-                  Scene(R"([{"name": "B"}, {"name": "A", "components": [{"type": "TrackPath", "path": "B#PathSpline"}]}])"),
-                  "scenes/a.json: A/TrackPath.path: \"B\" has no PathSpline"},
+        FaultCase{
+            "ReferenceToAMissingComponent",
+            Scene(R"([{"name": "B"}, {"name": "A", "components": [{"type": "TrackPath", "path": "B#PathSpline"}]}])"),
+            "scenes/a.json: A/TrackPath.path: \"B\" has no PathSpline"},
         FaultCase{"ListElementReference",
                   Scene(R"([{"name": "A", "components": [{"type": "PathesData", "trackPathes": ["A", "Nope"]}]}])"),
                   "scenes/a.json: A/PathesData.trackPathes[0]: \"A\" has nothing that fits this field"},
-        FaultCase{"MissingTemplateReference",
-                  Scene(R"([{"name": "A", "components": [{"type": "ParticlesController", "particleSystems": ["fx/none.json"]}]}])"),
-                  "scenes/a.json: A/ParticlesController.particleSystems[0]: \"fx/none.json\" does not exist"},
+        FaultCase{
+            "MissingTemplateReference",
+            Scene(
+                R"([{"name": "A", "components": [{"type": "ParticlesController", "particleSystems": ["fx/none.json"]}]}])"),
+            "scenes/a.json: A/ParticlesController.particleSystems[0]: \"fx/none.json\" does not exist"},
         FaultCase{"MissingTemplate", Scene(R"([{"name": "A", "template": "units/none.json"}])"),
                   "scenes/a.json: A.template: \"units/none.json\" does not exist"},
         FaultCase{"TemplateNameLeavingTheFolder", Scene(R"([{"name": "A", "template": "../secret.json"}])"),
                   "scenes/a.json: A.template: \"../secret.json\" is not a file name inside the data folder"},
-        FaultCase{"TemplatesIncludingEachOther",
-                  Plus(Scene(R"([{"name": "A", "template": "t/one.json"}])"),
-                       {{"t/one.json", R"({"objects": [{"name": "One"}, {"name": "In", "parent": "One", "template": "t/two.json"}]})"},
-                        {"t/two.json", R"({"objects": [{"name": "Two"}, {"name": "In", "parent": "Two", "template": "t/one.json"}]})"}}),
-                  "t/two.json: Two/In.template: templates include each other: scenes/a.json -> t/one.json -> "
-                  "t/two.json -> t/one.json"},
+        FaultCase{
+            "TemplatesIncludingEachOther",
+            Plus(Scene(R"([{"name": "A", "template": "t/one.json"}])"),
+                 {{"t/one.json",
+                   R"({"objects": [{"name": "One"}, {"name": "In", "parent": "One", "template": "t/two.json"}]})"},
+                  {"t/two.json",
+                   R"({"objects": [{"name": "Two"}, {"name": "In", "parent": "Two", "template": "t/one.json"}]})"}}),
+            "t/two.json: Two/In.template: templates include each other: scenes/a.json -> t/one.json -> "
+            "t/two.json -> t/one.json"},
         FaultCase{"TemplateWithTwoRoots",
                   Plus(Scene(R"([{"name": "A", "template": "t/two.json"}])"),
                        {{"t/two.json", R"({"objects": [{"name": "One"}, {"name": "Two"}]})"}}),
                   "t/two.json: a template holds exactly one root object, not 2"},
         FaultCase{"FaultInsideATemplate",
                   Plus(Scene(R"([{"name": "A", "template": "t/spot.json"}])"),
-                       {{"t/spot.json", R"({"objects": [{"name": "Spot", "components": [{"type": "Light", "range": "far"}]}]})"}}),
+                       {{"t/spot.json",
+                         R"({"objects": [{"name": "Spot", "components": [{"type": "Light", "range": "far"}]}]})"}}),
                   "t/spot.json: Spot/Light.range: must be a number, not \"far\""},
         FaultCase{"LevelTablePastTheSceneList",
                   Scene(R"([{"name": "Levels", "components": [{"type": "LevelManager", "playableLevel": [0, 1]}]}])"),
                   "scenes/a.json: Levels/LevelManager.playableLevel[0]: 0 opens build number 1, which scenes.json "
                   "does not have as a level (build numbers 1..0 are the levels)"},
-        FaultCase{"LevelTableOpeningTheLoadingScene",
-                  Plus(Scene(R"([{"name": "Levels", "components": [{"type": "LevelManager", "playableLevel": [0, -1]}]}])"),
-                       {{"scenes.json", R"({"scenes": [{"name": "Loading", "file": "scenes/a.json"},
+        FaultCase{
+            "LevelTableOpeningTheLoadingScene",
+            Plus(Scene(R"([{"name": "Levels", "components": [{"type": "LevelManager", "playableLevel": [0, -1]}]}])"),
+                 {{"scenes.json", R"({"scenes": [{"name": "Loading", "file": "scenes/a.json"},
                                                       {"name": "Village", "file": "scenes/b.json"}]})"},
-                        {"scenes/b.json", R"({"objects": []})"}}),
-                  "scenes/a.json: Levels/LevelManager.playableLevel[1]: -1 opens build number 0, which scenes.json "
-                  "does not have as a level (build numbers 1..1 are the levels)"},
+                  {"scenes/b.json", R"({"objects": []})"}}),
+            "scenes/a.json: Levels/LevelManager.playableLevel[1]: -1 opens build number 0, which scenes.json "
+            "does not have as a level (build numbers 1..1 are the levels)"},
         FaultCase{"EmptyLevelTable",
                   Scene(R"([{"name": "Levels", "components": [{"type": "LevelManager", "playableLevel": []}]}])"),
                   "scenes/a.json: Levels/LevelManager.playableLevel: is empty: the game needs at least one level"},
@@ -373,8 +389,10 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"UnknownObjectKey", Scene(R"([{"name": "A", "position": [0, 0, 0]}])"),
                   "scenes/a.json: A: unknown key \"position\" (an object takes name, parent, active, layer, template, "
                   "components)"},
-        FaultCase{"UnknownEnumName", Scene(R"([{"name": "A", "components": [{"type": "MeshRenderer", "shape": "Cube"}]}])"),
-                  "scenes/a.json: A/MeshRenderer.shape: \"Cube\" is not one of Box, Sphere, Cylinder, Cone, Plane, Disc, Wedge"},
+        FaultCase{"UnknownEnumName",
+                  Scene(R"([{"name": "A", "components": [{"type": "MeshRenderer", "shape": "Cube"}]}])"),
+                  "scenes/a.json: A/MeshRenderer.shape: \"Cube\" is not one of Box, Sphere, Cylinder, Cone, Plane, "
+                  "Disc, Wedge"},
         FaultCase{"LayerOutOfRange", Scene(R"([{"name": "A", "layer": 32}])"),
                   "scenes/a.json: A.layer: must be a layer number 0..31, not 32"},
         FaultCase{"ActiveNotABool", Scene(R"([{"name": "A", "active": 1}])"),
@@ -388,8 +406,7 @@ INSTANTIATE_TEST_SUITE_P(
                   Scene(R"([{"name": "A", "components": [{"type": "PathSpline", "anchors": [[0, 0, 0],
                           {"position": [1, 0, 0], "handleIn": [0, 0, 1]}]}]}])"),
                   "scenes/a.json: A/PathSpline.anchors[1]: give both handles or neither"},
-        FaultCase{"NextArenaWithFewerPaths",
-                  Scene("[" + Arena(0, 3) + Arena(1, 3) + Arena(2, 2) + R"(
+        FaultCase{"NextArenaWithFewerPaths", Scene("[" + Arena(0, 3) + Arena(1, 3) + Arena(2, 2) + R"(
                           {"name": "Spawner", "components": [{"type": "DragonSpawner",
                            "pathesData": ["Set 0", "Set 1", "Set 2"]}]}])"),
                   "scenes/a.json: Spawner/DragonSpawner.pathesData[2]: arena level 2 has 2 paths, fewer than the 3 "
@@ -404,69 +421,90 @@ INSTANTIATE_TEST_SUITE_P(
                        {{"balance.json", std::string(EmbeddedFile("data/balance.json"))}}),
                   "scenes/a.json: Fire/FireDistributor.locationFires: has 2 fire sets for the 4 arenas of the balance "
                   "table"},
-        FaultCase{"SpawnerOnTheButtonTheHUDSells",
-                  Scene(R"([{"name": "Add", "components": [{"type": "Button"}, {"type": "AddTrackButton", "button": "Add"}]},
+        FaultCase{
+            "SpawnerOnTheButtonTheHUDSells",
+            Scene(R"([{"name": "Add", "components": [{"type": "Button"}, {"type": "AddTrackButton", "button": "Add"}]},
                           {"name": "HUD", "components": [{"type": "UIManager", "addTrackButton": "Add"}]},
                           {"name": "Spawner", "components": [{"type": "DragonSpawner", "addTrackButton": "Add"}]}])"),
-                  "scenes/a.json: Spawner/DragonSpawner.addTrackButton: is the HUD's add-dragon button, whose purchase "
-                  "makes the dragon: the spawner would make a second one on every click (leave the field out)"},
-        FaultCase{"ArenaWithoutPathSet",
-                  Scene("[" + Arena(0, 1) + R"(
+            "scenes/a.json: Spawner/DragonSpawner.addTrackButton: is the HUD's add-dragon button, whose purchase "
+            "makes the dragon: the spawner would make a second one on every click (leave the field out)"},
+        FaultCase{"ArenaWithoutPathSet", Scene("[" + Arena(0, 1) + R"(
                           {"name": "Merge", "components": [{"type": "TracksMergeController", "pathesData": ["Set 0", null]}]}])"),
                   "scenes/a.json: Merge/TracksMergeController.pathesData[1]: is missing: every arena level needs its "
                   "path set"},
-        FaultCase{"MissingDataAsset",
-                  Scene(R"([{"name": "A", "components": [{"type": "GameBalanceManager", "balanceData": "none.json"}]}])"),
-                  "scenes/a.json: A/GameBalanceManager.balanceData: \"none.json\" does not exist"},
-        FaultCase{"DataAssetOfTheWrongKind",
-                  Plus(Scene(R"([{"name": "A", "components": [{"type": "GameBalanceManager", "balanceData": "units.json"}]}])"),
-                       {{"units.json", R"({"tracks": []})"}}),
-                  "scenes/a.json: A/GameBalanceManager.balanceData: \"units.json\" is a unit catalogue, which does not "
-                  "fit this field"},
+        FaultCase{
+            "MissingDataAsset",
+            Scene(R"([{"name": "A", "components": [{"type": "GameBalanceManager", "balanceData": "none.json"}]}])"),
+            "scenes/a.json: A/GameBalanceManager.balanceData: \"none.json\" does not exist"},
+        FaultCase{
+            "DataAssetOfTheWrongKind",
+            Plus(Scene(
+                     R"([{"name": "A", "components": [{"type": "GameBalanceManager", "balanceData": "units.json"}]}])"),
+                 {{"units.json", R"({"tracks": []})"}}),
+            "scenes/a.json: A/GameBalanceManager.balanceData: \"units.json\" is a unit catalogue, which does not "
+            "fit this field"},
         FaultCase{"DataAssetNotAFileName",
                   Scene(R"([{"name": "A", "components": [{"type": "DragonSpawner", "tracksData": 5}]}])"),
                   "scenes/a.json: A/DragonSpawner.tracksData: must be a data asset's file name, not 5"},
-        FaultCase{"FaultInsideABalanceTable",
-                  Plus(Scene(R"([{"name": "A", "components": [{"type": "GameBalanceManager", "balanceData": "b.json"}]}])"),
-                       {{"b.json", R"({"addTruckGradeCost": []})"}}),
-                  "b.json: addTruckGradeCost: is empty"},
-        FaultCase{"CatalogueEntryWithoutUnit",
-                  Plus(Scene(R"([{"name": "A", "components": [{"type": "FarmerSpawner", "tracksData": "u.json"}]}])"),
-                       {{"u.json", R"({"tracks": ["t/rock.json"]})"}, {"t/rock.json", R"({"objects": [{"name": "Rock"}]})"}}),
-                  "u.json: tracks[0]: \"t/rock.json\" has no unit (Dragon or Farmer) on its root object"},
-        FaultCase{"FileOver16MiB", {},
+        FaultCase{
+            "FaultInsideABalanceTable",
+            Plus(Scene(R"([{"name": "A", "components": [{"type": "GameBalanceManager", "balanceData": "b.json"}]}])"),
+                 {{"b.json", R"({"addTruckGradeCost": []})"}}),
+            "b.json: addTruckGradeCost: is empty"},
+        FaultCase{
+            "CatalogueEntryWithoutUnit",
+            Plus(Scene(R"([{"name": "A", "components": [{"type": "FarmerSpawner", "tracksData": "u.json"}]}])"),
+                 {{"u.json", R"({"tracks": ["t/rock.json"]})"}, {"t/rock.json", R"({"objects": [{"name": "Rock"}]})"}}),
+            "u.json: tracks[0]: \"t/rock.json\" has no unit (Dragon or Farmer) on its root object"},
+        FaultCase{"FileOver16MiB",
+                  {},
                   "scenes.json: scenes[0].file: \"scenes/a.json\" is larger than 16 MiB (16777217 bytes)",
-                  [] { return Files{{"scenes/a.json", std::string(16u * 1024 * 1024 + 1, ' ')}}; }},
+                  [] {
+                    return Files{{"scenes/a.json", std::string(16u * 1024 * 1024 + 1, ' ')}};
+                  }},
         FaultCase{"SceneFileMissing", {}, "scenes.json: scenes[0].file: \"scenes/a.json\" does not exist"},
-        FaultCase{"SceneListEntryIncomplete", {{"scenes.json", R"({"scenes": [{"name": "Village"}]})"}},
+        FaultCase{"SceneListEntryIncomplete",
+                  {{"scenes.json", R"({"scenes": [{"name": "Village"}]})"}},
                   "scenes.json: scenes[0]: must be {\"name\": text, \"file\": scene file name}"},
         FaultCase{"SceneListEmpty", {{"scenes.json", R"({"scenes": []})"}}, "scenes.json: scenes: lists no scene"},
         FaultCase{"AwayCapNegative", Plus(Scene(kAwayRulesUser), {{"offline.json", R"({"capHours": -1})"}}),
                   "offline.json: capHours: must be a number from 0 to 8760 (hours), not -1"},
-        FaultCase{"AwayShareAboveOne", Plus(Scene(kAwayRulesUser), {{"offline.json", R"({"capHours": 8, "incomeShare": 2})"}}),
+        FaultCase{"AwayShareAboveOne",
+                  Plus(Scene(kAwayRulesUser), {{"offline.json", R"({"capHours": 8, "incomeShare": 2})"}}),
                   "offline.json: incomeShare: must be a number from 0 to 1, not 2"},
-        FaultCase{"AwayMinimumAText", Plus(Scene(kAwayRulesUser), {{"offline.json", R"({"capHours": 8, "minimumSeconds": "1m"})"}}),
+        FaultCase{"AwayMinimumAText",
+                  Plus(Scene(kAwayRulesUser), {{"offline.json", R"({"capHours": 8, "minimumSeconds": "1m"})"}}),
                   "offline.json: minimumSeconds: must be a number from 0 to 86400 (seconds), not \"1m\""},
-        FaultCase{"AwayUnknownRule", Plus(Scene(kAwayRulesUser), {{"offline.json", R"({"capHours": 8, "capMinutes": 5})"}}),
+        FaultCase{"AwayUnknownRule",
+                  Plus(Scene(kAwayRulesUser), {{"offline.json", R"({"capHours": 8, "capMinutes": 5})"}}),
                   "offline.json: capMinutes: is not an away rule (capHours, incomeShare, minimumSeconds)"},
-        FaultCase{"PathFarAway",
-                  Scene(R"([{"name": "P", "components": [{"type": "PathSpline", "anchors": [[0,0,0],[100000,0,0],[0,0,1]]}]}])"),
-                  "scenes/a.json: P/PathSpline.anchors: the path is too long for its spacing: sampled into more than "
-                  "1000000 points (bring its anchors closer, or widen the spacing)"},
-        FaultCase{"PathWithNoSpacing",
-                  Scene(R"([{"name": "P", "components": [{"type": "PathSpline", "spacing": 0, "anchors": [[0,0,0],[1,0,0]]}]}])"),
-                  "scenes/a.json: P/PathSpline.anchors: the path is too long for its spacing: sampled into more than "
-                  "1000000 points (bring its anchors closer, or widen the spacing)"},
-        FaultCase{"NegativeCapacity", Scene(R"([{"name": "P", "components": [{"type": "TrackPath", "maxTracksCount": -1}]}])"),
+        FaultCase{
+            "PathFarAway",
+            Scene(
+                R"([{"name": "P", "components": [{"type": "PathSpline", "anchors": [[0,0,0],[100000,0,0],[0,0,1]]}]}])"),
+            "scenes/a.json: P/PathSpline.anchors: the path is too long for its spacing: sampled into more than "
+            "1000000 points (bring its anchors closer, or widen the spacing)"},
+        FaultCase{
+            "PathWithNoSpacing",
+            Scene(
+                R"([{"name": "P", "components": [{"type": "PathSpline", "spacing": 0, "anchors": [[0,0,0],[1,0,0]]}]}])"),
+            "scenes/a.json: P/PathSpline.anchors: the path is too long for its spacing: sampled into more than "
+            "1000000 points (bring its anchors closer, or widen the spacing)"},
+        FaultCase{"NegativeCapacity",
+                  Scene(R"([{"name": "P", "components": [{"type": "TrackPath", "maxTracksCount": -1}]}])"),
                   "scenes/a.json: P/TrackPath.maxTracksCount: -1 is negative (0 is a path that is always full)"},
         FaultCase{"DuplicateKey", Scene(R"([{"name": "A", "components": [], "name": "B"}])"),
                   "scenes/a.json: the key \"name\" appears twice in one object (only one may be given)"},
-        FaultCase{"SecretFieldOfTheWrongKind",
-                  Scene(R"([{"name": "Ads", "components": [{"type": "CustomAnalytics", "attributionDevKey": ["s3cr3t-key"]}]}])"),
-                  "scenes/a.json: Ads/CustomAnalytics.attributionDevKey: must be a text, not a list"},
+        FaultCase{
+            "SecretFieldOfTheWrongKind",
+            Scene(
+                R"([{"name": "Ads", "components": [{"type": "CustomAnalytics", "attributionDevKey": ["s3cr3t-key"]}]}])"),
+            "scenes/a.json: Ads/CustomAnalytics.attributionDevKey: must be a text, not a list"},
         FaultCase{"ControlBytesShownEscaped", Scene(R"([{"name": "A\u0001\u001b[2J/B"}])"),
                   "scenes/a.json: objects[0].name: \"A\\x01\\x1b[2J/B\" may not contain \"/\" or \"#\""},
-        FaultCase{"LongKeyQuotedShort", {}, kLongKeyFault.c_str(),
+        FaultCase{"LongKeyQuotedShort",
+                  {},
+                  kLongKeyFault.c_str(),
                   [] { return Scene(R"([{"name": "A", ")" + std::string(100000, 'k') + R"(": 1}])"); }},
         FaultCase{"TemplatesNestedTooDeep", TemplateChain(20),
                   "t/14.json: T14.template: \"t/15.json\" nests templates deeper than 16 levels"}),
@@ -503,14 +541,16 @@ TEST(DataCheckTest, FaultLinesQuoteAtMost80BytesOfTheInput) {
   std::vector<std::string> faults = CheckData(dir.path());
   ASSERT_EQ(faults.size(), 1u);
   EXPECT_LT(faults[0].size(), 250u) << faults[0].substr(0, 300);
-  EXPECT_NE(faults[0].find("last read: '\"" + std::string(79, 'x') + "..."), std::string::npos) << faults[0].substr(0, 300);
+  EXPECT_NE(faults[0].find("last read: '\"" + std::string(79, 'x') + "..."), std::string::npos)
+      << faults[0].substr(0, 300);
 }
 
 // A template's own fault is its file's, reported once however many objects use the template.
 TEST(DataCheckTest, AFaultInATemplateIsReportedOnceForAllItsUses) {
   DataDir dir;
   std::string uses;
-  for (int i = 0; i < 32; ++i) uses += std::string(i ? "," : "") + R"({"name": "C)" + std::to_string(i) + R"(", "template": "t/c.json"})";
+  for (int i = 0; i < 32; ++i)
+    uses += std::string(i ? "," : "") + R"({"name": "C)" + std::to_string(i) + R"(", "template": "t/c.json"})";
   dir.WriteAll(Plus(WithSceneList(Scene("[" + uses + "]")),
                     {{"t/c.json", R"({"objects": [{"name": "C", "components": [{"type": "Light", "range": []}]}]})"}}));
   EXPECT_EQ(CheckData(dir.path()), (std::vector<std::string>{"t/c.json: C/Light.range: must be a number, not []"}));
@@ -524,9 +564,10 @@ TEST(DataCheckTest, ALinkOutOfTheDataFolderIsRefused) {
   std::filesystem::create_directories(std::filesystem::path(dir.path()) / "scenes");
   std::filesystem::create_symlink(std::filesystem::path(outside.path()) / "a.json",
                                   std::filesystem::path(dir.path()) / "scenes/a.json");
-  EXPECT_EQ(CheckData(dir.path()),
-            (std::vector<std::string>{"scenes.json: scenes[0].file: \"scenes/a.json\" is not a file name inside the data "
-                                      "folder (a link leads out of it)"}));
+  EXPECT_EQ(
+      CheckData(dir.path()),
+      (std::vector<std::string>{"scenes.json: scenes[0].file: \"scenes/a.json\" is not a file name inside the data "
+                                "folder (a link leads out of it)"}));
 }
 
 TEST(DataCheckTest, AMissingDataFolderIsOneFault) {

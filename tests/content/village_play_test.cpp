@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "content/data_set.h"
+#include "core/ui_hider.h"
 #include "economy/game_balance_manager.h"
 #include "effects/fire_distributor.h"
-#include "core/ui_hider.h"
 #include "hud/global_speed_changer.h"
 #include "hud/ui_manager.h"
 #include "platform/engine/application.h"

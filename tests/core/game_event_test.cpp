@@ -1,18 +1,18 @@
 // Game events and their listeners: the raise order, a listener that unregisters itself, the
 // registration that follows enabling, and the designer-set callback lists behind Response.
 
-#include <gtest/gtest.h>
 #include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "core/game_event.h"
 #include "core/ui_hider.h"
-#include "platform/ui/canvas_group.h"
 #include "platform/engine/callback_list.h"
 #include "platform/engine/instantiate.h"
 #include "platform/log/log.h"
+#include "platform/ui/canvas_group.h"
 #include "support/engine_fixture.h"
 
 namespace Pelmora::HCPelmoraCore::Runtime {

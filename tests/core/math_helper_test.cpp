@@ -33,8 +33,10 @@ struct MoneyCase {
 std::string AmountName(const ::testing::TestParamInfo<MoneyCase>& info) {
   std::string name;
   for (char ch : info.param.text()) {
-    if (ch == '.') name += 'p';
-    else if (ch != '+') name += ch;
+    if (ch == '.')
+      name += 'p';
+    else if (ch != '+')
+      name += ch;
   }
   return name;
 }
@@ -52,28 +54,24 @@ TEST_P(MoneyTextTest, ReadsAsDesigned) {
   EXPECT_EQ(MathHelper::ToAmericanMoneyStringFormat(c.amount, 2, 1, false), c.income) << "income";
 }
 
-INSTANTIATE_TEST_SUITE_P(BelowATrillion, MoneyTextTest,
-                         ::testing::Values(MoneyCase{0, "0", "0", "0"}, MoneyCase{7.25, "7", "7.2", "7.25"},
-                                           MoneyCase{12.34, "12", "12.3", "12.34"}, MoneyCase{999, "999", "999", "999"},
-                                           MoneyCase{999.96, "999", "1000", "999.96"},
-                                           MoneyCase{1000, "1K", "1K", "1K"}, MoneyCase{1250, "1.3K", "1.3K", "1.25K"},
-                                           MoneyCase{1500, "1.5K", "1.5K", "1.5K"}, MoneyCase{1999, "2K", "2K", "2K"},
-                                           MoneyCase{10000, "10K", "10K", "10K"},
-                                           MoneyCase{999999, "1000K", "1000K", "1000K"},
-                                           MoneyCase{1000000, "1M", "1M", "1M"},
-                                           MoneyCase{1234567, "1.2M", "1.2M", "1.23M"},
-                                           MoneyCase{45678901, "45.7M", "45.7M", "45.68M"},
-                                           MoneyCase{2500000000, "2.5B", "2.5B", "2.5B"},
-                                           // The fraction never reaches a suffixed text.
-                                           MoneyCase{1249.99, "1.2K", "1.2K", "1.25K"},
-                                           MoneyCase{0.30000001192092896, "0", "0.3", "0.3"},
-                                           MoneyCase{999999999999, "1000B", "1000B", "1000B"}),
-                         AmountName);
+INSTANTIATE_TEST_SUITE_P(
+    BelowATrillion, MoneyTextTest,
+    ::testing::Values(MoneyCase{0, "0", "0", "0"}, MoneyCase{7.25, "7", "7.2", "7.25"},
+                      MoneyCase{12.34, "12", "12.3", "12.34"}, MoneyCase{999, "999", "999", "999"},
+                      MoneyCase{999.96, "999", "1000", "999.96"}, MoneyCase{1000, "1K", "1K", "1K"},
+                      MoneyCase{1250, "1.3K", "1.3K", "1.25K"}, MoneyCase{1500, "1.5K", "1.5K", "1.5K"},
+                      MoneyCase{1999, "2K", "2K", "2K"}, MoneyCase{10000, "10K", "10K", "10K"},
+                      MoneyCase{999999, "1000K", "1000K", "1000K"}, MoneyCase{1000000, "1M", "1M", "1M"},
+                      MoneyCase{1234567, "1.2M", "1.2M", "1.23M"}, MoneyCase{45678901, "45.7M", "45.7M", "45.68M"},
+                      MoneyCase{2500000000, "2.5B", "2.5B", "2.5B"},
+                      // The fraction never reaches a suffixed text.
+                      MoneyCase{1249.99, "1.2K", "1.2K", "1.25K"}, MoneyCase{0.30000001192092896, "0", "0.3", "0.3"},
+                      MoneyCase{999999999999, "1000B", "1000B", "1000B"}),
+    AmountName);
 
 // Beyond the named suffixes: T, then two letters for every further group of three digits.
 INSTANTIATE_TEST_SUITE_P(FromATrillionUp, MoneyTextTest,
-                         ::testing::Values(MoneyCase{1e12, "1T", "1T", "1T"},
-                                           MoneyCase{1.5e12, "1.5T", "1.5T", "1.5T"},
+                         ::testing::Values(MoneyCase{1e12, "1T", "1T", "1T"}, MoneyCase{1.5e12, "1.5T", "1.5T", "1.5T"},
                                            MoneyCase{123456789012345, "123.5T", "123.5T", "123.46T"},
                                            MoneyCase{999999999999999, "1000T", "1000T", "1000T"},
                                            MoneyCase{1e15, "1aa", "1aa", "1aa"},
@@ -93,7 +91,9 @@ TEST(MoneyTextCultureTest, UsesTheCurrentDecimalSeparatorAndMinusSign) {
   EXPECT_EQ(MathHelper::ToAmericanMoneyStringFormat(1234567, 2, 1, false), "1,23M");
   EXPECT_EQ(MathHelper::ToAmericanMoneyStringFormat(10000, 1, 1, true), "10K");
   EXPECT_EQ(MathHelper::ToAmericanMoneyStringFormat(1.5e18, 1, 1, true), "1,5ab");
-  EXPECT_EQ(MathHelper::ToAmericanMoneyStringFormat(-7.5, 1, 1, false), "\xe2\x88\x92" "7,5");
+  EXPECT_EQ(MathHelper::ToAmericanMoneyStringFormat(-7.5, 1, 1, false),
+            "\xe2\x88\x92"
+            "7,5");
   Culture::SetCurrent({});
 }
 
@@ -119,16 +119,18 @@ TEST_P(MoneyTextSeparatorTest, DropsTheWholeSeparator) {
   EXPECT_EQ(MathHelper::ToAmericanMoneyStringFormat(c.amount, c.roundTo, 1, c.counter), c.text);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cultures, MoneyTextSeparatorTest,
-    ::testing::Values(SeparatorCase{"ArabicThousandK", "\xd9\xab", 1000, 1, false, "1K"},
-                      SeparatorCase{"ArabicThousandCounter", "\xd9\xab", 1000, 1, true, "1K"},
-                      SeparatorCase{"ArabicWholeAmount", "\xd9\xab", 7, 2, false, "7"},
-                      SeparatorCase{"ArabicMillionTwoDecimals", "\xd9\xab", 2000000, 2, false, "2M"},
-                      SeparatorCase{"ArabicKeptDecimal", "\xd9\xab", 1500, 1, false, "1\xd9\xab" "5K"},
-                      SeparatorCase{"TwoAsciiBytes", "::", 3000, 1, false, "3K"},
-                      SeparatorCase{"CommaThousand", ",", 1000, 1, false, "1K"}),
-    [](const ::testing::TestParamInfo<SeparatorCase>& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cultures, MoneyTextSeparatorTest,
+                         ::testing::Values(SeparatorCase{"ArabicThousandK", "\xd9\xab", 1000, 1, false, "1K"},
+                                           SeparatorCase{"ArabicThousandCounter", "\xd9\xab", 1000, 1, true, "1K"},
+                                           SeparatorCase{"ArabicWholeAmount", "\xd9\xab", 7, 2, false, "7"},
+                                           SeparatorCase{"ArabicMillionTwoDecimals", "\xd9\xab", 2000000, 2, false,
+                                                         "2M"},
+                                           SeparatorCase{"ArabicKeptDecimal", "\xd9\xab", 1500, 1, false,
+                                                         "1\xd9\xab"
+                                                         "5K"},
+                                           SeparatorCase{"TwoAsciiBytes", "::", 3000, 1, false, "3K"},
+                                           SeparatorCase{"CommaThousand", ",", 1000, 1, false, "1K"}),
+                         [](const ::testing::TestParamInfo<SeparatorCase>& p) { return std::string(p.param.name); });
 
 TEST(MoneyTextArgumentsTest, RoundToOutsideItsRangeIsAnErrorForEveryAmount) {
   for (int roundTo : {-1, 16}) {
@@ -150,7 +152,8 @@ TEST(MoneyTextArgumentsTest, ThresholdAndRoundingFollowTheArguments) {
 }
 
 TEST(MathHelperTest, CountDigitInSinglePrecision) {
-  const std::pair<int64_t, int> cases[] = {{1, 1}, {9, 1}, {10, 2}, {999999, 6}, {1000000, 7}, {99999999, 9}, {0, 1}, {-250, 3}};
+  const std::pair<int64_t, int> cases[] = {{1, 1},       {9, 1},        {10, 2}, {999999, 6},
+                                           {1000000, 7}, {99999999, 9}, {0, 1},  {-250, 3}};
   for (auto [n, digits] : cases) EXPECT_EQ(MathHelper::CountDigit(n), digits) << n;
 }
 

@@ -3,12 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include "core/object_pool.h"
 #include "platform/engine/game_object.h"
 #include "platform/tasks/task.h"
 #include "platform/tasks/task_internal.h"
 #include "platform/time/time.h"
 #include "platform/ui/ui.h"
-#include "core/object_pool.h"
 #include "support/engine_fixture.h"
 
 namespace Pelmora::Testing {

@@ -69,17 +69,36 @@ INSTANTIATE_TEST_SUITE_P(
                      f.parent->setLocalRotation(f.parent->localRotation());
                    },
                    true},
-        ChangeCase{"ChildPosition", [](PoseChainTest& f) { f.child->setLocalPosition({0.5f, 0, -1.001f}); }, false},
+        ChangeCase{"ChildPosition",
+                   [](PoseChainTest& f) {
+                     f.child->setLocalPosition({0.5f, 0, -1.001f});
+                   },
+                   false},
         ChangeCase{"ChildRotation", [](PoseChainTest& f) { f.child->setLocalRotation(Quaternion::Euler(0, 1, 0)); },
                    false},
-        ChangeCase{"ChildScale", [](PoseChainTest& f) { f.child->setLocalScale({2, 2, 2.5f}); }, false},
-        ChangeCase{"ParentPosition", [](PoseChainTest& f) { f.parent->setLocalPosition({0, 0, 1}); }, false},
+        ChangeCase{"ChildScale",
+                   [](PoseChainTest& f) {
+                     f.child->setLocalScale({2, 2, 2.5f});
+                   },
+                   false},
+        ChangeCase{"ParentPosition",
+                   [](PoseChainTest& f) {
+                     f.parent->setLocalPosition({0, 0, 1});
+                   },
+                   false},
         ChangeCase{"RootRotation", [](PoseChainTest& f) { f.root->setLocalRotation(Quaternion::Euler(0, 90, 0)); },
                    false},
-        ChangeCase{"RootScale", [](PoseChainTest& f) { f.root->setLocalScale({1, 3, 1}); }, false},
+        ChangeCase{"RootScale",
+                   [](PoseChainTest& f) {
+                     f.root->setLocalScale({1, 3, 1});
+                   },
+                   false},
         ChangeCase{"ChildMovedToAnotherParent", [](PoseChainTest& f) { f.child->SetParent(f.spare, false); }, false},
         ChangeCase{"RootPutUnderAnother", [](PoseChainTest& f) { f.root->SetParent(f.spare, false); }, false},
-        ChangeCase{"ZeroTurnedNegative", [](PoseChainTest& f) { f.child->setLocalPosition({0.5f, -0.0f, -1}); },
+        ChangeCase{"ZeroTurnedNegative",
+                   [](PoseChainTest& f) {
+                     f.child->setLocalPosition({0.5f, -0.0f, -1});
+                   },
                    false}),
     [](const auto& p) { return std::string(p.param.name); });
 

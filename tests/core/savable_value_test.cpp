@@ -21,8 +21,14 @@ struct Base64Case {
 };
 
 TEST(Base64Test, EncodesAndDecodesTheStandardVectors) {
-  const Base64Case cases[] = {{"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},      {"foo", "Zm9v"},
-                              {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"}, {"\xff\xfe", "//4="}};
+  const Base64Case cases[] = {{"", ""},
+                              {"f", "Zg=="},
+                              {"fo", "Zm8="},
+                              {"foo", "Zm9v"},
+                              {"foob", "Zm9vYg=="},
+                              {"fooba", "Zm9vYmE="},
+                              {"foobar", "Zm9vYmFy"},
+                              {"\xff\xfe", "//4="}};
   for (const auto& c : cases) {
     std::vector<uint8_t> bytes(c.plain.begin(), c.plain.end());
     EXPECT_EQ(Base64Encode(bytes), c.encoded);
@@ -43,7 +49,9 @@ TEST(Base64Test, NamesTheUnexpectedByteAndItsPosition) {
       {"Zm9v!A==", "unexpected character '!' at position 4"},
       {std::string("QQ\0=", 4), "unexpected byte 0x00 at position 2"},
       {"Zm9v\nA==", "unexpected byte 0x0a at position 4"},
-      {"Zm9v\xc3\xa9" "A=", "unexpected byte 0xc3 at position 4"},
+      {"Zm9v\xc3\xa9"
+       "A=",
+       "unexpected byte 0xc3 at position 4"},
   };
   for (const auto& [text, fault] : cases) {
     try {
@@ -73,9 +81,9 @@ struct StoredCase {
 // Independently written expectations: the full stored texts of three values.
 TEST(SavedValueBytesTest, MatchTheStoredLayout) {
   const StoredCase cases[] = {
-      {"bool true", WriteBoxedValue(true),
-       "AAEAAAD/////AQAAAAAAAAAEAQAAAA5TeXN0ZW0uQm9vbGVhbgEAAAAHbV92YWx1ZQABAQs="},
-      {"int 3", WriteBoxedValue(int32_t{3}), "AAEAAAD/////AQAAAAAAAAAEAQAAAAxTeXN0ZW0uSW50MzIBAAAAB21fdmFsdWUACAMAAAAL"},
+      {"bool true", WriteBoxedValue(true), "AAEAAAD/////AQAAAAAAAAAEAQAAAA5TeXN0ZW0uQm9vbGVhbgEAAAAHbV92YWx1ZQABAQs="},
+      {"int 3", WriteBoxedValue(int32_t{3}),
+       "AAEAAAD/////AQAAAAAAAAAEAQAAAAxTeXN0ZW0uSW50MzIBAAAAB21fdmFsdWUACAMAAAAL"},
       {"uint max", WriteBoxedValue(std::numeric_limits<uint32_t>::max()),
        "AAEAAAD/////AQAAAAAAAAAEAQAAAA1TeXN0ZW0uVUludDMyAQAAAAdtX3ZhbHVlAA//////Cw=="},
   };
@@ -109,7 +117,8 @@ TEST(SavedValueBytesTest, RejectsStreamsThatAreNotTheAskedType) {
   const std::vector<uint8_t> truncated(good.begin(), good.end() - 1);
   std::vector<uint8_t> trailing(good.begin(), good.end());
   trailing.insert(trailing.end(), uint8_t{0});
-  const std::vector<uint8_t> bad[] = {with(0, 1), with(5, 0), with(17, 5), with(53, 12), with(48, 15), with(47, 1), with(40, 0x4D), truncated, trailing};
+  const std::vector<uint8_t> bad[] = {with(0, 1),  with(5, 0),     with(17, 5), with(53, 12), with(48, 15),
+                                      with(47, 1), with(40, 0x4D), truncated,   trailing};
   for (const auto& b : bad) EXPECT_THROW(ReadBoxedValue<int32_t>(b), std::invalid_argument);
   EXPECT_THROW(ReadBoxedValue<bool>(good), std::invalid_argument);
   EXPECT_THROW(ReadBoxedValue<uint32_t>(good), std::invalid_argument);

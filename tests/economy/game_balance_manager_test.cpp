@@ -5,8 +5,8 @@
 #include <limits>
 
 #include "core/constants.h"
-#include "economy/upgrade_keys.h"
 #include "economy/game_balance_manager.h"
+#include "economy/upgrade_keys.h"
 #include "platform/engine/instantiate.h"
 #include "platform/log/log.h"
 #include "support/engine_fixture.h"
@@ -119,9 +119,9 @@ TEST_F(BalanceTest, MergeOfTierFiveChangesNoLevelButWritesAllSeven) {
   auto* m = MakeManager();
   m->LevelUpMergeTier(Tiers::Tier5);
   m->LevelUpMergeTier(static_cast<Tiers>(17));
-  for (const char* key : {Constants::TRUCK_SPAWN_LEVEL, Constants::INCOME_LEVEL, Constants::ARENA_LEVEL,
-                          Constants::TIER_01_MERGE_LEVEL, Constants::TIER_02_MERGE_LEVEL, Constants::TIER_03_MERGE_LEVEL,
-                          Constants::TIER_04_MERGE_LEVEL}) {
+  for (const char* key :
+       {Constants::TRUCK_SPAWN_LEVEL, Constants::INCOME_LEVEL, Constants::ARENA_LEVEL, Constants::TIER_01_MERGE_LEVEL,
+        Constants::TIER_02_MERGE_LEVEL, Constants::TIER_03_MERGE_LEVEL, Constants::TIER_04_MERGE_LEVEL}) {
     EXPECT_TRUE(PrefsStore::HasKey(key)) << key;
     EXPECT_EQ(PrefsStore::GetInt(key, -1), 0) << key;
   }
@@ -148,13 +148,12 @@ TEST_P(IncomeTest, IsComputedInSinglePrecision) {
   EXPECT_EQ(m->Tier02Income(), c.income);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Tiers, IncomeTest,
-    ::testing::Values(IncomeCase{"TenthAtLevelTwo", 0.1f, 0.1f, 2, 0.30000001192092896},
-                      IncomeCase{"HundredAtLevelTwo", 100, 2.5f, 2, 105.0},
-                      IncomeCase{"EmptyTier", 0, 0, 2, 0.0},
-                      IncomeCase{"OneAndNineTenthsNotFused", 1, 0.1f, 9, 1.9000000953674316}),
-    [](const ::testing::TestParamInfo<IncomeCase>& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Tiers, IncomeTest,
+                         ::testing::Values(IncomeCase{"TenthAtLevelTwo", 0.1f, 0.1f, 2, 0.30000001192092896},
+                                           IncomeCase{"HundredAtLevelTwo", 100, 2.5f, 2, 105.0},
+                                           IncomeCase{"EmptyTier", 0, 0, 2, 0.0},
+                                           IncomeCase{"OneAndNineTenthsNotFused", 1, 0.1f, 9, 1.9000000953674316}),
+                         [](const ::testing::TestParamInfo<IncomeCase>& p) { return std::string(p.param.name); });
 
 TEST_F(BalanceTest, ColoursByTierWithWhiteOutsideTheTable) {
   auto* m = MakeManager();

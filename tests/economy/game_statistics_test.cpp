@@ -42,7 +42,8 @@ TEST(GameStatisticsText, AFaultNamesItsField) {
   for (const Case& c : {Case{"payments=8x", "STATISTICS: payments: not a number of at least 0: '8x'"},
                         Case{"earned=-5", "STATISTICS: earned: not a number of at least 0: '-5'"},
                         Case{"played=nan", "STATISTICS: played: not a number of at least 0: 'nan'"},
-                        Case{"sessions=99999999999999999999", "STATISTICS: sessions: not a number of at least 0: '99999999999999999999'"},
+                        Case{"sessions=99999999999999999999",
+                             "STATISTICS: sessions: not a number of at least 0: '99999999999999999999'"},
                         Case{"sessions", "STATISTICS: 'sessions' is not name=value"}}) {
     SCOPED_TRACE(c.text);
     try {

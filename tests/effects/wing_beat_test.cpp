@@ -41,7 +41,9 @@ class WingBeatTest : public EngineTest, public ::testing::WithParamInterface<Pac
     return beat;
   }
   // The wing tip's height for a wing reaching out along x.
-  static float TipHeight(const Transform* wing, float outward) { return (wing->localRotation() * Vector3{outward, 0, 0}).y; }
+  static float TipHeight(const Transform* wing, float outward) {
+    return (wing->localRotation() * Vector3{outward, 0, 0}).y;
+  }
   Transform* left = nullptr;
   Transform* right = nullptr;
 };

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "core/constants.h"
-#include "economy/upgrade_keys.h"
 #include "economy/progress.h"
+#include "economy/upgrade_keys.h"
 #include "game/purchases.h"
 #include "support/game_fixture.h"
 

@@ -111,24 +111,25 @@ const double kAny = std::nan("");
 
 INSTANTIATE_TEST_SUITE_P(
     Situations, PurchaseQueryTest,
-    ::testing::Values(
-        QueryCase{"DragonAtItsPrice", Buy::AddDragon, 10, {}, Refusal::None, 10},
-        QueryCase{"DragonBelowItsPrice", Buy::AddDragon, 9.5, {}, Refusal::TooExpensive, 10},
-        QueryCase{"DragonWithEveryPathFull", Buy::AddDragon, 1000, FullArena, Refusal::NoRoom, 10},
-        QueryCase{"IncomeAtItsPrice", Buy::Income, 15, {}, Refusal::None, 15},
-        QueryCase{"IncomeMaxed", Buy::Income, 1e9, [](TestGame& g) { g.balance->setIncomeLevel(2); }, Refusal::Maxed, kAny},
-        QueryCase{"ArenaBelowItsPrice", Buy::Arena, 99, {}, Refusal::TooExpensive, 100},
-        QueryCase{"ArenaAtItsPrice", Buy::Arena, 100, {}, Refusal::None, 100},
-        QueryCase{"ArenaMaxed", Buy::Arena, 1e9, [](TestGame& g) { g.balance->setArenaLevel(1); }, Refusal::Maxed, kAny},
-        QueryCase{"MergeWithoutThree", Buy::Merge, 1e9, {}, Refusal::NoPair, kAny},
-        QueryCase{"MergeAtItsPrice", Buy::Merge, 5, ThreeOfTierOne, Refusal::None, 5},
-        QueryCase{"MergeBelowItsPrice", Buy::Merge, 4, ThreeOfTierOne, Refusal::TooExpensive, 5},
-        QueryCase{"MergeWhileOneIsUnderWay", Buy::Merge, 1e9,
-                  [](TestGame& g) {
-                    ThreeOfTierOne(g);
-                    g.mergeController->IsMerging = true;
-                  },
-                  Refusal::Merging, 5}),
+    ::testing::Values(QueryCase{"DragonAtItsPrice", Buy::AddDragon, 10, {}, Refusal::None, 10},
+                      QueryCase{"DragonBelowItsPrice", Buy::AddDragon, 9.5, {}, Refusal::TooExpensive, 10},
+                      QueryCase{"DragonWithEveryPathFull", Buy::AddDragon, 1000, FullArena, Refusal::NoRoom, 10},
+                      QueryCase{"IncomeAtItsPrice", Buy::Income, 15, {}, Refusal::None, 15},
+                      QueryCase{"IncomeMaxed", Buy::Income, 1e9, [](TestGame& g) { g.balance->setIncomeLevel(2); },
+                                Refusal::Maxed, kAny},
+                      QueryCase{"ArenaBelowItsPrice", Buy::Arena, 99, {}, Refusal::TooExpensive, 100},
+                      QueryCase{"ArenaAtItsPrice", Buy::Arena, 100, {}, Refusal::None, 100},
+                      QueryCase{"ArenaMaxed", Buy::Arena, 1e9, [](TestGame& g) { g.balance->setArenaLevel(1); },
+                                Refusal::Maxed, kAny},
+                      QueryCase{"MergeWithoutThree", Buy::Merge, 1e9, {}, Refusal::NoPair, kAny},
+                      QueryCase{"MergeAtItsPrice", Buy::Merge, 5, ThreeOfTierOne, Refusal::None, 5},
+                      QueryCase{"MergeBelowItsPrice", Buy::Merge, 4, ThreeOfTierOne, Refusal::TooExpensive, 5},
+                      QueryCase{"MergeWhileOneIsUnderWay", Buy::Merge, 1e9,
+                                [](TestGame& g) {
+                                  ThreeOfTierOne(g);
+                                  g.mergeController->IsMerging = true;
+                                },
+                                Refusal::Merging, 5}),
     [](const auto& p) { return std::string(p.param.name); });
 
 // --- A click is one commit with everything it changed ---
@@ -163,19 +164,26 @@ TEST_P(ClickCommitTest, EveryValueAClickChangesIsInItsOneCommit) {
 
 INSTANTIATE_TEST_SUITE_P(
     Buttons, ClickCommitTest,
-    ::testing::Values(
-        ClickCase{"AddDragon", [](TestGame& g) { return g.addTrackButton->button->Click(); }, {},
-                  {Constants::CURRENCY, Constants::TRUCK_SPAWN_LEVEL, Constants::TrucksWithLevelCountKey(1)}},
-        ClickCase{"Income", [](TestGame& g) { return g.incomeButton->button->Click(); }, {},
-                  {Constants::CURRENCY, Constants::INCOME_LEVEL}},
-        ClickCase{"Arena", [](TestGame& g) { return g.arenaButton->button->Click(); }, {},
-                  {Constants::CURRENCY, Constants::ARENA_LEVEL, "CURRENT_CAMERA_POINT_INDEX"}},
-        ClickCase{"Merge", [](TestGame& g) { return g.mergeButton->button->Click(); },
-                  [](TestGame& g) {
-                    g.spawner->AddTrack(1, false);
-                    g.spawner->AddTrack(1, false);
-                  },
-                  {Constants::CURRENCY, Constants::TIER_01_MERGE_LEVEL, Constants::PENDING_MERGE_LEVEL}}),
+    ::testing::Values(ClickCase{"AddDragon",
+                                [](TestGame& g) { return g.addTrackButton->button->Click(); },
+                                {},
+                                {Constants::CURRENCY, Constants::TRUCK_SPAWN_LEVEL,
+                                 Constants::TrucksWithLevelCountKey(1)}},
+                      ClickCase{"Income",
+                                [](TestGame& g) { return g.incomeButton->button->Click(); },
+                                {},
+                                {Constants::CURRENCY, Constants::INCOME_LEVEL}},
+                      ClickCase{"Arena",
+                                [](TestGame& g) { return g.arenaButton->button->Click(); },
+                                {},
+                                {Constants::CURRENCY, Constants::ARENA_LEVEL, "CURRENT_CAMERA_POINT_INDEX"}},
+                      ClickCase{"Merge",
+                                [](TestGame& g) { return g.mergeButton->button->Click(); },
+                                [](TestGame& g) {
+                                  g.spawner->AddTrack(1, false);
+                                  g.spawner->AddTrack(1, false);
+                                },
+                                {Constants::CURRENCY, Constants::TIER_01_MERGE_LEVEL, Constants::PENDING_MERGE_LEVEL}}),
     [](const auto& p) { return std::string(p.param.name); });
 
 // --- Whatever order the scene starts its components in ---

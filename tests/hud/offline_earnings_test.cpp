@@ -40,8 +40,8 @@ struct ClockCase {
   const char* name;
   const char* stored;  // the stored time of the last save; "" none
   double now;
-  double away;         // the time away that earns
-  bool noted;          // with a log line saying why it counts as none
+  double away;  // the time away that earns
+  bool noted;   // with a log line saying why it counts as none
 };
 
 class AwayTime : public ::testing::TestWithParam<ClockCase> {};
@@ -121,7 +121,8 @@ TEST_F(AwaySession, TwoHoursAwayShowTheModelsAmountAndCollectAddsItOnce) {
   EXPECT_GT(amount, 4 * 1000.0);
   EXPECT_EQ(away->awayText->text, "2h 00m");
   EXPECT_LT(d["money"].get<double>(), 500 + amount / 2) << "nothing is added before Collect (but live passes)";
-  EXPECT_EQ(std::stod(PrefsStore::GetString(OfflineEarnings::OFFLINE_PENDING_AMOUNT)), amount) << "it waits in the save";
+  EXPECT_EQ(std::stod(PrefsStore::GetString(OfflineEarnings::OFFLINE_PENDING_AMOUNT)), amount)
+      << "it waits in the save";
 
   // The dragons stand where two hours took them: far along their paths.
   for (const auto& dragon : d["dragons"]) EXPECT_GT(dragon["distance"].get<double>(), 2.5 * 7000);
@@ -149,12 +150,13 @@ TEST_F(AwaySession, TheAmountIsTheModelsForthePlacesTheDragonsStartFrom) {
   auto plain = VillageSession(Data(), ReturningStore(0, 2, 3, 500), 1, [] { return kSaved; });
   plain->Step(1);
   PathesData* set = CurrentPathSet();
-  Away::ArenaSnapshot snap = Away::SnapshotOf(
-      *set, [](const PathPoint& p) { return dynamic_cast<const AddMoneyPoint*>(&p) != nullptr; });
+  Away::ArenaSnapshot snap =
+      Away::SnapshotOf(*set, [](const PathPoint& p) { return dynamic_cast<const AddMoneyPoint*>(&p) != nullptr; });
   for (auto& u : snap.units) u.trailFrames = 0;
   // The dragons were placed in Start, before the first frame moved them: one step back.
   for (auto& u : snap.units) u.distance -= 2.5f / 60;
-  double expected = Away::Forecast(snap.courses, snap.units, Away::IncomesOf(*FindBalance()), {{7200 * 60, 1}}, 1.0f / 60).amount;
+  double expected =
+      Away::Forecast(snap.courses, snap.units, Away::IncomesOf(*FindBalance()), {{7200 * 60, 1}}, 1.0f / 60).amount;
   plain.reset();
 
   auto session = VillageSession(Data(), Returning(), 1, [] { return kSaved + 7200; });

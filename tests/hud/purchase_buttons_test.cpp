@@ -140,8 +140,16 @@ TEST_F(ButtonsTest, MergeStates) {
   };
   const Step steps[] = {
       {[&] { rig.b->DeactivateButton(); }, false, false, false, true, 2},
-      {[&] { rig.b->SetActive(true); rig.b->SetInteractable(false); }, false, false, true, false, 2},
-      {[&] { rig.b->SetActive(true); rig.b->SetInteractable(true); }, true, true, true, false, 0},
+      {[&] {
+         rig.b->SetActive(true);
+         rig.b->SetInteractable(false);
+       },
+       false, false, true, false, 2},
+      {[&] {
+         rig.b->SetActive(true);
+         rig.b->SetInteractable(true);
+       },
+       true, true, true, false, 0},
   };
   for (const Step& s : steps) {
     s.act();
@@ -328,7 +336,8 @@ TEST_F(ButtonsTest, ThePriceTurnsRedWhileThePurchaseIsNotAffordable) {
     });
     SceneManager::LoadScene(1);
     Step(1);
-    check(rig, [&] { rig.b->ActivateButton(); }, [&] { rig.b->DeactivateButton(); }, "add dragon");
+    check(
+        rig, [&] { rig.b->ActivateButton(); }, [&] { rig.b->DeactivateButton(); }, "add dragon");
   }
   {
     ButtonRig<IncomeButton> rig;
@@ -338,7 +347,8 @@ TEST_F(ButtonsTest, ThePriceTurnsRedWhileThePurchaseIsNotAffordable) {
     });
     SceneManager::LoadScene(2);
     Step(1);
-    check(rig, [&] { rig.b->ActivateButton(); }, [&] { rig.b->DeactivateButton(); }, "income");
+    check(
+        rig, [&] { rig.b->ActivateButton(); }, [&] { rig.b->DeactivateButton(); }, "income");
   }
   {
     ButtonRig<MergeButton> rig;
@@ -349,7 +359,8 @@ TEST_F(ButtonsTest, ThePriceTurnsRedWhileThePurchaseIsNotAffordable) {
     SceneManager::LoadScene(3);
     Step(1);
     rig.b->SetActive(true);
-    check(rig, [&] { rig.b->SetInteractable(true); }, [&] { rig.b->SetInteractable(false); }, "merge");
+    check(
+        rig, [&] { rig.b->SetInteractable(true); }, [&] { rig.b->SetInteractable(false); }, "merge");
   }
 }
 

@@ -5,8 +5,8 @@
 
 #include <cmath>
 
-#include "core/math_helper.h"
 #include "core/constants.h"
+#include "core/math_helper.h"
 #include "economy/upgrade_keys.h"
 #include "effects/global_speed_controller.h"
 #include "platform/prefs/prefs_store.h"
@@ -25,10 +25,10 @@ bool Shown(const Component* c) { return c->gameObject()->activeSelf(); }
 
 struct LoadCase {
   const char* name;
-  const char* stored;        // null: nothing stored
-  const char* separator;     // the device's decimal separator
+  const char* stored;     // null: nothing stored
+  const char* separator;  // the device's decimal separator
   bool enableSave;
-  double expected;           // with a start money of 7
+  double expected;  // with a start money of 7
 };
 // Cases print as their names.
 void PrintTo(const LoadCase& c, std::ostream* os) { *os << c.name; }
@@ -48,17 +48,14 @@ TEST_P(MoneyLoadTest, ReadsTheStoredMoneyOrFallsBackToTheStartMoney) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, MoneyLoadTest,
-    ::testing::Values(LoadCase{"NothingStored", nullptr, ".", true, 7},
-                      LoadCase{"NotANumber", "twelve", ".", true, 7},
-                      LoadCase{"Empty", "", ".", true, 7},
-                      LoadCase{"PointSave", "1234.5", ".", true, 1234.5},
+    ::testing::Values(LoadCase{"NothingStored", nullptr, ".", true, 7}, LoadCase{"NotANumber", "twelve", ".", true, 7},
+                      LoadCase{"Empty", "", ".", true, 7}, LoadCase{"PointSave", "1234.5", ".", true, 1234.5},
                       LoadCase{"PointSaveUnderCommaCulture", "1234.5", ",", true, 1234.5},
                       LoadCase{"OlderCommaSaveUnderCommaCulture", "1234,5", ",", true, 1234.5},
                       LoadCase{"NegativeOlderCommaSave", "-5,25", ",", true, -5.25},
                       LoadCase{"CommaSaveUnderPointCulture", "1234,5", ".", true, 7},
                       LoadCase{"SeventeenDigits", "12345678901234568", ".", true, 12345678901234568.0},
-                      LoadCase{"Exponent", "1.5e+20", ".", true, 1.5e20},
-                      LoadCase{"SavingOff", "50", ".", false, 7}),
+                      LoadCase{"Exponent", "1.5e+20", ".", true, 1.5e20}, LoadCase{"SavingOff", "50", ".", false, 7}),
     [](const auto& p) { return std::string(p.param.name); });
 
 class MoneySaveTest : public GameTest, public ::testing::WithParamInterface<double> {};

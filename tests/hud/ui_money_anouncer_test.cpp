@@ -142,34 +142,36 @@ TEST_P(AnnouncerFacingTest, FacesTheCameraAgainAtOnceAfterAChange) {
 
 INSTANTIATE_TEST_SUITE_P(
     Changes, AnnouncerFacingTest,
-    ::testing::Values(
-        FacingCase{"CameraTurned",
-                   [](TestGame& g, UIMoneyAnouncer&) {
-                     g.camera->transform()->setRotation(Quaternion::Euler(20, 45, 0));
-                   }},
-        FacingCase{"CameraPutOnATurnedRig",
-                   [](TestGame& g, UIMoneyAnouncer&) {
-                     Transform* rig = g.camera->gameObject()->scene()->CreateGameObject("Rig")->transform();
-                     rig->setRotation(Quaternion::Euler(0, -60, 0));
-                     g.camera->transform()->SetParent(rig, false);
-                   }},
-        FacingCase{"AnnouncerMoved",
-                   [](TestGame&, UIMoneyAnouncer& a) {
-                     a.transform()->setPosition(a.transform()->position() + Vector3{0.37f, -1.1f, 5.3f});
-                   }},
-        FacingCase{"AnnouncerMovedAwayFromItsContainer",
-                   [](TestGame& g, UIMoneyAnouncer& a) {
-                     a.textContainer->SetParent(g.anouncerContainer);
-                     Application::RunFrame();  // turned from there
-                     a.transform()->setPosition(a.transform()->position() + Vector3{0.37f, -1.1f, 5.3f});
-                   },
-                   false},
-        FacingCase{"ContainerTurnedByHand",
-                   [](TestGame&, UIMoneyAnouncer& a) { a.textContainer->setLocalRotation(Quaternion::Euler(0, 0, 90)); }},
-        FacingCase{"AnnouncersParentTurned",
-                   [](TestGame& g, UIMoneyAnouncer&) {
-                     g.anouncerContainer->setRotation(Quaternion::Euler(0, 30, 10));
-                   }}),
+    ::testing::Values(FacingCase{"CameraTurned",
+                                 [](TestGame& g, UIMoneyAnouncer&) {
+                                   g.camera->transform()->setRotation(Quaternion::Euler(20, 45, 0));
+                                 }},
+                      FacingCase{"CameraPutOnATurnedRig",
+                                 [](TestGame& g, UIMoneyAnouncer&) {
+                                   Transform* rig =
+                                       g.camera->gameObject()->scene()->CreateGameObject("Rig")->transform();
+                                   rig->setRotation(Quaternion::Euler(0, -60, 0));
+                                   g.camera->transform()->SetParent(rig, false);
+                                 }},
+                      FacingCase{"AnnouncerMoved",
+                                 [](TestGame&, UIMoneyAnouncer& a) {
+                                   a.transform()->setPosition(a.transform()->position() + Vector3{0.37f, -1.1f, 5.3f});
+                                 }},
+                      FacingCase{"AnnouncerMovedAwayFromItsContainer",
+                                 [](TestGame& g, UIMoneyAnouncer& a) {
+                                   a.textContainer->SetParent(g.anouncerContainer);
+                                   Application::RunFrame();  // turned from there
+                                   a.transform()->setPosition(a.transform()->position() + Vector3{0.37f, -1.1f, 5.3f});
+                                 },
+                                 false},
+                      FacingCase{"ContainerTurnedByHand",
+                                 [](TestGame&, UIMoneyAnouncer& a) {
+                                   a.textContainer->setLocalRotation(Quaternion::Euler(0, 0, 90));
+                                 }},
+                      FacingCase{"AnnouncersParentTurned",
+                                 [](TestGame& g, UIMoneyAnouncer&) {
+                                   g.anouncerContainer->setRotation(Quaternion::Euler(0, 30, 10));
+                                 }}),
     [](const auto& p) { return std::string(p.param.name); });
 
 // A camera carried by the container turns with it: every turn differs from the last, and none is

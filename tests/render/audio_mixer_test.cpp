@@ -9,10 +9,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
-#include <memory>
 #include <vector>
 
 #include "platform/fx/audio.h"
@@ -123,13 +123,12 @@ TEST_P(AudioSwitchTest, CommandLineSwitchesMuteTheirKindForThisRunOnly) {
   EXPECT_EQ(PrefsStore::GetInt("Music", -1), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Switches, AudioSwitchTest,
-    ::testing::Values(SwitchCase{"Both", {}, {0.6f, 0.7f, 0.55f, 0.35f}},
-                      SwitchCase{"NoSound", {"--disable-sound"}, {0.1f, 0.2f, 0.3f, 0.1f}},
-                      SwitchCase{"NoMusic", {"--disable-music"}, {0.5f, 0.5f, 0.25f, 0.25f}},
-                      SwitchCase{"Neither", {"--disable-sound", "--disable-music"}, {0, 0, 0, 0}}),
-    [](const ::testing::TestParamInfo<SwitchCase>& c) { return std::string(c.param.name); });
+INSTANTIATE_TEST_SUITE_P(Switches, AudioSwitchTest,
+                         ::testing::Values(SwitchCase{"Both", {}, {0.6f, 0.7f, 0.55f, 0.35f}},
+                                           SwitchCase{"NoSound", {"--disable-sound"}, {0.1f, 0.2f, 0.3f, 0.1f}},
+                                           SwitchCase{"NoMusic", {"--disable-music"}, {0.5f, 0.5f, 0.25f, 0.25f}},
+                                           SwitchCase{"Neither", {"--disable-sound", "--disable-music"}, {0, 0, 0, 0}}),
+                         [](const ::testing::TestParamInfo<SwitchCase>& c) { return std::string(c.param.name); });
 
 TEST(AudioClipsTest, TheSynthesisedClipsAreThereAudibleAndInRange) {
   auto clips = Pelmora::Render::SynthesiseClips(48000);

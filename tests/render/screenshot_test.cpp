@@ -236,8 +236,8 @@ TEST_F(ShapeCopiesScreenshotTest, EachCopyKeepsItsColourAndAMirroredOneIsLitAsIt
     EXPECT_EQ(seen[i].r > seen[i].g * 2, redWanted) << copies[i].name << ": " << seen[i].r << "," << seen[i].g;
     EXPECT_EQ(seen[i].g > seen[i].r * 2, !redWanted) << copies[i].name << ": " << seen[i].r << "," << seen[i].g;
   }
-  EXPECT_TRUE(Near(seen[2], seen[0], 0.06f)) << "the mirrored box's top is lit " << seen[2].r << " against its twin's "
-                                             << seen[0].r;
+  EXPECT_TRUE(Near(seen[2], seen[0], 0.06f))
+      << "the mirrored box's top is lit " << seen[2].r << " against its twin's " << seen[0].r;
 }
 
 // A fire's light warms the ground around it, fading out at its reach; past that the ground is

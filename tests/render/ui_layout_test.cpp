@@ -65,9 +65,9 @@ struct LayoutCase {
   const char* name;
   int width, height;
   Screen::Rect safe;
-  PixelRect topBar;     // stretched across the top, 120 units high, 10 units from the top
-  PixelRect corner;     // 100x50 at the bottom-right corner, 20 units in
-  PixelRect centre;     // 200x100 at the centre, moved 50 units up
+  PixelRect topBar;  // stretched across the top, 120 units high, 10 units from the top
+  PixelRect corner;  // 100x50 at the bottom-right corner, 20 units in
+  PixelRect centre;  // 200x100 at the centre, moved 50 units up
 };
 // Cases print as their names.
 void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
@@ -92,23 +92,42 @@ TEST_P(UiLayoutSizeTest, RectsFollowTheWindowAndItsSafeArea) {
   expectRect("centre", RectOf("Centre"), c.centre);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sizes, UiLayoutSizeTest,
-    ::testing::Values(
-        // The reference screen: one unit per pixel.
-        LayoutCase{"Portrait720x1280", 720, 1280, {0, 0, 720, 1280},
-                   {0, 1150, 720, 120}, {600, 20, 100, 50}, {260, 640, 200, 100}},
-        // Twice as wide and tall: two pixels per unit.
-        LayoutCase{"Portrait1440x2560", 1440, 2560, {0, 0, 1440, 2560},
-                   {0, 2300, 1440, 240}, {1200, 40, 200, 100}, {520, 1280, 400, 200}},
-        // A landscape window: the height sets the unit (0.5 px), the width stretches.
-        LayoutCase{"Landscape1280x640", 1280, 640, {0, 0, 1280, 640},
-                   {0, 575, 1280, 60}, {1220, 10, 50, 25}, {590, 320, 100, 50}},
-        // A phone with a notch at the top and a bar at the bottom: 720x1280 of 720x1400 is safe,
-        // starting 40 px up; everything keeps inside it.
-        LayoutCase{"SafeAreaNotch", 720, 1400, {0, 40, 720, 1280},
-                   {0, 1190, 720, 120}, {600, 60, 100, 50}, {260, 680, 200, 100}}),
-    [](const ::testing::TestParamInfo<LayoutCase>& c) { return std::string(c.param.name); });
+INSTANTIATE_TEST_SUITE_P(Sizes, UiLayoutSizeTest,
+                         ::testing::Values(
+                             // The reference screen: one unit per pixel.
+                             LayoutCase{"Portrait720x1280",
+                                        720,
+                                        1280,
+                                        {0, 0, 720, 1280},
+                                        {0, 1150, 720, 120},
+                                        {600, 20, 100, 50},
+                                        {260, 640, 200, 100}},
+                             // Twice as wide and tall: two pixels per unit.
+                             LayoutCase{"Portrait1440x2560",
+                                        1440,
+                                        2560,
+                                        {0, 0, 1440, 2560},
+                                        {0, 2300, 1440, 240},
+                                        {1200, 40, 200, 100},
+                                        {520, 1280, 400, 200}},
+                             // A landscape window: the height sets the unit (0.5 px), the width stretches.
+                             LayoutCase{"Landscape1280x640",
+                                        1280,
+                                        640,
+                                        {0, 0, 1280, 640},
+                                        {0, 575, 1280, 60},
+                                        {1220, 10, 50, 25},
+                                        {590, 320, 100, 50}},
+                             // A phone with a notch at the top and a bar at the bottom: 720x1280 of 720x1400 is safe,
+                             // starting 40 px up; everything keeps inside it.
+                             LayoutCase{"SafeAreaNotch",
+                                        720,
+                                        1400,
+                                        {0, 40, 720, 1280},
+                                        {0, 1190, 720, 120},
+                                        {600, 60, 100, 50},
+                                        {260, 680, 200, 100}}),
+                         [](const ::testing::TestParamInfo<LayoutCase>& c) { return std::string(c.param.name); });
 
 // The player's HUD scale: units grow or shrink with it, but a larger HUD never pushes the 720
 // units of its width out of the safe area.

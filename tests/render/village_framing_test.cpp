@@ -32,7 +32,8 @@ using namespace Pelmora::Platform;
 
 std::string PathOf(const GameObject& object) {
   std::string path = object.name();
-  for (const Transform* p = object.transform()->parent(); p; p = p->parent()) path = p->gameObject()->name() + "/" + path;
+  for (const Transform* p = object.transform()->parent(); p; p = p->parent())
+    path = p->gameObject()->name() + "/" + path;
   return path;
 }
 

@@ -16,26 +16,26 @@
 #include <vector>
 
 #include "content/data_set.h"
+#include "hud/money_counter.h"
+#include "hud/ui_manager.h"
 #include "hud/ui_money_anouncer.h"
-#include "platform/engine/camera.h"
 #include "platform/engine/application.h"
+#include "platform/engine/camera.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/scene.h"
 #include "platform/engine/scene_manager.h"
 #include "platform/engine/transform.h"
-#include "platform/ui/screen.h"
 #include "platform/math/color.h"
 #include "platform/prefs/prefs_store.h"
-#include "hud/money_counter.h"
-#include "hud/ui_manager.h"
+#include "platform/ui/screen.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/world_text.h"
 #include "render/ui_layout.h"
 #include "render/window.h"
 #include "shell/game_settings.h"
-#include "world/dragon.h"
 #include "support/xvfb.h"
+#include "world/dragon.h"
 
 namespace Pelmora::Testing {
 namespace {
@@ -70,8 +70,10 @@ bool Grass(Color c) { return c.g > c.r && c.g > c.b && c.g > 0.25f; }
 bool Hazed(Color c) {
   const Color ground{0.19f, 0.36f, 0.17f, 1}, haze{0.8f, 0.88f, 0.9f, 1};
   float t = std::clamp((c.g - ground.g) / (haze.g - ground.g), 0.0f, 1.0f);
-  return Near(c, {ground.r + (haze.r - ground.r) * t, ground.g + (haze.g - ground.g) * t, ground.b + (haze.b - ground.b) * t, 1},
-              0.07f);
+  return Near(
+      c,
+      {ground.r + (haze.r - ground.r) * t, ground.g + (haze.g - ground.g) * t, ground.b + (haze.b - ground.b) * t, 1},
+      0.07f);
 }
 bool White(Color c) { return c.r > 0.9f && c.g > 0.9f && c.b > 0.9f; }
 
@@ -189,8 +191,11 @@ TEST_F(VillageScreenshotTest, ALateGameShowsDragonsTheFireAndTheMoney) {
   ASSERT_TRUE(s.pixels);
   EXPECT_GT(s.Count(0, 0, 720, 1280, Fire), 100) << "the houses burn";
   EXPECT_GT(s.Count(180, 20, 540, 110, White), 150) << "the money counter's digits";
-  const Color tiers[5] = {{0.94f, 0.59f, 0.45f, 1}, {0.47f, 0.92f, 1.0f, 1}, {0.7f, 0.54f, 0.99f, 1},
-                          {0.97f, 1.0f, 0.89f, 1}, {0.84f, 0.77f, 0.21f, 1}};
+  const Color tiers[5] = {{0.94f, 0.59f, 0.45f, 1},
+                          {0.47f, 0.92f, 1.0f, 1},
+                          {0.7f, 0.54f, 0.99f, 1},
+                          {0.97f, 1.0f, 0.89f, 1},
+                          {0.84f, 0.77f, 0.21f, 1}};
   int dragonPixels = 0;
   for (const Color& t : {tiers[1], tiers[2]}) {  // cyan and violet stand out from grass and fire
     dragonPixels += s.Count(0, 150, 720, 1000, [&](Color c) {
@@ -247,9 +252,8 @@ TEST_F(VillageScreenshotTest, APaymentShowsItsAmountBesideThePayingDragonOnlyWhi
     return Differences(with, without, x0, y0, x1, y1);
   };
 
-  Animation::UIMoneyAnouncer* waiting = PlayUntil([](Animation::UIMoneyAnouncer& a) {
-    return a.textContainer && a.textContainer->localScale().x == 0;
-  });
+  Animation::UIMoneyAnouncer* waiting =
+      PlayUntil([](Animation::UIMoneyAnouncer& a) { return a.textContainer && a.textContainer->localScale().x == 0; });
   ASSERT_NE(waiting, nullptr) << "no payment within a minute";
   auto [hiddenNear, hiddenFar] = drawnByAnnouncers("announcer_waiting", 0, 0, 720, 1280);
   EXPECT_EQ(hiddenNear + hiddenFar, 0) << "nothing drawn during the start delay";
@@ -371,7 +375,8 @@ class HudScreenshotTest : public VillageScreenshotTest {
     int inset = (b.x1 - b.x0) * 15 / 100;
     std::vector<std::pair<double, Color>> px;
     for (int y = std::max(0, b.y0); y < std::min(s.height, b.y1); ++y)
-      for (int x = std::max(0, b.x0 + inset); x < std::min(s.width, b.x1 - inset); ++x) px.emplace_back(Luminance(s.At(x, y)), s.At(x, y));
+      for (int x = std::max(0, b.x0 + inset); x < std::min(s.width, b.x1 - inset); ++x)
+        px.emplace_back(Luminance(s.At(x, y)), s.At(x, y));
     TextPixels t;
     if (px.empty()) return t;
     std::vector<double> lum;
@@ -409,11 +414,12 @@ TEST_F(HudScreenshotTest, TheHudReadsInEveryStateOfItsTiles) {
     const char* name;
     const char* what;
   };
-  for (const Reading& r : {Reading{"Money Panel", "Money", "the money"}, Reading{"Money Panel", "Income", "income per minute"},
-                           Reading{"Income", "Name", "a tile's name"}, Reading{"Income", "Level", "a tile's level"},
-                           Reading{"Income", "Cost", "an affordable price"}, Reading{"Arena", "Cost", "a price out of reach"},
-                           Reading{"Arena", "Name", "a dimmed tile's name"}, Reading{"Add Dragon", "Full", "the blocked tile"},
-                           Reading{"Icon", "Tier", "the tier a merge takes"}}) {
+  for (const Reading& r :
+       {Reading{"Money Panel", "Money", "the money"}, Reading{"Money Panel", "Income", "income per minute"},
+        Reading{"Income", "Name", "a tile's name"}, Reading{"Income", "Level", "a tile's level"},
+        Reading{"Income", "Cost", "an affordable price"}, Reading{"Arena", "Cost", "a price out of reach"},
+        Reading{"Arena", "Name", "a dimmed tile's name"}, Reading{"Add Dragon", "Full", "the blocked tile"},
+        Reading{"Icon", "Tier", "the tier a merge takes"}}) {
     TextPixels t = Measure(s, BoxOf(r.parent, r.name));
     EXPECT_GE(t.contrast(), 4.5) << r.what << " (" << r.parent << "/" << r.name << ")";
     EXPECT_GT(t.marked, 20) << r.what << " has letters";
@@ -444,10 +450,9 @@ TEST_F(HudScreenshotTest, TheHighContrastHudReadsAtSevenToOne) {
   ASSERT_TRUE(Platform::Screen::preferences().highContrast);
   Shot s = Take("hud_high_contrast", 0);
   ASSERT_TRUE(s.pixels);
-  const std::pair<const char*, const char*> texts[] = {{"Money Panel", "Money"}, {"Money Panel", "Income"},
-                                                       {"Income", "Name"},       {"Income", "Cost"},
-                                                       {"Arena", "Name"},        {"Arena", "Cost"},
-                                                       {"Add Dragon", "Full"}};
+  const std::pair<const char*, const char*> texts[] = {
+      {"Money Panel", "Money"}, {"Money Panel", "Income"}, {"Income", "Name"},    {"Income", "Cost"},
+      {"Arena", "Name"},        {"Arena", "Cost"},         {"Add Dragon", "Full"}};
   for (const auto& [parent, name] : texts) {
     TextPixels t = Measure(s, BoxOf(parent, name));
     EXPECT_GE(t.contrast(), 7.0) << parent << "/" << name;

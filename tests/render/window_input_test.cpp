@@ -76,7 +76,8 @@ TEST_F(WindowInputTest, AClickReachesTheButtonUnderItKeysReachTheAppAndEscQuitsS
         PushMouse(SDL_MOUSEBUTTONUP, 20, 600);
         break;
       case 8:
-        for (SDL_Keycode k : {SDLK_d, SDLK_i, SDLK_a, SDLK_m, SDLK_SPACE, SDLK_RETURN, SDLK_q, SDLK_s, SDLK_F1}) PushKey(k);
+        for (SDL_Keycode k : {SDLK_d, SDLK_i, SDLK_a, SDLK_m, SDLK_SPACE, SDLK_RETURN, SDLK_q, SDLK_s, SDLK_F1})
+          PushKey(k);
         // Held keys repeat: space taps again, the others do not.
         PushKey(SDLK_SPACE, true);
         PushKey(SDLK_d, true);

@@ -53,7 +53,8 @@ class ClaimCoinsTest : public Testing::EngineTest {
   }
   std::vector<UICoin*> Coins(ClaimCoins* panel) {
     std::vector<UICoin*> coins;
-    for (Transform* child : panel->transform()->children()) coins.push_back(child->gameObject()->GetComponent<UICoin>());
+    for (Transform* child : panel->transform()->children())
+      coins.push_back(child->gameObject()->GetComponent<UICoin>());
     return coins;
   }
 

@@ -1,8 +1,8 @@
 // The coin wallet: spend below zero, add of 0, saturation and the "Currency" key shared with the
 // HUD.
 
-#include <gtest/gtest.h>
 #include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include <limits>
 #include <string>

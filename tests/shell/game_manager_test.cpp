@@ -1,15 +1,15 @@
 // The game state and its screens: start, play, play twice, settings, the win and loss screens,
 // the out-of-range state, the first play's report and the victory and defeat buttons.
 
-#include <gtest/gtest.h>
 #include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "analytics/custom_analytics.h"
-#include "core/ui_element.h"
 #include "core/constants.h"
+#include "core/ui_element.h"
 #include "platform/analytics/analytics_recorder.h"
 #include "platform/log/log.h"
 #include "platform/prefs/prefs_store.h"
@@ -139,8 +139,10 @@ TEST_F(GameManagerTest, AStateOutsideTheEnumerationFailsAfterTheFirstEventAndThe
   LoadShell();
   Step(1);
   std::vector<int> before, after;
-  Subscription listener1 = GameManager::OnBeforeStateChanged().Add([&](GameState s) { before.push_back(static_cast<int>(s)); });
-  Subscription listener2 = GameManager::OnAfterStateChanged().Add([&](GameState s) { after.push_back(static_cast<int>(s)); });
+  Subscription listener1 =
+      GameManager::OnBeforeStateChanged().Add([&](GameState s) { before.push_back(static_cast<int>(s)); });
+  Subscription listener2 =
+      GameManager::OnAfterStateChanged().Add([&](GameState s) { after.push_back(static_cast<int>(s)); });
   screenCalls.clear();
   log.Clear();
   try {
@@ -173,22 +175,20 @@ TEST_F(GameManagerTest, ScreenControllerRefusesAStateOutsideTheEnumerationAndFol
 TEST_F(GameManagerTest, EventsRunBeforeAndAfterTheAssignmentInOrder) {
   LoadShell();
   std::vector<std::string> seen;
-  Subscription listener3 = GameManager::OnBeforeStateChanged().Add([&](GameState s) {
-    seen.push_back("before " + ToString(s) + " in " + ToString(manager->State()));
-  });
-  Subscription listener4 = GameManager::OnAfterStateChanged().Add([&](GameState s) {
-    seen.push_back("after " + ToString(s) + " in " + ToString(manager->State()));
-  });
+  Subscription listener3 = GameManager::OnBeforeStateChanged().Add(
+      [&](GameState s) { seen.push_back("before " + ToString(s) + " in " + ToString(manager->State())); });
+  Subscription listener4 = GameManager::OnAfterStateChanged().Add(
+      [&](GameState s) { seen.push_back("after " + ToString(s) + " in " + ToString(manager->State())); });
   Step(1);
   EXPECT_THAT(seen, ElementsAre("before MainMenu in None", "after MainMenu in MainMenu"));
 }
 
 struct FirstPlayCase {
   const char* name;
-  bool analytics;       // the scene holds the analytics component
+  bool analytics;        // the scene holds the analytics component
   bool storedFirstPlay;  // "IS_FIRST_PLAY" is in the store already
-  int reports;          // "change_village_to" events expected
-  int warnings;         // warnings about the missing component expected
+  int reports;           // "change_village_to" events expected
+  int warnings;          // warnings about the missing component expected
   friend void PrintTo(const FirstPlayCase& c, std::ostream* os) { *os << c.name; }
 };
 

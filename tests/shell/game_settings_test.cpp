@@ -29,8 +29,9 @@ class VillageSave : public ::testing::Test {
  protected:
   // Plays `script` in a session on the save; the dumps, one per "dump" line.
   std::vector<json> Play(const std::string& script, SettingsOverrides overrides = {}, std::string* notes = nullptr) {
-    GameSession session(App::GameScenes(std::nullopt),
-                        SessionOptions{7, std::make_unique<Platform::SqlitePrefs>(dir / "prefs.db"), {}, {}, overrides});
+    GameSession session(
+        App::GameScenes(std::nullopt),
+        SessionOptions{7, std::make_unique<Platform::SqlitePrefs>(dir / "prefs.db"), {}, {}, overrides});
     std::ostringstream out, note;
     App::RunScript(App::ParseScript(script, "t.txt"), "t.txt", session, out, note);
     if (notes) *notes = note.str();
@@ -54,10 +55,10 @@ class VillageSave : public ::testing::Test {
 
 struct SettingCase {
   const char* name;
-  const char* line;     // the script's change
-  const char* field;    // in the dump's settings
-  json value;           // shown after the change and after a restart
-  const char* key;      // the store's key
+  const char* line;   // the script's change
+  const char* field;  // in the dump's settings
+  json value;         // shown after the change and after a restart
+  const char* key;    // the store's key
   int32_t stored;
 };
 
@@ -78,20 +79,22 @@ TEST_P(SettingSaved, SavedAtOnceAndReadAtTheNextStart) {
 
 INSTANTIATE_TEST_SUITE_P(
     Settings, SettingSaved,
-    ::testing::Values(SettingCase{"notation", "setting notation engineering", "notation", "engineering", kNotationKey, 2},
-                      SettingCase{"hud_scale", "setting hud-scale 125", "hudScale", 125, kHudScaleKey, 125},
-                      SettingCase{"high_contrast", "setting high-contrast on", "highContrast", true, kHighContrastKey, 1},
-                      SettingCase{"reduced_motion", "setting reduced-motion on", "reducedMotion", true, kReducedMotionKey, 1},
-                      // The sound manager's own saved switch (a saved value, not an integer).
-                      SettingCase{"sound", "setting sound off", "sound", false, "", 0},
-                      SettingCase{"music", "setting music off", "music", false, "", 0}),
+    ::testing::Values(
+        SettingCase{"notation", "setting notation engineering", "notation", "engineering", kNotationKey, 2},
+        SettingCase{"hud_scale", "setting hud-scale 125", "hudScale", 125, kHudScaleKey, 125},
+        SettingCase{"high_contrast", "setting high-contrast on", "highContrast", true, kHighContrastKey, 1},
+        SettingCase{"reduced_motion", "setting reduced-motion on", "reducedMotion", true, kReducedMotionKey, 1},
+        // The sound manager's own saved switch (a saved value, not an integer).
+        SettingCase{"sound", "setting sound off", "sound", false, "", 0},
+        SettingCase{"music", "setting music off", "music", false, "", 0}),
     [](const auto& c) { return std::string(c.param.name); });
 
 TEST_F(VillageSave, NotationReachesEveryMoneyTextAndTheScreenGetsTheRest) {
   SettingsOverrides run;
   run.notation = HCPelmoraCore::NumberNotation::Scientific;
   run.hudScale = 150;
-  std::vector<json> d = Play("wait 3s\nclick play\nmoney 45678\nwait 1f\ndump\nsetting notation short\nwait 1f\ndump\n", run);
+  std::vector<json> d =
+      Play("wait 3s\nclick play\nmoney 45678\nwait 1f\ndump\nsetting notation short\nwait 1f\ndump\n", run);
   ASSERT_EQ(d.size(), 2u);
   EXPECT_EQ(d[0]["moneyText"], "4.57e4");
   EXPECT_EQ(d[0]["settings"]["hudScale"], 150);
@@ -107,8 +110,13 @@ TEST_F(VillageSave, RunOverridesLeaveTheSavedSettingsAlone) {
   run.highContrast = true;
   run.reducedMotion = true;
   std::vector<json> d = Play("wait 3s\ndump\n", run);
-  EXPECT_EQ(d[0]["settings"], (json{{"sound", true}, {"music", true}, {"notation", "scientific"}, {"hudScale", 80},
-                                    {"highContrast", true}, {"reducedMotion", true}, {"screen", false}}));
+  EXPECT_EQ(d[0]["settings"], (json{{"sound", true},
+                                    {"music", true},
+                                    {"notation", "scientific"},
+                                    {"hudScale", 80},
+                                    {"highContrast", true},
+                                    {"reducedMotion", true},
+                                    {"screen", false}}));
   EXPECT_EQ(StoredInt(kNotationKey), 2);
   EXPECT_EQ(StoredInt(kHudScaleKey), std::nullopt);
   EXPECT_EQ(StoredInt(kHighContrastKey), std::nullopt);
@@ -168,9 +176,9 @@ TEST_F(VillageSave, StatisticsFollowTheSessionAndOutliveIt) {
   EXPECT_EQ(b["merges"], (json{1, 0, 0, 0}));
   EXPECT_EQ(b["highestTier"], 2);
   EXPECT_GT(b["boostTime"].get<double>(), 1.0);
-  EXPECT_NEAR(d[1]["money"].get<double>(),
-              100000 + (b["moneyEarned"].get<double>() - a["moneyEarned"].get<double>()) - b["moneySpent"].get<double>(),
-              1e-6);
+  EXPECT_NEAR(
+      d[1]["money"].get<double>(),
+      100000 + (b["moneyEarned"].get<double>() - a["moneyEarned"].get<double>()) - b["moneySpent"].get<double>(), 1e-6);
   EXPECT_GT(b["timePlayed"].get<double>(), a["timePlayed"].get<double>() + 9);
   std::vector<json> again = Play("wait 3s\ndump\n");
   const json& c = again[0]["statistics"];

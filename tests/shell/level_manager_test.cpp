@@ -1,8 +1,8 @@
 // The level manager's build numbers and counters, a shortened level table, the loading scene's
 // held background load, and the victory and defeat buttons that reach the level manager.
 
-#include <gtest/gtest.h>
 #include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
@@ -36,7 +36,8 @@ class LevelManagerTest : public Testing::EngineTest {
       }
     });
     for (int n = 1; n <= 8; ++n) {
-      SceneManager::RegisterScene(n, "Level" + std::to_string(n), [](Scene&) {}, levelLoadSeconds);
+      SceneManager::RegisterScene(
+          n, "Level" + std::to_string(n), [](Scene&) {}, levelLoadSeconds);
     }
   }
   LevelManager* Start(std::vector<int32_t> table, float secondsToLoad = -1, float levelLoadSeconds = 0) {
@@ -188,7 +189,8 @@ TEST_F(LevelManagerTest, LoadingSceneShowsASlowLevelWhenLoadingCompletes) {
 }
 
 TEST_F(LevelManagerTest, LoadingSceneWithoutALevelManagerIsAnError) {
-  SceneManager::RegisterScene(1, "Bare", [](Scene& s) { s.CreateGameObject("Loader")->AddComponent<System::LoadingScene>(); });
+  SceneManager::RegisterScene(1, "Bare",
+                              [](Scene& s) { s.CreateGameObject("Loader")->AddComponent<System::LoadingScene>(); });
   SceneManager::LoadScene(1);
   Step(1);
   ASSERT_FALSE(log.entries().empty());

@@ -177,7 +177,8 @@ TEST_F(SoundManagerTest, ASecondManagerDestroysItselfAndANewSceneCountsFromOne) 
   EXPECT_EQ(SoundManager::Instance(), sound);
   EXPECT_EQ(scene().Find("Another"), nullptr);
   sound->PlaySound(&click, 1);
-  SceneManager::RegisterScene(1, "Next", [](Scene& s) { s.CreateGameObject("SoundManager")->AddComponent<SoundManager>(); });
+  SceneManager::RegisterScene(1, "Next",
+                              [](Scene& s) { s.CreateGameObject("SoundManager")->AddComponent<SoundManager>(); });
   SceneManager::LoadScene(1);
   ASSERT_NE(SoundManager::Instance(), nullptr);
   EXPECT_EQ(SoundManager::Instance()->PlaySound(&click, 1), 1);

@@ -17,8 +17,7 @@ class PathesData;
 namespace Pelmora::Testing {
 
 // A store that has played before: at arena `arena` (0-based) with `dragons` dragons of `tier`.
-std::unique_ptr<Platform::PrefsBackend> ReturningStore(int32_t arena, int32_t tier, int32_t dragons,
-                                                       double money = 0);
+std::unique_ptr<Platform::PrefsBackend> ReturningStore(int32_t arena, int32_t tier, int32_t dragons, double money = 0);
 
 // The dragons that fill every path of the village's last arena (33 in the default data).
 int32_t LastArenaCapacity(Content::DataSet& data, int32_t& arenas);

@@ -24,11 +24,11 @@ namespace {
 // children) about their roots.
 class Circler : public Component {
  public:
-  float radius = 10;     // world units
-  float speed = 6;       // world units per second
-  float angle = 0;       // radians, where it is now
-  float height = 4;      // world units
-  float beatRate = 3;    // wing beats per second
+  float radius = 10;   // world units
+  float speed = 6;     // world units per second
+  float angle = 0;     // radians, where it is now
+  float height = 4;    // world units
+  float beatRate = 3;  // wing beats per second
 
  protected:
   void Update() override {
@@ -75,8 +75,11 @@ void Label(Scene& scene, Transform* parent, const char* text, float size, Vector
 }  // namespace
 
 Color TierColor(int tier) {
-  static const Color colors[5] = {
-      {0.2f, 0.7f, 0.3f, 1}, {0.2f, 0.45f, 0.9f, 1}, {0.6f, 0.3f, 0.85f, 1}, {0.95f, 0.75f, 0.15f, 1}, {0.9f, 0.15f, 0.1f, 1}};
+  static const Color colors[5] = {{0.2f, 0.7f, 0.3f, 1},
+                                  {0.2f, 0.45f, 0.9f, 1},
+                                  {0.6f, 0.3f, 0.85f, 1},
+                                  {0.95f, 0.75f, 0.15f, 1},
+                                  {0.9f, 0.15f, 0.1f, 1}};
   return colors[(tier - 1 + 5) % 5];
 }
 
@@ -98,7 +101,8 @@ LateVillage BuildLateVillage(Scene& scene, int dragons, int fires) {
     Part(scene, "Roof", house->transform(), Shape::Cone, {0.6f, 0.25f, 0.2f, 1}, {0, 2.75f, 0}, {3.2f, 1.5f, 3.2f});
     GameObject* tree = scene.CreateGameObject("Tree");
     tree->transform()->setPosition({(r + 4) * std::cos(a + 0.2f), 0, (r + 4) * std::sin(a + 0.2f)});
-    Part(scene, "Trunk", tree->transform(), Shape::Cylinder, {0.45f, 0.3f, 0.15f, 1}, {0, 0.75f, 0}, {0.4f, 1.5f, 0.4f});
+    Part(scene, "Trunk", tree->transform(), Shape::Cylinder, {0.45f, 0.3f, 0.15f, 1}, {0, 0.75f, 0},
+         {0.4f, 1.5f, 0.4f});
     Part(scene, "Crown", tree->transform(), Shape::Sphere, {0.2f, 0.5f, 0.2f, 1}, {0, 2.2f, 0}, {1.8f, 1.8f, 1.8f});
   }
   for (int i = 0; i < dragons; ++i) {
@@ -163,8 +167,8 @@ LateVillage BuildLateVillage(Scene& scene, int dragons, int fires) {
   const char* names[4] = {"Dragon", "Income", "Arena", "Merge"};
   const char* icons[4] = {"dragon", "income", "arena", "merge"};
   for (int i = 0; i < 4; ++i) {
-    GameObject* b = UiRect(scene, names[i], canvas->transform(), {0.5f, 0}, {-270.0f + 180.0f * static_cast<float>(i), 110},
-                           {160, 190});
+    GameObject* b = UiRect(scene, names[i], canvas->transform(), {0.5f, 0},
+                           {-270.0f + 180.0f * static_cast<float>(i), 110}, {160, 190});
     b->AddComponent<Image>()->color = i == 2 ? Color{0.5f, 0.5f, 0.5f, 1} : Color{0.95f, 0.6f, 0.1f, 1};
     b->AddComponent<Button>()->interactable = i != 2;
     GameObject* icon = UiRect(scene, "Icon", b->transform(), {0.5f, 0.5f}, {0, 30}, {90, 90});

@@ -106,17 +106,22 @@ class ReferencePath {
 
  private:
   static D Add(D a, D b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-  static double Dist2(D a, D b) { return (a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z); }
+  static double Dist2(D a, D b) {
+    return (a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z);
+  }
   D At(size_t s, double t) const {
     const D* p = _segments[s].p;
     double u = 1 - t, w0 = u * u * u, w1 = 3 * u * u * t, w2 = 3 * u * t * t, w3 = t * t * t;
-    return {p[0].x * w0 + p[1].x * w1 + p[2].x * w2 + p[3].x * w3, p[0].y * w0 + p[1].y * w1 + p[2].y * w2 + p[3].y * w3,
+    return {p[0].x * w0 + p[1].x * w1 + p[2].x * w2 + p[3].x * w3,
+            p[0].y * w0 + p[1].y * w1 + p[2].y * w2 + p[3].y * w3,
             p[0].z * w0 + p[1].z * w1 + p[2].z * w2 + p[3].z * w3};
   }
   double Speed(size_t s, double t) const {
     const D* p = _segments[s].p;
     double u = 1 - t, a = 3 * u * u, b = 6 * u * t, c = 3 * t * t;
-    auto comp = [&](double p0, double p1, double p2, double p3) { return (p1 - p0) * a + (p2 - p1) * b + (p3 - p2) * c; };
+    auto comp = [&](double p0, double p1, double p2, double p3) {
+      return (p1 - p0) * a + (p2 - p1) * b + (p3 - p2) * c;
+    };
     double x = comp(p[0].x, p[1].x, p[2].x, p[3].x), y = comp(p[0].y, p[1].y, p[2].y, p[3].y),
            z = comp(p[0].z, p[1].z, p[2].z, p[3].z);
     return std::sqrt(x * x + y * y + z * z);

@@ -115,7 +115,8 @@ void TestGame::Build(Scene& s) {
   addTrackButton = AddButtonBase<AddTrackButton>(s, "AddDragonButton");
   addTrackButton->levelText = Child<Text>(s, addTrackButton->gameObject(), "Level");
   addTrackButton->cannotbeActiveBecauseOfArenaText = Child<Text>(s, addTrackButton->gameObject(), "Blocked");
-  addTrackButton->cannotbeInactiveBecauseOfArenaArrowIcon = Child<Image>(s, addTrackButton->gameObject(), "BlockedArrow");
+  addTrackButton->cannotbeInactiveBecauseOfArenaArrowIcon =
+      Child<Image>(s, addTrackButton->gameObject(), "BlockedArrow");
   incomeButton = AddLevelButton<IncomeButton>(s, "IncomeButton");
   arenaButton = AddLevelButton<ArenaButton>(s, "ArenaButton");
   mergeButton = AddButtonBase<MergeButton>(s, "MergeButton");

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "analytics/custom_analytics.h"
 #include "camera/camera_manager.h"
 #include "camera/camera_mover.h"
 #include "camera/camera_point.h"
@@ -27,14 +28,14 @@
 #include "hud/global_speed_changer.h"
 #include "hud/money_counter.h"
 #include "hud/payment_announcements.h"
+#include "hud/pool_manager.h"
 #include "hud/purchase_buttons.h"
 #include "hud/ui_manager.h"
 #include "hud/ui_money_anouncer.h"
-#include "analytics/custom_analytics.h"
 #include "platform/analytics/analytics_recorder.h"
 #include "platform/engine/camera.h"
 #include "platform/engine/scene.h"
-#include "hud/pool_manager.h"
+#include "support/world_builder.h"
 #include "world/add_money_point.h"
 #include "world/dragon.h"
 #include "world/dragon_spawner.h"
@@ -46,7 +47,6 @@
 #include "world/track_path.h"
 #include "world/tracks_data.h"
 #include "world/tracks_merge_controller.h"
-#include "support/world_builder.h"
 
 namespace Pelmora::Testing {
 
@@ -59,20 +59,20 @@ GameBalanceData TestBalanceTable();
 class TestGame;
 
 struct TestGameOptions {
-  GameBalanceData balance = TestBalanceTable();  // the table; TestBalanceTable()
-  double startMoneyAmount = 0;                   // UIManager.startMoneyAmount; 0
-  bool enableSave = true;                        // UIManager.enableSave; true
-  int32_t pathsPerArena = 2;                     // dragon paths per arena, each with a money point; 2
-  int32_t pathCapacity = 5;                      // maxTracksCount of every dragon path; 5
-  float pathRadius = 10;                         // world units of each circular dragon path; 10
-  int32_t fireSpots = 5;                         // fire spots per village; 5
-  int32_t cameraPoints = 2;                      // camera views (at least one per arena); 2
-  bool setCameraToFirstPointOnAwake = false;     // CameraManager's; false
-  int32_t announcerDelay = 1300;                 // UIMoneyAnouncer.delay, ms; 1300
-  int32_t citizensCount = 2;                     // FarmerSpawner.citizensCount; 2
-  float boostSpeed = 2;                          // GlobalSpeedChanger.increasedSpeed; 2
-  int32_t boostCoolDown = 1000;                  // GlobalSpeedChanger.coolDownInMilliseconds; 1000
-  bool withAnalytics = true;                     // add the analytics component; true
+  GameBalanceData balance = TestBalanceTable();         // the table; TestBalanceTable()
+  double startMoneyAmount = 0;                          // UIManager.startMoneyAmount; 0
+  bool enableSave = true;                               // UIManager.enableSave; true
+  int32_t pathsPerArena = 2;                            // dragon paths per arena, each with a money point; 2
+  int32_t pathCapacity = 5;                             // maxTracksCount of every dragon path; 5
+  float pathRadius = 10;                                // world units of each circular dragon path; 10
+  int32_t fireSpots = 5;                                // fire spots per village; 5
+  int32_t cameraPoints = 2;                             // camera views (at least one per arena); 2
+  bool setCameraToFirstPointOnAwake = false;            // CameraManager's; false
+  int32_t announcerDelay = 1300;                        // UIMoneyAnouncer.delay, ms; 1300
+  int32_t citizensCount = 2;                            // FarmerSpawner.citizensCount; 2
+  float boostSpeed = 2;                                 // GlobalSpeedChanger.increasedSpeed; 2
+  int32_t boostCoolDown = 1000;                         // GlobalSpeedChanger.coolDownInMilliseconds; 1000
+  bool withAnalytics = true;                            // add the analytics component; true
   std::string attributionDevKey = "test-dev-key-0123";  // CustomAnalytics'; a stand-in secret
   std::string attributionAppId = "com.pelmora.test";    // CustomAnalytics'
   // Called at the end of the build with the scene and the game, to add more to the scene; none.
@@ -82,7 +82,6 @@ struct TestGameOptions {
 // The templates (dragons of every tier, a farmer, their effect) come from the world builder.
 class TestGame : public WorldBuilder {
  public:
-
   // Path distance of the money point on every dragon path, world units; 15.
   static constexpr float kMoneyPointDistance = 15;
   // Path distance of each arena's farmer state changer on its first path, world units; 40.
@@ -92,7 +91,7 @@ class TestGame : public WorldBuilder {
   struct Arena {
     PathesData* set = nullptr;
     std::vector<TrackPath*> paths;
-    std::vector<AddMoneyPoint*> moneyPoints;      // one per path, same index
+    std::vector<AddMoneyPoint*> moneyPoints;             // one per path, same index
     Truck::FarmerStateChanger* farmerTrigger = nullptr;  // on the first path
     CameraPoint* cameraPoint = nullptr;
     Platform::GameObject* decor = nullptr;        // shown by the arena's camera view

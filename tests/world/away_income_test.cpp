@@ -47,12 +47,12 @@ std::shared_ptr<Content::DataSet> Data() {
 
 struct FrameCase {
   const char* name;
-  int32_t arena;    // 0-based
+  int32_t arena;  // 0-based
   int32_t tier;
   int32_t dragons;  // 0: every path full
   double minutes;
-  bool zones;       // speed zones left on
-  float boost;      // speed factor of the middle third of the time; 1: none
+  bool zones;   // speed zones left on
+  float boost;  // speed factor of the middle third of the time; 1: none
 };
 
 class AgainstFrames : public ::testing::TestWithParam<FrameCase> {};
@@ -119,7 +119,8 @@ TEST_P(AgainstFrames, PaysWhatSteppingFramesPays) {
 
   double pending = 0;
   for (size_t u = 0; u < snap.units.size(); ++u) {
-    pending += snap.units[u].tier >= 1 ? model.units[u].pending * incomes[static_cast<size_t>(snap.units[u].tier - 1)] : 0;
+    pending +=
+        snap.units[u].tier >= 1 ? model.units[u].pending * incomes[static_cast<size_t>(snap.units[u].tier - 1)] : 0;
   }
   ASSERT_GT(earned, 0);
   EXPECT_NEAR(model.amount + pending, earned, earned * 0.001) << "money within 0.1 %";
@@ -137,12 +138,9 @@ TEST_P(AgainstFrames, PaysWhatSteppingFramesPays) {
 }
 
 const FrameCase kFrameCases[] = {
-    {"OneDragonFirstArenaOneMinute", 0, 1, 1, 1, true, 1},
-    {"FirstArenaFullTenMinutes", 0, 2, 0, 10, true, 1},
-    {"FirstArenaFullZonesOff", 0, 2, 0, 5, false, 1},
-    {"SecondArenaFull", 1, 3, 0, 3, true, 1},
-    {"ThirdArenaFullWithABoost", 2, 4, 0, 3, true, 2.5f},
-    {"LastArenaTierFiveLateGame", 3, 5, 0, 4, true, 1},
+    {"OneDragonFirstArenaOneMinute", 0, 1, 1, 1, true, 1},  {"FirstArenaFullTenMinutes", 0, 2, 0, 10, true, 1},
+    {"FirstArenaFullZonesOff", 0, 2, 0, 5, false, 1},       {"SecondArenaFull", 1, 3, 0, 3, true, 1},
+    {"ThirdArenaFullWithABoost", 2, 4, 0, 3, true, 2.5f},   {"LastArenaTierFiveLateGame", 3, 5, 0, 4, true, 1},
     {"FirstArenaBoostedZonesOff", 0, 1, 0, 3, false, 2.5f},
 };
 

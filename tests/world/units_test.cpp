@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "effects/global_speed_controller.h"
 #include "core/constants.h"
+#include "effects/global_speed_controller.h"
 #include "platform/engine/instantiate.h"
 #include "platform/time/time.h"
 #include "support/world_fixture.h"

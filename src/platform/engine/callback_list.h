@@ -35,9 +35,10 @@ class CallbackList {
   // registered again for the same type replaces the earlier one.
   template <class T>
   static void RegisterOperation(std::string name, void (T::*operation)()) {
-    Register(std::move(name), typeid(T).name(),
-             [](const Component& target) { return dynamic_cast<const T*>(&target) != nullptr; },
-             [operation](Component& target) { (static_cast<T&>(target).*operation)(); });
+    Register(
+        std::move(name), typeid(T).name(),
+        [](const Component& target) { return dynamic_cast<const T*>(&target) != nullptr; },
+        [operation](Component& target) { (static_cast<T&>(target).*operation)(); });
   }
   // Whether `name` is a registered operation of `target`'s type (for the content loader's checks).
   static bool HasOperation(const Component& target, std::string_view name);

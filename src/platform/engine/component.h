@@ -22,7 +22,7 @@ class Collider;
 struct UpdateBatch {
   Component* const* items = nullptr;  // the components due for their Update now, in scene order
   size_t count = 0;                   // number of items
-  size_t done = 0;  // items updated so far: the call advances it past each one it has finished
+  size_t done = 0;                    // items updated so far: the call advances it past each one it has finished
 };
 using UpdateBatchFunction = void (*)(UpdateBatch& batch);
 
@@ -110,8 +110,8 @@ class Component : public Object {
   bool _awoken = false;
   bool _live = false;  // OnEnable called and not yet answered by OnDisable
   bool _started = false;
-  bool _pendingStart = false;    // in the engine's start queue
-  bool _destroyPending = false;  // destroyed this frame, torn down at its end
+  bool _pendingStart = false;                          // in the engine's start queue
+  bool _destroyPending = false;                        // destroyed this frame, torn down at its end
   std::unique_ptr<CancellationSource> _destroySource;  // made on first request
 };
 

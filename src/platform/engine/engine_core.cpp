@@ -70,7 +70,9 @@ void EngineCore::CompactScenes() {
   }
 }
 
-void EngineCore::Awake(Component& c) { Guarded(c, "Awake", [&] { c.Awake(); }); }
+void EngineCore::Awake(Component& c) {
+  Guarded(c, "Awake", [&] { c.Awake(); });
+}
 // OnEnable and OnDisable come in pairs: a component gets OnDisable exactly when it has had an
 // OnEnable not yet answered, whatever turned it off (disabling, deactivation or destruction).
 void EngineCore::OnEnable(Component& c) {
@@ -83,7 +85,9 @@ void EngineCore::OnDisable(Component& c) {
   c._live = false;
   Guarded(c, "OnDisable", [&] { c.OnDisable(); });
 }
-void EngineCore::OnDestroy(Component& c) { Guarded(c, "OnDestroy", [&] { c.OnDestroy(); }); }
+void EngineCore::OnDestroy(Component& c) {
+  Guarded(c, "OnDestroy", [&] { c.OnDestroy(); });
+}
 
 void EngineCore::DispatchTrigger(GameObject& volume, Collider& other, bool enter) {
   if (!volume._activeInHierarchy || volume._destroyPending) return;
@@ -169,7 +173,7 @@ void EngineCore::RunStarts() {
     Component* c = q[i];
     if (!c) continue;
     if (c->_destroyPending || c->_gameObject->_destroyPending) continue;  // never starts
-    if (!c->_enabled || !c->_gameObject->_activeInHierarchy) continue;     // starts when enabled
+    if (!c->_enabled || !c->_gameObject->_activeInHierarchy) continue;    // starts when enabled
     q[i] = nullptr;
     c->_pendingStart = false;
     c->_started = true;

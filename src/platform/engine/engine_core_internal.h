@@ -18,7 +18,7 @@ class Collider;
 // Components waiting for Start and objects waiting for teardown (part of the engine's state).
 struct LifecycleQueues {
   struct DestroyRequest {
-    GameObject* object;     // set for an object
+    GameObject* object;    // set for an object
     Component* component;  // set for a single component
   };
   // Components waiting for Start, in the order they were enabled; null once torn down.

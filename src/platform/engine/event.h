@@ -43,7 +43,7 @@ struct ListenerLink {
 class [[nodiscard("keep the subscription: destroying it removes the listener")]] Subscription {
  public:
   Subscription() = default;
-  Subscription(Subscription&&) noexcept = default;
+  Subscription(Subscription &&) noexcept = default;
   // Removes the listener held before, then takes `o`'s.
   Subscription& operator=(Subscription&& o) noexcept {
     if (this != &o) {

@@ -63,19 +63,28 @@ template <class T, FieldKind K>
 struct PlainFieldTraits {
   static FieldRef Make(T& v) { return {K, &v}; }
 };
-template <> struct FieldTraits<bool> : PlainFieldTraits<bool, FieldKind::Bool> {};
-template <> struct FieldTraits<int32_t> : PlainFieldTraits<int32_t, FieldKind::Int> {};
-template <> struct FieldTraits<int64_t> : PlainFieldTraits<int64_t, FieldKind::Int64> {};
-template <> struct FieldTraits<float> : PlainFieldTraits<float, FieldKind::Float> {};
-template <> struct FieldTraits<double> : PlainFieldTraits<double, FieldKind::Double> {};
-template <> struct FieldTraits<std::string> : PlainFieldTraits<std::string, FieldKind::String> {};
-template <> struct FieldTraits<Vector3> : PlainFieldTraits<Vector3, FieldKind::Vector3> {};
-template <> struct FieldTraits<Quaternion> : PlainFieldTraits<Quaternion, FieldKind::Quaternion> {};
-template <> struct FieldTraits<Color> : PlainFieldTraits<Color, FieldKind::Color> {};
+template <>
+struct FieldTraits<bool> : PlainFieldTraits<bool, FieldKind::Bool> {};
+template <>
+struct FieldTraits<int32_t> : PlainFieldTraits<int32_t, FieldKind::Int> {};
+template <>
+struct FieldTraits<int64_t> : PlainFieldTraits<int64_t, FieldKind::Int64> {};
+template <>
+struct FieldTraits<float> : PlainFieldTraits<float, FieldKind::Float> {};
+template <>
+struct FieldTraits<double> : PlainFieldTraits<double, FieldKind::Double> {};
+template <>
+struct FieldTraits<std::string> : PlainFieldTraits<std::string, FieldKind::String> {};
+template <>
+struct FieldTraits<Vector3> : PlainFieldTraits<Vector3, FieldKind::Vector3> {};
+template <>
+struct FieldTraits<Quaternion> : PlainFieldTraits<Quaternion, FieldKind::Quaternion> {};
+template <>
+struct FieldTraits<Color> : PlainFieldTraits<Color, FieldKind::Color> {};
 
 // An enumeration is stored as its 32-bit value.
 template <class E>
-  requires std::is_enum_v<E>
+requires std::is_enum_v<E>
 struct FieldTraits<E> {
   static_assert(sizeof(E) == sizeof(int32_t), "enumeration fields must be 32-bit");
   static FieldRef Make(E& v) { return {FieldKind::Int, &v}; }
@@ -83,14 +92,13 @@ struct FieldTraits<E> {
 
 template <class T>
 struct FieldTraits<Ref<T>> {
-  static constexpr RefOps kOps{
-      [](const void* r) -> Object* { return static_cast<const Ref<T>*>(r)->Get(); },
-      [](void* r, Object* target) {
-        T* typed = target ? dynamic_cast<T*>(target) : nullptr;
-        if (target && !typed) return false;
-        *static_cast<Ref<T>*>(r) = typed;
-        return true;
-      }};
+  static constexpr RefOps kOps{[](const void* r) -> Object* { return static_cast<const Ref<T>*>(r)->Get(); },
+                               [](void* r, Object* target) {
+                                 T* typed = target ? dynamic_cast<T*>(target) : nullptr;
+                                 if (target && !typed) return false;
+                                 *static_cast<Ref<T>*>(r) = typed;
+                                 return true;
+                               }};
   static FieldRef Make(Ref<T>& v) { return {FieldKind::Ref, &v, &kOps}; }
 };
 
@@ -119,12 +127,12 @@ struct FieldTraits<std::vector<E>> {
 // A plain value (not an engine object) with a DeclareFields(FieldVisitor&) of its own is a struct
 // field: its fields are filled and copied one by one, under its own field names.
 template <class T>
-concept DeclaresFields = !std::is_base_of_v<Object, T> && requires(T& value, FieldVisitor& fields) {
+concept DeclaresFields = !std::is_base_of_v<Object, T> && requires(T & value, FieldVisitor& fields) {
   value.DeclareFields(fields);
 };
 
 template <class T>
-  requires DeclaresFields<T>
+requires DeclaresFields<T>
 struct FieldTraits<T> {
   static constexpr StructOps kOps{[](void* v, FieldVisitor& fields) { static_cast<T*>(v)->DeclareFields(fields); }};
   static FieldRef Make(T& v) { return {FieldKind::Struct, &v, &kOps}; }

@@ -57,10 +57,7 @@ class Ref {
     o._life = nullptr;
   }
   template <class U>
-    requires std::is_convertible_v<U*, T*>
-  Ref(const Ref<U>& o) {
-    Set(o.Get());
-  }
+  requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& o) { Set(o.Get()); }
   ~Ref() { Lifeline::Release(_life); }
 
   Ref& operator=(const Ref& o) {

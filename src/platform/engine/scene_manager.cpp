@@ -126,9 +126,8 @@ void SceneManagerInternal::ProcessPendingLoads() {
       op._elapsed += Time::unscaledDeltaTime();
     }
     const double loadSeconds = Lookup(op._buildIndex).loadSeconds;
-    op._progress = loadSeconds <= 0 || op._elapsed >= loadSeconds
-                       ? 0.9f
-                       : static_cast<float>(0.9 * op._elapsed / loadSeconds);
+    op._progress =
+        loadSeconds <= 0 || op._elapsed >= loadSeconds ? 0.9f : static_cast<float>(0.9 * op._elapsed / loadSeconds);
     if (firstFrame || op._progress < 0.9f || !op.allowSceneActivation) {
       ++it;
       continue;

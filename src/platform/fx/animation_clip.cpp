@@ -42,11 +42,23 @@ bool AnimationCurve::IsConstant() const {
 }
 
 namespace {
-constexpr std::array<std::string_view, 17> kProperties = {
-    "active",          "localPosition.x", "localPosition.y", "localPosition.z", "localScale",
-    "localScale.x",    "localScale.y",    "localScale.z",    "localRotation.x", "localRotation.y",
-    "localRotation.z", "color.r",         "color.g",         "color.b",         "color.a",
-    "alpha",           "shown"};
+constexpr std::array<std::string_view, 17> kProperties = {"active",
+                                                          "localPosition.x",
+                                                          "localPosition.y",
+                                                          "localPosition.z",
+                                                          "localScale",
+                                                          "localScale.x",
+                                                          "localScale.y",
+                                                          "localScale.z",
+                                                          "localRotation.x",
+                                                          "localRotation.y",
+                                                          "localRotation.z",
+                                                          "color.r",
+                                                          "color.g",
+                                                          "color.b",
+                                                          "color.a",
+                                                          "alpha",
+                                                          "shown"};
 }  // namespace
 
 bool IsAnimatableProperty(const std::string& property) {

@@ -41,7 +41,7 @@ struct AnimationCurve {
   std::string path;      // object below the animator's, by names joined with '/'; "" for its own
   std::string property;  // one of the properties above
   CurveInterpolation interpolation = CurveInterpolation::Linear;  // Step for "active" and "shown"
-  std::vector<Keyframe> keys;  // by time, at least one
+  std::vector<Keyframe> keys;                                     // by time, at least one
 
   // The value at `time` seconds: the first key's before it, the last key's after it.
   float Evaluate(float time) const;

@@ -123,8 +123,7 @@ Component* TargetOf(GameObject* go, Kind kind, std::string& fault) {
       c = Drawn(go);
       if (!c) fault = "has no SpriteRenderer or MeshRenderer to show";
       return c;
-    default:
-      return go->transform();
+    default: return go->transform();
   }
 }
 
@@ -220,7 +219,8 @@ void Animator::BindAll() {
     }
     // The curves that change come first: a frame writes only those.
     auto& list = _stateBindings[i];
-    auto constantFrom = std::stable_partition(list.begin(), list.end(), [](const Binding& x) { return !x.curve->IsConstant(); });
+    auto constantFrom =
+        std::stable_partition(list.begin(), list.end(), [](const Binding& x) { return !x.curve->IsConstant(); });
     _stateChanging[i] = static_cast<size_t>(constantFrom - list.begin());
   }
 }
@@ -291,9 +291,7 @@ void Animator::Apply(bool all) {
         t->setLocalPosition(p);
         break;
       }
-      case kScaleAll:
-        static_cast<Transform*>(target)->setLocalScale({v, v, v});
-        break;
+      case kScaleAll: static_cast<Transform*>(target)->setLocalScale({v, v, v}); break;
       case kScale: {
         auto* t = static_cast<Transform*>(target);
         Vector3 s = t->localScale();
@@ -312,9 +310,7 @@ void Animator::Apply(bool all) {
           (b.axis == 0 ? c->r : b.axis == 1 ? c->g : b.axis == 2 ? c->b : c->a) = v;
         }
         break;
-      case kAlpha:
-        static_cast<CanvasGroup*>(target)->alpha = v;
-        break;
+      case kAlpha: static_cast<CanvasGroup*>(target)->alpha = v; break;
       case kShown:
         if (auto* s = dynamic_cast<SpriteRenderer*>(target)) {
           s->shown = v >= 0.5f;
@@ -322,8 +318,7 @@ void Animator::Apply(bool all) {
           m->shown = v >= 0.5f;
         }
         break;
-      default:
-        break;
+      default: break;
     }
   }
   if (!turned) return;

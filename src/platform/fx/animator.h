@@ -27,9 +27,9 @@
 namespace Pelmora::Platform {
 
 struct AnimatorState {
-  std::string name;                     // Play(name) plays it
-  AssetRef<const AnimationClip> clip;   // what it plays; absent plays nothing
-  std::string condition;                // boolean parameter that chooses it; "" none
+  std::string name;                    // Play(name) plays it
+  AssetRef<const AnimationClip> clip;  // what it plays; absent plays nothing
+  std::string condition;               // boolean parameter that chooses it; "" none
 
   void DeclareFields(FieldVisitor& fields);
 };
@@ -37,8 +37,8 @@ struct AnimatorState {
 class Animator : public Component {
  public:
   std::vector<AnimatorState> states;  // designer-set
-  std::string defaultState;  // played at the start and when no condition holds; "" none
-  float speed = 1;           // clip seconds per second of frame time; 1
+  std::string defaultState;           // played at the start and when no condition holds; "" none
+  float speed = 1;                    // clip seconds per second of frame time; 1
 
   // The boolean parameter `name`; false when never set.
   bool GetBool(const std::string& name) const;
@@ -100,15 +100,15 @@ class Animator : public Component {
 
   std::map<std::string, bool, std::less<>> _bools;
   std::string _state;
-  const AnimationClip* _clip = nullptr;   // the playing state's clip; null for none
+  const AnimationClip* _clip = nullptr;       // the playing state's clip; null for none
   std::vector<Binding>* _bindings = nullptr;  // the playing state's: the changing curves first
-  size_t _changing = 0;  // how many of them change over time
+  size_t _changing = 0;                       // how many of them change over time
   float _time = 0;
   bool _playing = false;
   bool _bound = false;
   int _setCount = 0;
   std::vector<std::vector<Binding>> _stateBindings;  // one list per state, made at the first play
-  std::vector<size_t> _stateChanging;  // per state: its bindings whose curves change
+  std::vector<size_t> _stateChanging;                // per state: its bindings whose curves change
   std::vector<Turn> _turns;
 };
 

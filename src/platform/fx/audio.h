@@ -19,11 +19,11 @@ class AudioClip : public Object {
 
 class AudioSource : public Component {
  public:
-  Ref<AudioClip> clip;      // what it plays; none
-  float volume = 1;         // 0..1; 1
-  bool loop = false;        // starts over at the clip's end; false
-  int32_t priority = 128;   // 0 (highest) .. 256; 128
-  bool playOnAwake = false; // starts when its object first becomes active; false
+  Ref<AudioClip> clip;       // what it plays; none
+  float volume = 1;          // 0..1; 1
+  bool loop = false;         // starts over at the clip's end; false
+  int32_t priority = 128;    // 0 (highest) .. 256; 128
+  bool playOnAwake = false;  // starts when its object first becomes active; false
 
   // Plays the clip from its start.
   void Play();

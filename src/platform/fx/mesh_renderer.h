@@ -18,9 +18,9 @@ class MeshRenderer : public Component {
  public:
   enum class Shape : int32_t { Box, Sphere, Cylinder, Cone, Plane, Disc, Wedge };
 
-  Shape shape = Shape::Box;       // Box
-  Color color = Color::white();   // (1, 1, 1, 1); alpha below 1 draws see-through
-  bool shown = true;              // whether it is drawn; true
+  Shape shape = Shape::Box;      // Box
+  Color color = Color::white();  // (1, 1, 1, 1); alpha below 1 draws see-through
+  bool shown = true;             // whether it is drawn; true
 
   void DeclareFields(FieldVisitor& fields) override;
 };

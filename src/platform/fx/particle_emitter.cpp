@@ -1,6 +1,5 @@
 #include "platform/fx/particle_emitter.h"
 
-
 namespace Pelmora::Platform {
 
 void ParticleEmitter::Play() {

@@ -24,10 +24,10 @@ class ParticleEmitter : public Component {
   // The look of its particles, for the window.
   Color startColor{1.0f, 0.55f, 0.15f, 1.0f};  // colour at birth; orange
   Color endColor{1.0f, 0.3f, 0.0f, 0.0f};      // colour at the end of its life; clear embers
-  float startSize = 0.5f;      // world units across; 0.5
-  float startLifetime = 1.0f;  // seconds of the emitter's clock; 1
-  float startSpeed = 1.0f;     // world units per second, upwards with a spread; 1
-  float rateOverTime = 20.0f;  // particles per second while playing; 20
+  float startSize = 0.5f;                      // world units across; 0.5
+  float startLifetime = 1.0f;                  // seconds of the emitter's clock; 1
+  float startSpeed = 1.0f;                     // world units per second, upwards with a spread; 1
+  float rateOverTime = 20.0f;                  // particles per second while playing; 20
 
   void DeclareFields(FieldVisitor& fields) override;
 

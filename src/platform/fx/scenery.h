@@ -17,13 +17,13 @@ namespace Pelmora::Platform {
 // markers' transforms.
 class PathTrack : public Component {
  public:
-  Ref<PathSpline> path;                   // may be absent: no band
-  float width = 0.8f;                     // world units across the band; 0.8
-  Color color{1, 1, 1, 0.22f};            // of the band, alpha included; white at 0.22
-  float groundHeight = 0.03f;             // world height of band and markers; 0.03
-  std::vector<Ref<Transform>> markers;    // spots marked on the ground; may hold absent ones
+  Ref<PathSpline> path;                       // may be absent: no band
+  float width = 0.8f;                         // world units across the band; 0.8
+  Color color{1, 1, 1, 0.22f};                // of the band, alpha included; white at 0.22
+  float groundHeight = 0.03f;                 // world height of band and markers; 0.03
+  std::vector<Ref<Transform>> markers;        // spots marked on the ground; may hold absent ones
   Color markerColor{1, 0.82f, 0.25f, 0.85f};  // of a marker's centre, fading to clear at its rim; gold
-  float markerRadius = 1.3f;              // world units; 1.3
+  float markerRadius = 1.3f;                  // world units; 1.3
 
   void DeclareFields(FieldVisitor& fields) override;
 };

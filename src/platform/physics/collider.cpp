@@ -21,7 +21,8 @@ struct Obb {
 
 Obb ToObb(const BoxCollider& b) {
   Quaternion q = b.worldRotation();
-  if (q == Quaternion::identity()) return {b.worldCenter(), b.worldHalfExtents(), {Vector3::right(), Vector3::up(), Vector3::forward()}};
+  if (q == Quaternion::identity())
+    return {b.worldCenter(), b.worldHalfExtents(), {Vector3::right(), Vector3::up(), Vector3::forward()}};
   return {b.worldCenter(), b.worldHalfExtents(), {q * Vector3::right(), q * Vector3::up(), q * Vector3::forward()}};
 }
 

@@ -1,10 +1,9 @@
 #pragma once
-// Colliders and trigger volumes (the shapes: collider.cpp; the pass: trigger_pass.cpp). A collider with isTrigger set is a trigger volume; the others
-// are bodies. Each frame the trigger pass tests every enabled body against every enabled volume
-// on their current world positions and raises OnTriggerEnter / OnTriggerExit on the components of
-// the volume's object for overlaps that began / ended since the last frame. Disabling,
-// deactivating or destroying either side ends its overlaps without an exit; enabling it again
-// inside a volume is a new enter.
+// Colliders and trigger volumes (the shapes: collider.cpp; the pass: trigger_pass.cpp). A collider with isTrigger set
+// is a trigger volume; the others are bodies. Each frame the trigger pass tests every enabled body against every
+// enabled volume on their current world positions and raises OnTriggerEnter / OnTriggerExit on the components of the
+// volume's object for overlaps that began / ended since the last frame. Disabling, deactivating or destroying either
+// side ends its overlaps without an exit; enabling it again inside a volume is a new enter.
 
 #include <cstdint>
 

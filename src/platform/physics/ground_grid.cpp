@@ -25,7 +25,8 @@ void GroundGrid::Build(const std::vector<Bounds>& volumes) {
     all.min.z = std::min(all.min.z, v.min.z);
     all.max.z = std::max(all.max.z, v.max.z);
   }
-  while ((static_cast<double>(all.max.x - all.min.x) / size + 2) * (static_cast<double>(all.max.z - all.min.z) / size + 2) >
+  while ((static_cast<double>(all.max.x - all.min.x) / size + 2) *
+             (static_cast<double>(all.max.z - all.min.z) / size + 2) >
          65536) {
     size *= 2;
   }

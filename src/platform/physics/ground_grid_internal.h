@@ -61,16 +61,16 @@ class GroundGrid {
   int64_t CellOf(float v) const { return FloorOf(v * _inv); }
   void BuildDistances();
 
-  float _inv = 1;   // 1 / cell size
+  float _inv = 1;  // 1 / cell size
 
   int64_t _x0 = 0, _z0 = 0, _width = 0, _depth = 0;
   std::vector<Cell> _cells;
   std::vector<uint32_t> _entries;
   // Per cell: how many cells (chessboard steps) to the nearest cell with a volume, at most 255.
   std::vector<uint8_t> _steps;
-  float _size = 1;                     // cell size, world units
-  Bounds _all{};                       // the bounds of every volume together
-  std::vector<Bounds> _volumes;        // each volume's bounds, by index
+  float _size = 1;                                     // cell size, world units
+  Bounds _all{};                                       // the bounds of every volume together
+  std::vector<Bounds> _volumes;                        // each volume's bounds, by index
   std::vector<std::pair<uint32_t, uint32_t>> _filing;  // scratch: (cell, volume)
 };
 

@@ -95,13 +95,13 @@ struct World {
   std::vector<VolumeEntry> volumes;
   std::vector<BodySlot> bodies;
   std::vector<BodyPlace> places;  // by body index
-  std::vector<Pair> overlaps;  // sorted
-  std::vector<Pair> current;   // scratch
+  std::vector<Pair> overlaps;     // sorted
+  std::vector<Pair> current;      // scratch
   std::vector<TriggerEvent> events;
   std::vector<size_t> enters;  // scratch: indices of this frame's new pairs
   GroundGrid grid;
   std::vector<Bounds> volumeBounds;  // scratch for building the grid
-  std::vector<uint32_t> seen;  // per volume: the stamp of the body test that last saw it
+  std::vector<uint32_t> seen;        // per volume: the stamp of the body test that last saw it
   uint32_t stamp = 0;
   bool gridDirty = true;
   bool volumesMoved = true;       // a pose at or above a volume changed since the last pass
@@ -202,7 +202,8 @@ static void ReadFields(BodySlot& b, BodyPlace& p) {
   bool centred = Vector3(c.center) == Vector3::zero();
   if (!centred) p.reach = -1;
   b.centred = centred;
-  b.radius = c.shape() == Collider::Shape::Sphere ? static_cast<float>(static_cast<const SphereCollider&>(c).radius) : 0;
+  b.radius =
+      c.shape() == Collider::Shape::Sphere ? static_cast<float>(static_cast<const SphereCollider&>(c).radius) : 0;
   SetRadius(b, p);
 }
 
@@ -446,7 +447,7 @@ static void FindOverlaps(World& w) {
       bounds = c.worldBounds();
     }
     GroundGrid::Span span = g.CellsOf(bounds);
-    if (!span.empty()) {  // on the volumes' ground
+    if (!span.empty()) {     // on the volumes' ground
       if (++w.stamp == 0) {  // wrapped: no stale stamp may match
         std::fill(w.seen.begin(), w.seen.end(), 0);
         w.stamp = 1;

@@ -74,7 +74,7 @@ class PrefsBackend {
 
   std::map<std::string, Value> _values;
   std::set<std::string> _dirty;
-  std::string _failure;                         // why the last try failed; empty when it did not
+  std::string _failure;                            // why the last try failed; empty when it did not
   std::chrono::steady_clock::time_point _lastTry;  // of the backend, while failing
 };
 
@@ -86,7 +86,9 @@ class MemoryPrefs : public PrefsBackend {};
 class PrefsStore {
  public:
   static bool HasKey(const std::string& key) { return backend().HasKey(key); }
-  static int32_t GetInt(const std::string& key, int32_t defaultValue = 0) { return backend().GetInt(key, defaultValue); }
+  static int32_t GetInt(const std::string& key, int32_t defaultValue = 0) {
+    return backend().GetInt(key, defaultValue);
+  }
   static void SetInt(const std::string& key, int32_t value) { backend().SetInt(key, value); }
   static std::string GetString(const std::string& key, const std::string& defaultValue = "") {
     return backend().GetString(key, defaultValue);

@@ -29,8 +29,7 @@ constexpr std::chrono::milliseconds kCheckpointPause{50};
 constexpr std::chrono::milliseconds kCheckpointIdle{1000};
 
 // The statement the store makes its table with; a `prefs` table of any other shape is foreign.
-constexpr const char* kCreateTable =
-    "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, value NOT NULL) WITHOUT ROWID";
+constexpr const char* kCreateTable = "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, value NOT NULL) WITHOUT ROWID";
 
 // The page size of a new store, in bytes; it only takes effect before the first table exists.
 constexpr const char* kPageSize = "PRAGMA page_size=1024";
@@ -81,8 +80,8 @@ SqlitePrefs::SqlitePrefs(fs::path file) : _file(std::move(file)) {
   fs::create_directories(folder, ec);
   if (ec) throw std::runtime_error("The save folder " + folder.string() + " cannot be made: " + ec.message());
   if (::access(folder.c_str(), W_OK) != 0) {
-    throw std::runtime_error("The save folder " + folder.string() + " cannot be written (" +
-                             std::strerror(errno) + "); the save file " + _file.string() + " was left as it is");
+    throw std::runtime_error("The save folder " + folder.string() + " cannot be written (" + std::strerror(errno) +
+                             "); the save file " + _file.string() + " was left as it is");
   }
   Failure failure = OpenAndLoad();
   if (failure.fault == Fault::Unreadable) {
@@ -92,8 +91,8 @@ SqlitePrefs::SqlitePrefs(fs::path file) : _file(std::move(file)) {
       // Leave no empty store behind that a later start would take for the save.
       if (fs::file_size(_file, ec) == 0 && !ec) fs::remove(_file, ec);
       throw std::runtime_error("The save file " + _file.string() + " cannot be read (" + failure.reason +
-                               ") and was moved to " + target.string() + ", but no new save can be made: " +
-                               again.reason);
+                               ") and was moved to " + target.string() +
+                               ", but no new save can be made: " + again.reason);
     }
     Log::Error("The save file " + _file.string() + " cannot be read (" + failure.reason + "); it was moved to " +
                target.string() + " and the game starts from a new save");
@@ -277,8 +276,7 @@ SqlitePrefs::Failure SqlitePrefs::ReadAll(sqlite3* db, std::map<std::string, Val
         values.emplace(key, std::string(reinterpret_cast<const char*>(sqlite3_column_text(all, 1)),
                                         static_cast<size_t>(sqlite3_column_bytes(all, 1))));
         break;
-      default:
-        bad = "the value of " + shown + " is neither an integer nor a text";
+      default: bad = "the value of " + shown + " is neither an integer nor a text";
     }
   }
   sqlite3_finalize(all);
@@ -289,7 +287,8 @@ SqlitePrefs::Failure SqlitePrefs::ReadAll(sqlite3* db, std::map<std::string, Val
 
 SqlitePrefs::Failure SqlitePrefs::CheckWritable(sqlite3* db) {
   // SQLite opens a file it may not write read-only without a word; every save would then fail.
-  if (sqlite3_db_readonly(db, "main") == 1) return Transient("it cannot be written (" + std::string(std::strerror(EACCES)) + ")");
+  if (sqlite3_db_readonly(db, "main") == 1)
+    return Transient("it cannot be written (" + std::string(std::strerror(EACCES)) + ")");
   return {};
 }
 
@@ -305,9 +304,9 @@ SqlitePrefs::Failure SqlitePrefs::SetUpJournal(sqlite3* db) {
 
 SqlitePrefs::Failure SqlitePrefs::PrepareWrites() {
   for (auto [sql, statement] : {std::pair{"BEGIN IMMEDIATE", &_begin}, std::pair{"COMMIT", &_commit},
-                                 std::pair{"INSERT INTO prefs (key, value) VALUES (?1, ?2) "
-                                           "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
-                                           &_upsert}}) {
+                                std::pair{"INSERT INTO prefs (key, value) VALUES (?1, ?2) "
+                                          "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
+                                          &_upsert}}) {
     if (int rc = sqlite3_prepare_v2(_db, sql, -1, statement, nullptr); rc != SQLITE_OK) {
       return FromCode(_db, rc, "preparing its writes");
     }

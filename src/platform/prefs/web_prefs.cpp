@@ -12,9 +12,8 @@ namespace {
 
 // Hands the record to the page, which writes it in one IndexedDB transaction; false when the
 // page has no database (private windows of some browsers), so the change stays pending.
-EM_JS(int, pelmora_put_save, (const char* text), {
-  return Module.pelmoraPutSave ? (Module.pelmoraPutSave(UTF8ToString(text)) ? 1 : 0) : 0;
-});
+EM_JS(int, pelmora_put_save, (const char* text),
+      { return Module.pelmoraPutSave ? (Module.pelmoraPutSave(UTF8ToString(text)) ? 1 : 0) : 0; });
 
 }  // namespace
 
@@ -47,7 +46,8 @@ WebPrefs::Values WebPrefs::Decode(const std::string& text) {
         value.get<int64_t>() >= std::numeric_limits<int32_t>::min() &&
         value.get<int64_t>() <= std::numeric_limits<int32_t>::max()) {
       values[key] = static_cast<int32_t>(value.get<int64_t>());
-    } else if (value.is_number_unsigned() && value.get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<int32_t>::max())) {
+    } else if (value.is_number_unsigned() &&
+               value.get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<int32_t>::max())) {
       values[key] = static_cast<int32_t>(value.get<uint64_t>());
     } else if (value.is_string()) {
       values[key] = value.get<std::string>();

@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "platform/engine/component.h"
-#include "platform/engine/transform.h"
 #include "platform/engine/event.h"
 #include "platform/engine/prefetch.h"
+#include "platform/engine/transform.h"
 #include "platform/math/quaternion.h"
 #include "platform/math/vector.h"
 
@@ -84,8 +84,8 @@ class PathSpline : public Component {
   // The same, bit for bit, for a unit that looks up its distance every frame: `cursor` spares
   // it the mapping of an unbounded distance onto the path while it stays in the same period.
   // With `pose` (may be null), the path's own pose is taken from there when it is this path's.
-  [[gnu::always_inline]] void GetPointAndRotationAtDistance(float distance, EndOfPathInstruction mode,
-                                                            Vector3& point, Quaternion& rotation, PathCursor& cursor,
+  [[gnu::always_inline]] void GetPointAndRotationAtDistance(float distance, EndOfPathInstruction mode, Vector3& point,
+                                                            Quaternion& rotation, PathCursor& cursor,
                                                             PathPoseCache* pose = nullptr) const;
   // Asks the memory for what the next look-up with `cursor` most likely reads.
   void Prefetch(const PathCursor& cursor) const {
@@ -136,10 +136,10 @@ class PathSpline : public Component {
   std::vector<Anchor> _anchors;
   bool _closed = true;
   float _length = 0;
-  float _step = 0;                  // distance between vertices: length / (vertices - 1)
-  float _invStep = 0;               // 1 / _step, or 0
-  float _lastIndex = 0;             // index of the last vertex
-  int64_t _lastVertex = 0;          // _lastIndex converted, as the look-up compares it
+  float _step = 0;          // distance between vertices: length / (vertices - 1)
+  float _invStep = 0;       // 1 / _step, or 0
+  float _lastIndex = 0;     // index of the last vertex
+  int64_t _lastVertex = 0;  // _lastIndex converted, as the look-up compares it
   // One sampled vertex: its place and the rotation facing along the path, local space.
   struct Vertex {
     Vector3 position;

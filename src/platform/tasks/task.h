@@ -36,7 +36,8 @@ enum class WaitKind { Frames, ScaledTime, UnscaledTime };
 // The awaitable returned by NextFrame, Frames and Delay.
 class Wait {
  public:
-  Wait(WaitKind kind, double amount, CancellationToken token) : _kind(kind), _amount(amount), _token(std::move(token)) {}
+  Wait(WaitKind kind, double amount, CancellationToken token)
+      : _kind(kind), _amount(amount), _token(std::move(token)) {}
   bool await_ready() const noexcept { return false; }
   void await_suspend(std::coroutine_handle<> h);
   void await_resume() const noexcept {}
@@ -50,7 +51,9 @@ class Wait {
 // Resumes at the next frame's task moment.
 inline Wait NextFrame(CancellationToken token = {}) { return Wait(WaitKind::Frames, 1, std::move(token)); }
 // Resumes `n` frames later (at least one).
-inline Wait Frames(int n, CancellationToken token = {}) { return Wait(WaitKind::Frames, n < 1 ? 1 : n, std::move(token)); }
+inline Wait Frames(int n, CancellationToken token = {}) {
+  return Wait(WaitKind::Frames, n < 1 ? 1 : n, std::move(token));
+}
 // Resumes once `ms` milliseconds of the chosen clock have passed since the wait began.
 inline Wait Delay(int ms, DelayType type = DelayType::Scaled, CancellationToken token = {}) {
   return Wait(type == DelayType::Scaled ? WaitKind::ScaledTime : WaitKind::UnscaledTime, ms / 1000.0, std::move(token));

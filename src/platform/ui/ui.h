@@ -38,7 +38,7 @@ class Button : public Component {
 class Image : public Component {
  public:
   Color color = Color::white();  // (1, 1, 1, 1)
-  std::string sprite;             // name of the picture; empty for a plain rectangle
+  std::string sprite;            // name of the picture; empty for a plain rectangle
 
   void DeclareFields(FieldVisitor& fields) override;
 };
@@ -58,7 +58,7 @@ class Canvas : public Component {
   // income amounts), drawn with the world and facing where its transform turns it.
   enum class RenderMode : int32_t { ScreenSpaceOverlay, WorldSpace };
 
-  int32_t sortingOrder = 0;  // higher draws on top; 0
+  int32_t sortingOrder = 0;                                // higher draws on top; 0
   RenderMode renderMode = RenderMode::ScreenSpaceOverlay;  // ScreenSpaceOverlay
   // World units of one UI unit (a point of font size, a unit of sizeDelta) in a world-space
   // canvas; 0.05.
@@ -75,8 +75,8 @@ class Canvas : public Component {
 // its pivot.
 class RectTransform : public Component {
  public:
-  Vector2 anchoredPosition;     // UI units from the anchors' point; (0, 0)
-  Vector2 sizeDelta{100, 100};  // UI units; (100, 100)
+  Vector2 anchoredPosition;       // UI units from the anchors' point; (0, 0)
+  Vector2 sizeDelta{100, 100};    // UI units; (100, 100)
   Vector2 anchorMin{0.5f, 0.5f};  // fraction of the parent's rect; (0.5, 0.5)
   Vector2 anchorMax{0.5f, 0.5f};  // fraction of the parent's rect; (0.5, 0.5)
   Vector2 pivot{0.5f, 0.5f};      // fraction of its own rect; (0.5, 0.5)

@@ -70,7 +70,8 @@ TEST_P(FitWidthTest, ANarrowerScreenWidensTheVerticalFieldToKeepTheWidth) {
   const FitCase& c = GetParam();
   EXPECT_NEAR(cam->VerticalFieldOfView(c.aspect), c.expectedFieldOfView, 1e-3);
   // The right edge of the 1:2 view: x = tan(45°) * 0.5 at depth 1.
-  EXPECT_NEAR(cam->WorldToViewportPoint({0.5f, 0, 1}, c.aspect).x, c.aspect >= 0.5f ? 0.5f + 0.25f / c.aspect : 1.0f, 1e-4);
+  EXPECT_NEAR(cam->WorldToViewportPoint({0.5f, 0, 1}, c.aspect).x, c.aspect >= 0.5f ? 0.5f + 0.25f / c.aspect : 1.0f,
+              1e-4);
   cam->fitWidthAspect = 0;
   EXPECT_FLOAT_EQ(cam->VerticalFieldOfView(c.aspect), 90) << "off: the vertical field stays";
 }
@@ -78,7 +79,8 @@ TEST_P(FitWidthTest, ANarrowerScreenWidensTheVerticalFieldToKeepTheWidth) {
 INSTANTIATE_TEST_SUITE_P(Aspects, FitWidthTest,
                          ::testing::Values(FitCase{"Landscape", 16.0f / 9.0f, 90}, FitCase{"TheFittedAspect", 0.5f, 90},
                                            FitCase{"HalfAsWide", 0.25f, 2 * std::atan(2.0f) * Mathf::Rad2Deg},
-                                           FitCase{"Tall", 9.0f / 19.5f, 2 * std::atan(0.5f / (9.0f / 19.5f)) * Mathf::Rad2Deg}),
+                                           FitCase{"Tall", 9.0f / 19.5f,
+                                                   2 * std::atan(0.5f / (9.0f / 19.5f)) * Mathf::Rad2Deg}),
                          [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(EngineTest, CameraAxesFollowItsTransform) {

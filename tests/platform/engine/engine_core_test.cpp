@@ -129,7 +129,9 @@ const Case kCases[] = {
        t.Add("Late")->setEnabled(false);
        t.Add("A");
      },
-     [](BatchedUpdateTest&) { SceneManager::GetActiveScene()->Find("Late")->GetComponent<Batched>()->setEnabled(true); },
+     [](BatchedUpdateTest&) {
+       SceneManager::GetActiveScene()->Find("Late")->GetComponent<Batched>()->setEnabled(true);
+     },
      {"[2]", "Late", "A"}},
     {"MadeDuringAFrameWaitsForTheNext",
      [](BatchedUpdateTest& t) {

@@ -119,7 +119,9 @@ class Owner : public Component {
 class FieldOwner : public Component {
  public:
   Subscription listening;
-  void Listen(Event<int>& source) { listening = source.Add([](int) {}, this); }
+  void Listen(Event<int>& source) {
+    listening = source.Add([](int) {}, this);
+  }
 };
 
 class EventOwnerTest : public Testing::EngineTest {};

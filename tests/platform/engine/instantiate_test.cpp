@@ -22,11 +22,11 @@ class Part : public Component {
   std::string label;
   Color tint;
   std::vector<int64_t> prices;
-  Ref<Part> buddy;                 // may point inside or outside the template
+  Ref<Part> buddy;  // may point inside or outside the template
   std::vector<Ref<Transform>> spots;
-  AssetRef<const Table> table;     // a data asset, shared by every copy
-  int awakeCount = 0;             // not a declared field: copies start from the default
-  Ref<Part> buddyAtAwake;         // what buddy read during Awake
+  AssetRef<const Table> table;  // a data asset, shared by every copy
+  int awakeCount = 0;           // not a declared field: copies start from the default
+  Ref<Part> buddyAtAwake;       // what buddy read during Awake
 
   void DeclareFields(FieldVisitor& f) override {
     f("count", count);

@@ -121,7 +121,10 @@ const Scenario kScenarios[] = {
      {"A.Awake", "--", "A.OnEnable", "A.Start", "A.Update"}},
     {"DestroyIsDeferredToTheEndOfTheFrame",
      [](Scene& sc) {
-       Add(sc, "A")->onUpdate = [](Recorder& r) { Destroy(SceneManager::GetActiveScene()->Find("B")); (void)r; };
+       Add(sc, "A")->onUpdate = [](Recorder& r) {
+         Destroy(SceneManager::GetActiveScene()->Find("B"));
+         (void)r;
+       };
        Add(sc, "B");
        Add(sc, "C");
      },
@@ -142,8 +145,8 @@ const Scenario kScenarios[] = {
        go->AddComponent<Recorder>();
      },
      [] { Application::RunFrames(2); },
-     {"A.Awake", "A.OnEnable", "A.Awake", "A.OnEnable", "A.Start", "A.Start", "A.Update", "A.OnDisable",
-      "A.OnDestroy", "A.Update"}},
+     {"A.Awake", "A.OnEnable", "A.Awake", "A.OnEnable", "A.Start", "A.Start", "A.Update", "A.OnDisable", "A.OnDestroy",
+      "A.Update"}},
     {"DestroyedComponentThenDeactivatedDisablesOnce",
      [](Scene& sc) { Add(sc, "A"); },
      [] {

@@ -128,7 +128,8 @@ TEST_F(SceneManagerTest, BackgroundLoadWaitsForActivation) {
 }
 
 TEST_F(SceneManagerTest, BackgroundLoadOfASlowSceneTakesItsLoadTimeEvenWhenAllowed) {
-  SceneManager::RegisterScene(3, "Slow", [](Scene& s) { s.CreateGameObject("Mill"); }, 0.5f);
+  SceneManager::RegisterScene(
+      3, "Slow", [](Scene& s) { s.CreateGameObject("Mill"); }, 0.5f);
   AsyncOperation& op = SceneManager::LoadSceneAsync(3);
   Step(16);  // requested in frame 1: a quarter of a second loaded since its end
   EXPECT_NEAR(op.progress(), 0.45f, 0.01f);

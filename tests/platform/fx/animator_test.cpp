@@ -51,18 +51,18 @@ TEST_P(CurveEvaluation, ValueAtTime) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Keys, CurveEvaluation,
-    ::testing::Values(CurveCase{"LinearBeforeTheFirstKey", CurveInterpolation::Linear, -1, 2},
-                      CurveCase{"LinearOnAKey", CurveInterpolation::Linear, 1, 6},
-                      CurveCase{"LinearAQuarterIn", CurveInterpolation::Linear, 0.25f, 3},
-                      CurveCase{"LinearDownhill", CurveInterpolation::Linear, 2.5f, 1.5f},
-                      CurveCase{"LinearAfterTheLastKey", CurveInterpolation::Linear, 9, 0},
-                      CurveCase{"SmoothAQuarterIn", CurveInterpolation::Smooth, 0.25f, 2 + 4 * 0.15625f},
-                      CurveCase{"SmoothHalfway", CurveInterpolation::Smooth, 2, 3},
-                      CurveCase{"StepHoldsTheKeyBefore", CurveInterpolation::Step, 2.9f, 6},
-                      CurveCase{"StepTakesTheKeyOnItsTime", CurveInterpolation::Step, 3, 0}),
-    [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(Keys, CurveEvaluation,
+                         ::testing::Values(CurveCase{"LinearBeforeTheFirstKey", CurveInterpolation::Linear, -1, 2},
+                                           CurveCase{"LinearOnAKey", CurveInterpolation::Linear, 1, 6},
+                                           CurveCase{"LinearAQuarterIn", CurveInterpolation::Linear, 0.25f, 3},
+                                           CurveCase{"LinearDownhill", CurveInterpolation::Linear, 2.5f, 1.5f},
+                                           CurveCase{"LinearAfterTheLastKey", CurveInterpolation::Linear, 9, 0},
+                                           CurveCase{"SmoothAQuarterIn", CurveInterpolation::Smooth, 0.25f,
+                                                     2 + 4 * 0.15625f},
+                                           CurveCase{"SmoothHalfway", CurveInterpolation::Smooth, 2, 3},
+                                           CurveCase{"StepHoldsTheKeyBefore", CurveInterpolation::Step, 2.9f, 6},
+                                           CurveCase{"StepTakesTheKeyOnItsTime", CurveInterpolation::Step, 3, 0}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 class AnimatorTest : public EngineTest {
  protected:
@@ -265,7 +265,8 @@ TEST_F(AnimatorTest, AStateWithoutAClipOrAnUnknownNameStopsThePlayingClip) {
 TEST_F(AnimatorTest, ADestroyedTargetIsSkipped) {
   AnimationClip clip;
   clip.length = 1;
-  clip.curves = {Curve("Banner/Label", "color.a", {{0, 0}, {1, 1}}), Curve("Banner", "localPosition.x", {{0, 0}, {1, 10}})};
+  clip.curves = {Curve("Banner/Label", "color.a", {{0, 0}, {1, 1}}),
+                 Curve("Banner", "localPosition.x", {{0, 0}, {1, 10}})};
   AddState("Show", clip);
   animator->Play("Show");
   Destroy(label);
@@ -286,9 +287,11 @@ TEST_F(AnimatorTest, CheckBindingsNamesEveryCurveThatCannotBeBound) {
   std::vector<std::string> faults = animator->CheckBindings();
   const char* expected[] = {
       "defaultState: no state is named \"Hide\"",
-      "states[0].clip: animations/show.json: curve \"Banner/Gone\" active: no object \"Banner/Gone\" below Announcement",
+      "states[0].clip: animations/show.json: curve \"Banner/Gone\" active: no object \"Banner/Gone\" below "
+      "Announcement",
       "states[0].clip: animations/show.json: curve \"Banner\" alpha: Banner has no CanvasGroup for an alpha",
-      "states[0].clip: animations/show.json: curve \"Banner\" shown: Banner has no SpriteRenderer or MeshRenderer to show",
+      "states[0].clip: animations/show.json: curve \"Banner\" shown: Banner has no SpriteRenderer or MeshRenderer to "
+      "show",
       "states[0].clip: animations/show.json: curve \"Banner\" localScale.w: not a property a clip can animate",
   };
   ASSERT_GE(faults.size(), std::size(expected) + 1);

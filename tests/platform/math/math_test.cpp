@@ -42,10 +42,10 @@ TEST(MathTest, VectorSlerpOfCloseDirectionsEndsOnBAndTurnsByItsShare) {
     Vector3 a, b;
   };
   const Case cases[] = {
-      {{100, 200, 0}, {300, 900, 0}},             // a coin's flight: 8 degrees
-      {{299.5f, 898.9f, 0}, {300, 900, 0}},       // its last stretch: 0.02 degrees
-      {{1000, 0, 0}, {1000, 0.1f, 0}},            // 1e-4 radians
-      {{0, 0, 5000}, {0.01f, 0.02f, 5000.5f}},    // 4.5e-6 radians, lengths apart
+      {{100, 200, 0}, {300, 900, 0}},              // a coin's flight: 8 degrees
+      {{299.5f, 898.9f, 0}, {300, 900, 0}},        // its last stretch: 0.02 degrees
+      {{1000, 0, 0}, {1000, 0.1f, 0}},             // 1e-4 radians
+      {{0, 0, 5000}, {0.01f, 0.02f, 5000.5f}},     // 4.5e-6 radians, lengths apart
       {{-40, 30, 0.5f}, {-40.02f, 30.01f, 0.5f}},  // 5e-4 radians
   };
   for (const Case& c : cases) {

@@ -129,7 +129,7 @@ TEST_F(TriggerTest, SeveralBodiesEnterInTheOrderTheyWereEnabled) {
 TEST_F(TriggerTest, RotatedAndScaledVolumes) {
   GameObject* v = scene().Find("Volume");
   v->transform()->setRotation(Quaternion::AngleAxis(45, Vector3::up()));
-  v->transform()->setLocalScale({3, 1, 1});  // 6 long along its own x, now diagonal
+  v->transform()->setLocalScale({3, 1, 1});    // 6 long along its own x, now diagonal
   GameObject* b = Body("Dragon", {2, 0, -2});  // on the long axis, now toward (1, 0, -1)
   Step(1);
   EXPECT_THAT(calls, ElementsAre("enter Dragon"));
@@ -154,7 +154,9 @@ TEST_F(TriggerTest, ReportedOverlapsAreThoseOfEveryPairTestedDirectly) {
   Random::InitState(5);
   std::set<std::pair<const Collider*, const Collider*>> held;
   std::vector<Collider*> volumes, bodies;
-  auto somewhere = [] { return Vector3{Random::Range(0.0f, 30.0f), Random::Range(-1.0f, 1.0f), Random::Range(0.0f, 30.0f)}; };
+  auto somewhere = [] {
+    return Vector3{Random::Range(0.0f, 30.0f), Random::Range(-1.0f, 1.0f), Random::Range(0.0f, 30.0f)};
+  };
   for (int i = 0; i < 40; ++i) {
     GameObject* v = Make(std::to_string(i) + " volume");
     v->transform()->setPosition(somewhere());
@@ -251,36 +253,53 @@ TEST_P(TriggerMoveTest, ABodyIsSeenWhereverItsPlaceWasWritten) {
 
 INSTANTIATE_TEST_SUITE_P(
     Setters, TriggerMoveTest,
-    ::testing::Values(
-        MoveCase{"SetPosition", false, [](Transform& unit, Transform*) { unit.setPosition({0.5f, 0, 0}); }},
-        MoveCase{"SetLocalPosition", false, [](Transform& unit, Transform*) { unit.setLocalPosition({0, 0, 0.5f}); }},
-        MoveCase{"SetPositionAndRotation", false,
-                 [](Transform& unit, Transform*) { unit.SetPositionAndRotation({0, 0.5f, 0}, Quaternion::AngleAxis(30, Vector3::up())); }},
-        MoveCase{"ChildSetPosition", true, [](Transform& unit, Transform*) { unit.setPosition({0.5f, 0, 0}); }},
-        MoveCase{"ChildSetLocalPosition", true, [](Transform& unit, Transform*) { unit.setLocalPosition({20, 0, 0}); }},
-        MoveCase{"ContainerMoved", true, [](Transform&, Transform* parent) { parent->setPosition({5, 0, 0}); }},
-        MoveCase{"ContainerTurned", true,
-                 [](Transform&, Transform* parent) {  // the unit, 5 to the container's left, swings onto the box
-                   parent->setPosition({0, 0, -5});
-                   parent->setRotation(Quaternion::AngleAxis(90, Vector3::up()));
-                 }},
-        MoveCase{"ContainerScaled", true,
-                 [](Transform&, Transform* parent) {  // the unit, 5 to the container's left, comes to 0.5
-                   parent->setPosition({1, 0, 0});
-                   parent->setLocalScale({0.1f, 0.1f, 0.1f});  // and its sphere shrinks to 0.05
-                 }},
-        MoveCase{"MovedUnderAnotherParent", true,
-                 [](Transform& unit, Transform*) {
-                   Transform* other = unit.gameObject()->scene()->CreateGameObject("Other")->transform();
-                   unit.SetParent(other, false);  // keeps (-5, 0, 0) under a parent at the origin
-                   other->setPosition({5, 0, 0});
-                 }},
-        MoveCase{"MadeARoot", true,
-                 [](Transform& unit, Transform* parent) {
-                   unit.SetParent(nullptr, true);
-                   parent->setPosition({100, 0, 0});  // no longer carries it
-                   unit.setPosition({0, 0, -0.5f});
-                 }}),
+    ::testing::Values(MoveCase{"SetPosition", false,
+                               [](Transform& unit, Transform*) {
+                                 unit.setPosition({0.5f, 0, 0});
+                               }},
+                      MoveCase{"SetLocalPosition", false,
+                               [](Transform& unit, Transform*) {
+                                 unit.setLocalPosition({0, 0, 0.5f});
+                               }},
+                      MoveCase{"SetPositionAndRotation", false,
+                               [](Transform& unit, Transform*) {
+                                 unit.SetPositionAndRotation({0, 0.5f, 0}, Quaternion::AngleAxis(30, Vector3::up()));
+                               }},
+                      MoveCase{"ChildSetPosition", true,
+                               [](Transform& unit, Transform*) {
+                                 unit.setPosition({0.5f, 0, 0});
+                               }},
+                      MoveCase{"ChildSetLocalPosition", true,
+                               [](Transform& unit, Transform*) {
+                                 unit.setLocalPosition({20, 0, 0});
+                               }},
+                      MoveCase{"ContainerMoved", true,
+                               [](Transform&, Transform* parent) {
+                                 parent->setPosition({5, 0, 0});
+                               }},
+                      MoveCase{"ContainerTurned", true,
+                               [](Transform&,
+                                  Transform* parent) {  // the unit, 5 to the container's left, swings onto the box
+                                 parent->setPosition({0, 0, -5});
+                                 parent->setRotation(Quaternion::AngleAxis(90, Vector3::up()));
+                               }},
+                      MoveCase{"ContainerScaled", true,
+                               [](Transform&, Transform* parent) {  // the unit, 5 to the container's left, comes to 0.5
+                                 parent->setPosition({1, 0, 0});
+                                 parent->setLocalScale({0.1f, 0.1f, 0.1f});  // and its sphere shrinks to 0.05
+                               }},
+                      MoveCase{"MovedUnderAnotherParent", true,
+                               [](Transform& unit, Transform*) {
+                                 Transform* other = unit.gameObject()->scene()->CreateGameObject("Other")->transform();
+                                 unit.SetParent(other, false);  // keeps (-5, 0, 0) under a parent at the origin
+                                 other->setPosition({5, 0, 0});
+                               }},
+                      MoveCase{"MadeARoot", true,
+                               [](Transform& unit, Transform* parent) {
+                                 unit.SetParent(nullptr, true);
+                                 parent->setPosition({100, 0, 0});  // no longer carries it
+                                 unit.setPosition({0, 0, -0.5f});
+                               }}),
     [](const ::testing::TestParamInfo<MoveCase>& p) { return std::string(p.param.name); });
 
 TEST_F(TriggerTest, AContainerMovedAfterItsUnitLeftNoLongerMovesIt) {
@@ -319,7 +338,8 @@ TEST_F(TriggerTest, ABodyMovedFarAndBackInOneFrameKeepsItsOverlaps) {
 // directly or through its declared fields (as the content loader and Instantiate do).
 class FieldWriter : public FieldVisitor {
  public:
-  FieldWriter(std::string name, std::function<void(FieldRef)> write) : _name(std::move(name)), _write(std::move(write)) {}
+  FieldWriter(std::string name, std::function<void(FieldRef)> write)
+      : _name(std::move(name)), _write(std::move(write)) {}
   void Visit(const char* name, FieldRef field) override {
     if (_name == name) _write(field);
   }
@@ -356,7 +376,11 @@ INSTANTIATE_TEST_SUITE_P(
     Fields, TriggerFieldTest,
     ::testing::Values(
         FieldCase{"Radius", [](SphereCollider& sphere) { sphere.radius = 2.5f; }, "enter Dragon"},
-        FieldCase{"Center", [](SphereCollider& sphere) { sphere.center = {-2.2f, 0, 0}; }, "enter Dragon"},
+        FieldCase{"Center",
+                  [](SphereCollider& sphere) {
+                    sphere.center = {-2.2f, 0, 0};
+                  },
+                  "enter Dragon"},
         FieldCase{"RadiusThroughDeclaredFields",
                   [](SphereCollider& sphere) {
                     FieldWriter writer("radius", [](FieldRef field) { *static_cast<float*>(field.ptr) = 2.5f; });
@@ -370,7 +394,11 @@ INSTANTIATE_TEST_SUITE_P(
                     sphere.radius = 2.5f;  // and now it does
                   },
                   ""},
-        FieldCase{"ScaleOfItsObject", [](SphereCollider& sphere) { sphere.transform()->setLocalScale({5, 1, 1}); }, "enter Dragon"}),
+        FieldCase{"ScaleOfItsObject",
+                  [](SphereCollider& sphere) {
+                    sphere.transform()->setLocalScale({5, 1, 1});
+                  },
+                  "enter Dragon"}),
     [](const ::testing::TestParamInfo<FieldCase>& p) { return std::string(p.param.name); });
 
 TEST_F(TriggerTest, AColliderSwitchedToATriggerThroughItsFieldsBecomesAVolume) {

@@ -281,42 +281,44 @@ std::function<void(SqlitePrefsTest&)> EditedStore(std::function<void(std::string
 
 INSTANTIATE_TEST_SUITE_P(
     Files, SqlitePrefsUnreadableTest,
-    ::testing::Values(
-        UnreadableCase{"OneByte", [](SqlitePrefsTest& f) { f.WriteFile("x"); }},
-        UnreadableCase{"TextFile",
-                       [](SqlitePrefsTest& f) {
-                         std::string text;
-                         for (int i = 0; i < 3; ++i) text += "this is not a save file at all, just some bytes\n";
-                         f.WriteFile(text);
-                       }},
-        UnreadableCase{"HeaderOnly", [](SqlitePrefsTest& f) { f.WriteFile(std::string("SQLite format 3\0", 16)); }},
-        UnreadableCase{"OneByteShortOfItsPages", EditedStore([](std::string& b) { b.pop_back(); })},
-        UnreadableCase{"OneByteOverItsPages", EditedStore([](std::string& b) { b.push_back('\0'); })},
-        UnreadableCase{"LastPageMissing", EditedStore([](std::string& b) { b.resize(b.size() - 4096); })},
-        UnreadableCase{"SecondPageOverwritten", EditedStore([](std::string& b) {
-                         ASSERT_GT(b.size(), 8192u);
-                         for (size_t i = 4096; i < 8192; ++i) b[i] = static_cast<char>(0xA5);
-                       })},
-        UnreadableCase{"NullKey",
-                       [](SqlitePrefsTest& f) {
-                         f.Sql("CREATE TABLE prefs (key TEXT, value); INSERT INTO prefs VALUES (NULL, 1)");
-                       }},
-        UnreadableCase{"BlobKey",
-                       [](SqlitePrefsTest& f) {
-                         f.MakeStore(1);
-                         f.Sql("INSERT INTO prefs VALUES (x'00ff', 1)");
-                       }},
-        UnreadableCase{"RealValue",
-                       [](SqlitePrefsTest& f) {
-                         f.MakeStore(1);
-                         f.Sql("INSERT INTO prefs VALUES ('Currency', 1.5)");
-                       }},
-        UnreadableCase{"IntegerOutOfRange",
-                       [](SqlitePrefsTest& f) {
-                         f.MakeStore(1);
-                         f.Sql("INSERT INTO prefs VALUES ('Currency', 1099511627776)");
-                       }},
-        UnreadableCase{"ForeignTable", [](SqlitePrefsTest& f) { f.Sql("CREATE TABLE other (x)"); }}),
+    ::testing::Values(UnreadableCase{"OneByte", [](SqlitePrefsTest& f) { f.WriteFile("x"); }},
+                      UnreadableCase{"TextFile",
+                                     [](SqlitePrefsTest& f) {
+                                       std::string text;
+                                       for (int i = 0; i < 3; ++i)
+                                         text += "this is not a save file at all, just some bytes\n";
+                                       f.WriteFile(text);
+                                     }},
+                      UnreadableCase{"HeaderOnly",
+                                     [](SqlitePrefsTest& f) { f.WriteFile(std::string("SQLite format 3\0", 16)); }},
+                      UnreadableCase{"OneByteShortOfItsPages", EditedStore([](std::string& b) { b.pop_back(); })},
+                      UnreadableCase{"OneByteOverItsPages", EditedStore([](std::string& b) { b.push_back('\0'); })},
+                      UnreadableCase{"LastPageMissing", EditedStore([](std::string& b) { b.resize(b.size() - 4096); })},
+                      UnreadableCase{"SecondPageOverwritten", EditedStore([](std::string& b) {
+                                       ASSERT_GT(b.size(), 8192u);
+                                       for (size_t i = 4096; i < 8192; ++i) b[i] = static_cast<char>(0xA5);
+                                     })},
+                      UnreadableCase{"NullKey",
+                                     [](SqlitePrefsTest& f) {
+                                       f.Sql(
+                                           "CREATE TABLE prefs (key TEXT, value); INSERT INTO prefs VALUES (NULL, 1)");
+                                     }},
+                      UnreadableCase{"BlobKey",
+                                     [](SqlitePrefsTest& f) {
+                                       f.MakeStore(1);
+                                       f.Sql("INSERT INTO prefs VALUES (x'00ff', 1)");
+                                     }},
+                      UnreadableCase{"RealValue",
+                                     [](SqlitePrefsTest& f) {
+                                       f.MakeStore(1);
+                                       f.Sql("INSERT INTO prefs VALUES ('Currency', 1.5)");
+                                     }},
+                      UnreadableCase{"IntegerOutOfRange",
+                                     [](SqlitePrefsTest& f) {
+                                       f.MakeStore(1);
+                                       f.Sql("INSERT INTO prefs VALUES ('Currency', 1099511627776)");
+                                     }},
+                      UnreadableCase{"ForeignTable", [](SqlitePrefsTest& f) { f.Sql("CREATE TABLE other (x)"); }}),
     [](const ::testing::TestParamInfo<UnreadableCase>& p) { return std::string(p.param.name); });
 
 // A save in rollback-journal mode whose writer died in the middle of a transaction: its cache
@@ -362,7 +364,7 @@ TEST_F(SqlitePrefsTest, EmptyFileIsReused) {
 // every file stays as it was, so the next start reads the save.
 struct TransientCase {
   const char* name;
-  const char* cause;  // a part of the error's message
+  const char* cause;        // a part of the error's message
   const char* journalMode;  // the store's journal mode before the failure
   // Opens the store at `file` the way the failure happens; returns the error's message, or
   // "opened" when the store opened.
@@ -413,70 +415,70 @@ TEST_P(SqlitePrefsTransientTest, StopsAndLeavesTheSaveAsItWas) {
 
 INSTANTIATE_TEST_SUITE_P(
     Failures, SqlitePrefsTransientTest,
-    ::testing::Values(
-        TransientCase{"LockedPastTheBusyTimeout", "locked", "DELETE",
-                      [](const fs::path& file) {
-                        sqlite3* other = nullptr;
-                        sqlite3_open(file.c_str(), &other);
-                        sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
-                        std::string message = OpenMessage(file);
-                        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
-                        sqlite3_close(other);
-                        return message;
-                      }},
-        TransientCase{"OutOfDescriptors", "open files", "WAL", InChild([] {
-                        rlimit few{64, 64};
-                        ::setrlimit(RLIMIT_NOFILE, &few);
-                        int last = -1;
-                        for (int fd; (fd = ::dup(0)) >= 0;) last = fd;
-                        // Two stay free: the store needs more, the sanitizers' checks need two.
-                        ::close(last);
-                        ::close(last - 1);
-                      })},
-        TransientCase{"DiskFull", "cannot be opened now", "WAL", InChild([] {
-                        std::signal(SIGXFSZ, SIG_IGN);
-                        rlimit none{0, 0};
-                        ::setrlimit(RLIMIT_FSIZE, &none);
-                      })},
-        TransientCase{"ReadOnlyFileInAWritableFolder", "cannot be written", "WAL",
-                      [](const fs::path& file) {
-                        fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-                        std::string message;
-                        if (::geteuid() != 0) {
-                          message = OpenMessage(file);
-                        } else {
-                          // Root writes any file: open it as an unprivileged owner of the folder.
-                          const uid_t nobody = 65534;
-                          const fs::path folder = file.parent_path();
-                          EXPECT_EQ(::chown(folder.c_str(), nobody, nobody), 0);
-                          message = InChild([] {
-                            if (::setgid(nobody) != 0 || ::setuid(nobody) != 0) ::_exit(3);
-                          })(file);
-                          EXPECT_EQ(::chown(folder.c_str(), 0, 0), 0);
-                        }
-                        fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
-                        return message;
-                      }},
-        TransientCase{"ReadOnlyFolder", "cannot be written", "WAL",
-                      [](const fs::path& file) {
-                        const fs::path folder = file.parent_path();
-                        fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
-                        if (::geteuid() != 0) return OpenMessage(file);
-                        // Root writes any folder: open it as an unprivileged owner of the folder.
-                        const uid_t nobody = 65534;
-                        auto own = [&](uid_t who) {
-                          EXPECT_EQ(::chown(folder.c_str(), who, who), 0);
-                          for (const auto& entry : fs::directory_iterator(folder)) {
-                            EXPECT_EQ(::chown(entry.path().c_str(), who, who), 0);
-                          }
-                        };
-                        own(nobody);
-                        std::string message = InChild([] {
-                          if (::setgid(nobody) != 0 || ::setuid(nobody) != 0) ::_exit(3);
-                        })(file);
-                        own(0);
-                        return message;
-                      }}),
+    ::testing::Values(TransientCase{"LockedPastTheBusyTimeout", "locked", "DELETE",
+                                    [](const fs::path& file) {
+                                      sqlite3* other = nullptr;
+                                      sqlite3_open(file.c_str(), &other);
+                                      sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
+                                      std::string message = OpenMessage(file);
+                                      sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+                                      sqlite3_close(other);
+                                      return message;
+                                    }},
+                      TransientCase{"OutOfDescriptors", "open files", "WAL", InChild([] {
+                                      rlimit few{64, 64};
+                                      ::setrlimit(RLIMIT_NOFILE, &few);
+                                      int last = -1;
+                                      for (int fd; (fd = ::dup(0)) >= 0;) last = fd;
+                                      // Two stay free: the store needs more, the sanitizers' checks need two.
+                                      ::close(last);
+                                      ::close(last - 1);
+                                    })},
+                      TransientCase{"DiskFull", "cannot be opened now", "WAL", InChild([] {
+                                      std::signal(SIGXFSZ, SIG_IGN);
+                                      rlimit none{0, 0};
+                                      ::setrlimit(RLIMIT_FSIZE, &none);
+                                    })},
+                      TransientCase{"ReadOnlyFileInAWritableFolder", "cannot be written", "WAL",
+                                    [](const fs::path& file) {
+                                      fs::permissions(
+                                          file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+                                      std::string message;
+                                      if (::geteuid() != 0) {
+                                        message = OpenMessage(file);
+                                      } else {
+                                        // Root writes any file: open it as an unprivileged owner of the folder.
+                                        const uid_t nobody = 65534;
+                                        const fs::path folder = file.parent_path();
+                                        EXPECT_EQ(::chown(folder.c_str(), nobody, nobody), 0);
+                                        message = InChild([] {
+                                          if (::setgid(nobody) != 0 || ::setuid(nobody) != 0) ::_exit(3);
+                                        })(file);
+                                        EXPECT_EQ(::chown(folder.c_str(), 0, 0), 0);
+                                      }
+                                      fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+                                      return message;
+                                    }},
+                      TransientCase{"ReadOnlyFolder", "cannot be written", "WAL",
+                                    [](const fs::path& file) {
+                                      const fs::path folder = file.parent_path();
+                                      fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+                                      if (::geteuid() != 0) return OpenMessage(file);
+                                      // Root writes any folder: open it as an unprivileged owner of the folder.
+                                      const uid_t nobody = 65534;
+                                      auto own = [&](uid_t who) {
+                                        EXPECT_EQ(::chown(folder.c_str(), who, who), 0);
+                                        for (const auto& entry : fs::directory_iterator(folder)) {
+                                          EXPECT_EQ(::chown(entry.path().c_str(), who, who), 0);
+                                        }
+                                      };
+                                      own(nobody);
+                                      std::string message = InChild([] {
+                                        if (::setgid(nobody) != 0 || ::setuid(nobody) != 0) ::_exit(3);
+                                      })(file);
+                                      own(0);
+                                      return message;
+                                    }}),
     [](const ::testing::TestParamInfo<TransientCase>& p) { return std::string(p.param.name); });
 
 // The disk fills up in the middle of a session: the saves fail, the store says so and keeps

@@ -54,10 +54,10 @@ TEST_F(PathSplineTest, PointAtDistanceFollowsTheEndOfPathMode) {
     float x;
   };
   const Case cases[] = {
-      {25, EndOfPathInstruction::Loop, 25},    {125, EndOfPathInstruction::Loop, 25},
-      {-25, EndOfPathInstruction::Loop, 75},   {125, EndOfPathInstruction::Reverse, 75},
+      {25, EndOfPathInstruction::Loop, 25},     {125, EndOfPathInstruction::Loop, 25},
+      {-25, EndOfPathInstruction::Loop, 75},    {125, EndOfPathInstruction::Reverse, 75},
       {225, EndOfPathInstruction::Reverse, 25}, {-25, EndOfPathInstruction::Reverse, 25},
-      {125, EndOfPathInstruction::Stop, 100},  {-5, EndOfPathInstruction::Stop, 0},
+      {125, EndOfPathInstruction::Stop, 100},   {-5, EndOfPathInstruction::Stop, 0},
   };
   for (const Case& c : cases) {
     EXPECT_NEAR(p->GetPointAtDistance(c.distance, c.mode).x, c.x, 1e-3) << c.distance;
@@ -126,10 +126,11 @@ TEST_P(ClosestDistanceTest, WithinAHundredthOfTheExactValue) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, ClosestDistanceTest,
-                         ::testing::Values(ClosestCase{"circle", [] { return Testing::CircleAnchors(10); }, {100, 0, 0}},
-                                           ClosestCase{"long_wavy_loop", Testing::WavyLoopAnchors, {0, 0, 0}}),
-                         [](const ::testing::TestParamInfo<ClosestCase>& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Paths, ClosestDistanceTest,
+    ::testing::Values(ClosestCase{"circle", [] { return Testing::CircleAnchors(10); }, {100, 0, 0}},
+                      ClosestCase{"long_wavy_loop", Testing::WavyLoopAnchors, {0, 0, 0}}),
+    [](const ::testing::TestParamInfo<ClosestCase>& test) { return std::string(test.param.name); });
 
 // A unit's look-up with its cursor and the pose of the path it remembers gives the very bits of
 // the plain look-up, whatever distances follow one another: small steps across many turns,

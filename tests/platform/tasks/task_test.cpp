@@ -80,7 +80,8 @@ TEST_F(TaskTest, WaitsResumeInTheOrderTheyBegan) {
   Step(1);
   WaitThen(NextFrame(), events, "c");
   Step(2);
-  EXPECT_THAT(events, ElementsAre("a waits", "b waits", "b resumed at 1", "c waits", "a resumed at 2", "c resumed at 2"));
+  EXPECT_THAT(events,
+              ElementsAre("a waits", "b waits", "b resumed at 1", "c waits", "a resumed at 2", "c resumed at 2"));
 }
 
 // Resumes `times` frames in a row, noting the frame and how many waits it then sees.
@@ -99,8 +100,8 @@ TEST_F(TaskTest, WaitsLeftWaitingAmongResumingOnesKeepTheirOrderAndAreCountedOnc
   WaitThen(Frames(2), events, "c");
   EveryFrame(events, "d", 4, seen);
   Step(5);
-  EXPECT_THAT(events, ElementsAre("a waits", "c waits", "b1", "d1", "c resumed at 2", "b2", "d2", "a resumed at 3", "b3",
-                                  "d3", "b4", "d4"));
+  EXPECT_THAT(events, ElementsAre("a waits", "c waits", "b1", "d1", "c resumed at 2", "b2", "d2", "a resumed at 3",
+                                  "b3", "d3", "b4", "d4"));
   // b sees the waits not yet resumed and those begun before it in the frame; d also sees b's.
   EXPECT_THAT(seen, ElementsAre(3, 3, 2, 2, 1, 1, 1, 0));
   EXPECT_EQ(TaskScheduler::WaitingCount(), 0u);
