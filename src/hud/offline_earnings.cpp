@@ -6,6 +6,7 @@
 
 #include "analytics/custom_analytics.h"
 #include "core/math_helper.h"
+#include "economy/game_statistics.h"
 #include "economy/progress.h"
 #include "platform/engine/game_object.h"
 #include "platform/log/log.h"
@@ -53,19 +54,7 @@ double OfflineEarnings::AwaySeconds(const std::string& stored, double now, const
   return std::min(away, rules.capHours * 3600);
 }
 
-std::string OfflineEarnings::DurationText(double seconds) {
-  auto s = static_cast<int64_t>(std::floor(std::max(seconds, 0.0)));
-  char buf[64];
-  if (s < 60) {
-    std::snprintf(buf, sizeof buf, "%llds", static_cast<long long>(s));
-  } else if (s < 3600) {
-    std::snprintf(buf, sizeof buf, "%lldm %02llds", static_cast<long long>(s / 60), static_cast<long long>(s % 60));
-  } else {
-    std::snprintf(buf, sizeof buf, "%lldh %02lldm", static_cast<long long>(s / 3600),
-                  static_cast<long long>(s / 60 % 60));
-  }
-  return buf;
-}
+std::string OfflineEarnings::DurationText(double seconds) { return Pelmora::Economy::DurationText(seconds); }
 
 void OfflineEarnings::Start() {
   if (collectButton) _collectClicked = collectButton->onClick.Add<&OfflineEarnings::OnCollectClicked>(this);
