@@ -195,6 +195,16 @@ try {
     };
   }));
   const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+  // Puts `text` in place of the save's record, as an import or a damaged store would.
+  const putSave = (text) => page.evaluate((t) => new Promise((resolve, reject) => {
+    const open = indexedDB.open("pelmora", 1);
+    open.onsuccess = () => {
+      const tx = open.result.transaction("save", "readwrite");
+      tx.objectStore("save").put(t, "progress");
+      tx.oncomplete = resolve;
+      tx.onerror = reject;
+    };
+  }), text);
   const message = () => page.evaluate(() => {
     const box = document.getElementById("message");
     return box.style.display === "block" ? box.textContent : "";
@@ -246,15 +256,7 @@ try {
 
     // A record the game cannot read is kept under a name of its own; the game starts anew.
     const garbage = "this is no save of ours";
-    await page.evaluate((text) => new Promise((resolve, reject) => {
-      const open = indexedDB.open("pelmora", 1);
-      open.onsuccess = () => {
-        const tx = open.result.transaction("save", "readwrite");
-        tx.objectStore("save").put(text, "progress");
-        tx.oncomplete = resolve;
-        tx.onerror = reject;
-      };
-    }), garbage);
+    await putSave(garbage);
     await page.reload({ waitUntil: "load" });
     await waitFor(() => window.pelmora && window.pelmora.frames > 0);
     const told = await message();
@@ -269,15 +271,7 @@ try {
 
   // A late game (the last arena, 33 tier-5 dragons), put in place as an imported save would be.
   const late = JSON.parse(readFileSync(join(dirname(fileURLToPath(import.meta.url)), "late_game.json"), "utf8"));
-  await page.evaluate((record) => new Promise((resolve, reject) => {
-    const open = indexedDB.open("pelmora", 1);
-    open.onsuccess = () => {
-      const tx = open.result.transaction("save", "readwrite");
-      tx.objectStore("save").put(record, "progress");
-      tx.oncomplete = resolve;
-      tx.onerror = reject;
-    };
-  }), JSON.stringify(late.values));
+  await putSave(JSON.stringify(late.values));
   await page.reload({ waitUntil: "load" });
   await waitFor(() => window.pelmora && window.pelmora.frames > 0 && window.pelmora.buttonRect(4) !== null);
   await tap(kPlay);
