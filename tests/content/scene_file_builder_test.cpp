@@ -200,7 +200,8 @@ TEST_F(SceneFileTest, ReferencesToTemplatesPointIntoTheTemplateScene) {
 // and at a change of arena) from the files as they were checked: a scene file or template broken
 // on disk afterwards changes nothing.
 TEST_F(SceneFileTest, ScenesBuildAgainFromTheFilesAsChecked) {
-  Build({{"parts/spot.json", R"({"objects": [{"name": "Spot", "components": [{"type": "SphereCollider", "radius": 2}]}]})"},
+  Build({{"parts/spot.json",
+          R"({"objects": [{"name": "Spot", "components": [{"type": "SphereCollider", "radius": 2}]}]})"},
          {"scenes/a.json", R"({"objects": [{"name": "Here", "template": "parts/spot.json"}, {"name": "There"}]})"}});
   dir.Write("scenes/a.json", "{\"objects\": [");
   dir.Write("parts/spot.json", "not JSON");
