@@ -124,6 +124,8 @@ def make(v, scene, balance):
                 c["balanceData"] = v["balance"]
             elif c["type"] == "VillageGoal":
                 c["villageName"] = v["name"]
+            elif c["type"] == "Text" and parent == "Main Menu/Village Name":
+                c["text"] = v["name"]
             elif c["type"] == "FireDistributor":
                 c["locationFires"] = [[f for f in fires if not any(f.startswith(d + "/") for d in dropped)]
                                       for fires in c["locationFires"]]
