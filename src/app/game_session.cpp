@@ -43,6 +43,9 @@
 #include "world/dragon.h"
 #include "world/dragon_spawner.h"
 #include "world/farmer.h"
+#include "world/farmer_spawner.h"
+#include "world/farmer_state_changer.h"
+#include "world/farmer_walk.h"
 #include "world/path_course.h"
 #include "world/pathes_data.h"
 #include "world/tracks_merge_controller.h"
@@ -256,6 +259,14 @@ bool GameSession::Settled() {
   GameBalanceManager* b = Find(_balance);
   PathesData* set = ui && b ? PathesOfArena(ui->pathesData, b->ArenaLevel()) : nullptr;
   if (!set) return false;
+  // The arena's farmer alarm waits for the first dragon (it sets the farmers running afresh).
+  if (GlobalSpeedChanger* speed = Find(_boost)) {
+    const auto arena = static_cast<size_t>(std::max(b->ArenaLevel(), 0));
+    if (arena < speed->farmerStateChangers.size()) {
+      const Truck::FarmerStateChanger* alarm = speed->farmerStateChangers[arena].Get();
+      if (alarm && !alarm->gameObject()->destroyPending()) return false;
+    }
+  }
   for (const auto& track : set->TrackPathes()) {
     if (!track) continue;
     for (const auto& unit : track->Trucks()) {
@@ -264,6 +275,11 @@ bool GameSession::Settled() {
     }
   }
   return true;
+}
+
+bool GameSession::FireWaits() {
+  Animation::FireDistributor* fire = Find(_fire);
+  return fire && !fire->started();
 }
 
 int32_t GameSession::BoostCoolDownMilliseconds() {
@@ -277,7 +293,10 @@ bool GameSession::Snapshot(Away::ArenaSnapshot& snap, Away::TierIncomes& incomes
   PathesData* set = ui && b ? PathesOfArena(ui->pathesData, b->ArenaLevel()) : nullptr;
   if (!set) return false;
   // The paths of a scene loaded since are others (perhaps at the same addresses).
-  if (!_courses || _coursesLoadedAt != _loadedAt) _courses = std::make_unique<Away::CourseCache>();
+  if (!_courses || _coursesLoadedAt != _loadedAt) {
+    _courses = std::make_unique<Away::CourseCache>();
+    _farmerVolumes = std::make_unique<Away::FarmerVolumeCache>();
+  }
   _coursesLoadedAt = _loadedAt;
   snap = Away::SnapshotOf(*set, IsMoneyPoint, _courses.get());
   incomes = Away::IncomesOf(*b);
@@ -311,9 +330,45 @@ double GameSession::FastForward(int64_t frames, float factor) {
   if (frames <= 0 || !Snapshot(snap, incomes)) return 0;
   Away::Outcome outcome =
       Away::Forecast(snap.courses, snap.units, incomes, {{frames, factor}}, Application::kHeadlessFrameSeconds);
+  // The rest of the village goes on frame by frame, cheaply: the farmers walk (their hiding
+  // draws the game's random numbers on the frames it would), the fire spreads (its spots are
+  // drawn too), and the tasks resume, each frame's clock moved on as the frame would move it.
+  std::vector<PathesData*> farmerPaths;
+  if (FarmerSpawner* spawner = Find(_farmers)) {
+    for (const auto& set : spawner->pathesData) farmerPaths.push_back(set.Get());
+  }
+  struct Frame {
+    Away::FarmerWalk walk;
+    Animation::FireDistributor* fire;
+  } frame{Away::FarmerWalk(farmerPaths, *_farmerVolumes), Find(_fire)};
+  for (int64_t k = 0; k < frames; ++k) {
+    Application::RunPartialFrame([](void* c) { static_cast<Frame*>(c)->walk.Triggers(); },
+                                 [](void* c) {
+                                   auto* f = static_cast<Frame*>(c);
+                                   if (f->fire && f->fire->gameObject()->activeInHierarchy() && f->fire->enabled())
+                                     f->fire->Spread();
+                                   f->walk.Steps(Truck::FrameStep::Now().modifiedDeltaTime);
+                                 },
+                                 &frame);
+    frame.walk.Sync();
+  }
+  frame.walk.Finish();
   Away::PlaceUnits(snap, outcome);
+  // A frame leaves a dragon's pose a step behind its distance (its step places it, then moves
+  // it on): the next trigger pass sees that place, as it would after the frames.
+  const float step = Truck::FrameStep::Now().modifiedDeltaTime;
+  for (const auto& ref : snap.dragons) {
+    Truck::Dragon* dragon = ref.Get();
+    if (!dragon || !dragon->pathSpline) continue;
+    const PathSpline& path = *dragon->pathSpline;
+    float back = dragon->distanceTravelled - dragon->speed * step;
+    if (back < 0) back += path.length();
+    Vector3 point;
+    Quaternion rotation;
+    path.GetPointAndRotationAtDistance(back, dragon->endOfPathMode, point, rotation);
+    dragon->transform()->SetPositionAndRotation(point, rotation);
+  }
   if (UIManager* ui = Find(_ui); ui && outcome.amount > 0) ui->AddMoney(outcome.amount);
-  Application::AdvanceClock(frames);
   return outcome.amount;
 }
 
