@@ -65,7 +65,7 @@ class DataSet::Context : public BuildContext {
     auto it = _documents.find(file);
     if (it == _documents.end()) {
       Parsed parsed;
-      if (std::optional<std::string> text = _owner._files.Read(file, parsed.readFault)) {
+      if (std::optional<std::string> text = Text(file, parsed.readFault)) {
         try {
           std::vector<std::string> duplicates;
           parsed.doc = std::make_unique<json>(ParseJsonNoDuplicates(*text, duplicates));
@@ -81,6 +81,12 @@ class DataSet::Context : public BuildContext {
     fault = it->second.readFault;
     return it->second.doc.get();
   }
+
+  // The parsed files are wanted only while a check or a build runs (parsed, they take several
+  // times their text's memory): between them they go, and the next build parses the few files it
+  // reads again. A data folder's texts stay as they were read, so later builds read what was
+  // checked whatever becomes of the folder; the embedded data is read again from the program.
+  void ForgetDocuments() { _documents.clear(); }
 
   GameObject* TemplateRoot(const std::string& file, std::string& fault) override {
     if (auto it = _templateRoots.find(file); it != _templateRoots.end()) {
@@ -254,6 +260,14 @@ class DataSet::Context : public BuildContext {
     return (_offlineRules[file] = std::move(rules)).get();
   }
 
+  std::optional<std::string> Text(const std::string& file, std::string& fault) {
+    if (!_owner._files.fromDisk()) return _owner._files.Read(file, fault);
+    if (auto it = _texts.find(file); it != _texts.end()) return it->second;
+    std::optional<std::string> text = _owner._files.Read(file, fault);
+    if (text) _texts.emplace(file, *text);
+    return text;
+  }
+
   struct Parsed {
     std::unique_ptr<json> doc;  // null when unreadable or not valid JSON
     std::string readFault;      // why it could not be read
@@ -263,6 +277,7 @@ class DataSet::Context : public BuildContext {
   Faults _discard;  // faults outside any check; never read
   Faults* _faults = &_discard;
   std::map<std::string, Parsed> _documents;
+  std::map<std::string, std::string> _texts;  // a data folder's files as first read
   struct TemplateEntry {
     GameObject* root = nullptr;  // null while building or when it failed
     std::string readFault;       // why the file could not be read
@@ -285,6 +300,7 @@ std::shared_ptr<DataSet> DataSet::Load(const std::string& dataDir, const DataFil
   Faults faults;
   data->CheckAll(faults);
   if (!faults.empty()) throw DataError(faults.Take());
+  data->_context->ForgetDocuments();
   return data;
 }
 
@@ -350,6 +366,7 @@ void DataSet::BuildScene(int buildNumber, Platform::Scene& scene) {
   std::vector<std::string> stack;
   BuiltObjects built = BuildFile(*_context, sceneFile(buildNumber), scene, nullptr, stack, false);
   if (!built.readFault.empty()) faults.Add(sceneFile(buildNumber), "", built.readFault);
+  _context->ForgetDocuments();
   if (!faults.empty()) throw DataError(faults.Take());
 }
 

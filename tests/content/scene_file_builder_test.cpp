@@ -196,6 +196,26 @@ TEST_F(SceneFileTest, ReferencesToTemplatesPointIntoTheTemplateScene) {
   EXPECT_EQ(trail->particleSystems[1].Get(), trail->particleSystems[0].Get());
 }
 
+// A loaded data set builds its scenes again (the game loads the village at every start of a play
+// and at a change of arena) from the files as they were checked: a scene file or template broken
+// on disk afterwards changes nothing.
+TEST_F(SceneFileTest, ScenesBuildAgainFromTheFilesAsChecked) {
+  Build({{"parts/spot.json",
+          R"({"objects": [{"name": "Spot", "components": [{"type": "SphereCollider", "radius": 2}]}]})"},
+         {"scenes/a.json", R"({"objects": [{"name": "Here", "template": "parts/spot.json"}, {"name": "There"}]})"}});
+  dir.Write("scenes/a.json", "{\"objects\": [");
+  dir.Write("parts/spot.json", "not JSON");
+  for (int again = 0; again < 2; ++again) {
+    Platform::Scene other("Other");
+    data->BuildScene(0, other);
+    ASSERT_EQ(other.objects().size(), 2u);
+    EXPECT_EQ(other.objects()[0]->name(), "Here");
+    ASSERT_NE(other.objects()[0]->GetComponent<Platform::SphereCollider>(), nullptr);
+    EXPECT_EQ(other.objects()[0]->GetComponent<Platform::SphereCollider>()->radius, 2);
+    EXPECT_EQ(other.objects()[1]->name(), "There");
+  }
+}
+
 // ---- Faults -------------------------------------------------------------------------------------
 
 struct FaultCase {
