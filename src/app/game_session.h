@@ -58,6 +58,7 @@ namespace Pelmora::Away {
 struct CourseCache;
 struct ArenaSnapshot;
 struct FarmerVolumeCache;
+struct DragonVolumeCache;
 }  // namespace Pelmora::Away
 
 namespace Pelmora::Platform {
@@ -228,7 +229,21 @@ class GameSession {
   // The income model's courses of the village's paths, which do not move (sim --fast); null until used.
   std::unique_ptr<Away::CourseCache> _courses;
   std::unique_ptr<Away::FarmerVolumeCache> _farmerVolumes;  // the same for the farmers' paths
-  int64_t _coursesLoadedAt = -1;                            // _loadedAt when _courses was made
+  std::unique_ptr<Away::DragonVolumeCache> _dragonVolumes;  // and the dragons' paths' volumes
+  // The payments of the frames from _planFrame on at _planFactor, as the frames make them, up
+  // to _planHorizon frames: the frame of each (1 the next) and the money paid until then. The
+  // frames played since, or jumped over, made those payments: the plan holds on from a later
+  // frame until something changes (a click, a scene, a moment that is not settled).
+  int64_t _planFrame = -1, _planHorizon = 0, _planLoadedAt = -1;
+  float _planFactor = 0;
+  std::vector<int64_t> _planAt;
+  std::vector<double> _planMoney;
+  bool SettledNow();
+  // That plan made for at least `frames` frames from now at `factor`; false without a village.
+  bool Plan(int64_t frames, float factor);
+  // The money the plan pays in its first `frames` frames.
+  double PlannedBy(int64_t frames) const;
+  int64_t _coursesLoadedAt = -1;  // _loadedAt when _courses was made
 };
 
 }  // namespace Pelmora::App
