@@ -1,11 +1,11 @@
 // Frame time of the window with a late-game village (150 dragons, a spreading fire, the HUD)
 // at 720x1280, under whatever OpenGL the display gives (Mesa's llvmpipe under Xvfb). Needs a
 // display: it starts its own Xvfb when it can. Reports p50 and p99 of the frame time (game
-// frame, drawing, swap) and the resident memory as counters.
+// frame, drawing, swap) and the resident memory as counters, and that memory over the bare
+// window's (`rss_x_bare`) when the bare window ran first.
 
 #include <benchmark/benchmark.h>
 
-#include <GL/gl.h>
 #include <SDL.h>
 
 #include <cstdio>
@@ -22,6 +22,7 @@
 #include "platform/engine/scene_manager.h"
 #include "platform/prefs/prefs_store.h"
 #include "platform/ui/ui.h"
+#include "render/gl.h"
 #include "render/window.h"
 #include "support/late_village.h"
 #include "support/xvfb.h"
@@ -41,6 +42,16 @@ bool EnsureDisplay(benchmark::State& state, std::unique_ptr<Testing::Xvfb>& x) {
   return false;
 }
 
+// The bare window's resident memory in this process, once it has run; 0 before.
+long gBareResidentKiB = 0;
+
+void ReportResident(benchmark::State& state, long residentKiB) {
+  state.counters["rss_MiB"] = static_cast<double>(residentKiB) / 1024.0;
+  if (gBareResidentKiB > 0) {
+    state.counters["rss_x_bare"] = static_cast<double>(residentKiB) / static_cast<double>(gBareResidentKiB);
+  }
+}
+
 // Runs state.range(0) frames of the loaded game in a 720x1280 window and reports their p50 and
 // p99 and the resident memory as counters.
 Render::BenchResult MeasureFrames(benchmark::State& state) {
@@ -54,7 +65,7 @@ Render::BenchResult MeasureFrames(benchmark::State& state) {
   }
   state.counters["p50_ms"] = r.p50;
   state.counters["p99_ms"] = r.p99;
-  state.counters["rss_MiB"] = static_cast<double>(r.residentKiB) / 1024.0;
+  ReportResident(state, static_cast<long>(r.residentKiB));
   state.counters["width"] = r.width;
   state.counters["height"] = r.height;
   return r;
@@ -69,50 +80,96 @@ long ResidentKiB() {
   return 0;
 }
 
-// The yardstick of the window's memory: a bare SDL2 window of the same 720x1280 with an OpenGL
-// 3.3 core context, cleared and swapped state.range(0) times, in this same process (so with the
-// same libraries loaded) before the game's own windows run. Its resident memory is what the
-// game's window is measured against.
+// A bare SDL2 window of 720x1280 with an OpenGL 3.3 core context, cleared and swapped `frames`
+// times; with `triangle`, each frame also draws one triangle with a one-line shader program. The
+// resident memory at the end, or 0 (the benchmark skipped) without a window.
+long BareWindowResident(benchmark::State& state, int frames, bool triangle) {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    state.SkipWithError(SDL_GetError());
+    return 0;
+  }
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_Window* window =
+      SDL_CreateWindow("bare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 720, 1280, SDL_WINDOW_OPENGL);
+  SDL_GLContext context = window ? SDL_GL_CreateContext(window) : nullptr;
+  if (!context) {
+    state.SkipWithError(SDL_GetError());
+    if (window) SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return 0;
+  }
+  SDL_GL_SetSwapInterval(0);
+  GLuint program = 0, vao = 0;
+  if (triangle) {
+    const char* vertex =
+        "#version 330 core\nconst vec2 c[3] = vec2[3](vec2(-1, -1), vec2(1, -1), vec2(0, 1));\n"
+        "void main() { gl_Position = vec4(c[gl_VertexID] * 0.5, 0.0, 1.0); }\n";
+    const char* fragment = "#version 330 core\nout vec4 f;\nvoid main() { f = vec4(1.0, 0.8, 0.2, 1.0); }\n";
+    program = glCreateProgram();
+    for (auto [kind, text] : {std::pair{GL_VERTEX_SHADER, vertex}, std::pair{GL_FRAGMENT_SHADER, fragment}}) {
+      GLuint shader = glCreateShader(kind);
+      glShaderSource(shader, 1, &text, nullptr);
+      glCompileShader(shader);
+      glAttachShader(program, shader);
+      glDeleteShader(shader);
+    }
+    glLinkProgram(program);
+    glGenVertexArrays(1, &vao);
+  }
+  for (int i = 0; i < frames; ++i) {
+    SDL_Event ev;
+    while (SDL_PollEvent(&ev)) {}
+    glClearColor(0.5f, 0.7f, 0.9f, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (triangle) {
+      glUseProgram(program);
+      glBindVertexArray(vao);
+      glDrawArrays(GL_TRIANGLES, 0, 3);
+    }
+    SDL_GL_SwapWindow(window);
+  }
+  glFinish();
+  long resident = ResidentKiB();
+  if (triangle) {
+    glDeleteVertexArrays(1, &vao);
+    glDeleteProgram(program);
+  }
+  SDL_GL_DeleteContext(context);
+  SDL_DestroyWindow(window);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  return resident;
+}
+
+// The yardstick of the window's memory: the bare window, cleared and swapped state.range(0)
+// times, in this same process (so with the same libraries loaded) before the game's own windows
+// run. Its resident memory is what the game's window is measured against.
 void BM_BareWindow(benchmark::State& state) {
   std::unique_ptr<Testing::Xvfb> x;
   if (!EnsureDisplay(state, x)) return;
   long resident = 0;
-  for (auto _ : state) {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-      state.SkipWithError(SDL_GetError());
-      return;
-    }
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    SDL_Window* window =
-        SDL_CreateWindow("bare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 720, 1280, SDL_WINDOW_OPENGL);
-    SDL_GLContext context = window ? SDL_GL_CreateContext(window) : nullptr;
-    if (!context) {
-      state.SkipWithError(SDL_GetError());
-      if (window) SDL_DestroyWindow(window);
-      SDL_QuitSubSystem(SDL_INIT_VIDEO);
-      return;
-    }
-    SDL_GL_SetSwapInterval(0);
-    for (int i = 0; i < state.range(0); ++i) {
-      SDL_Event ev;
-      while (SDL_PollEvent(&ev)) {}
-      glClearColor(0.5f, 0.7f, 0.9f, 1);
-      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-      SDL_GL_SwapWindow(window);
-    }
-    glFinish();
-    resident = ResidentKiB();
-    SDL_GL_DeleteContext(context);
-    SDL_DestroyWindow(window);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  }
-  state.counters["rss_MiB"] = static_cast<double>(resident) / 1024.0;
+  for (auto _ : state) resident = BareWindowResident(state, static_cast<int>(state.range(0)), false);
+  if (resident == 0) return;
+  gBareResidentKiB = resident;
+  ReportResident(state, resident);
 }
 BENCHMARK(BM_BareWindow)->Arg(600)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The least a window that draws costs under the software renderer: the bare window drawing one
+// triangle with a one-line shader program. Mesa's llvmpipe pays once for its first program and
+// for the code of LLVM that its first draw runs; this is what of the game's memory over the bare
+// window is the driver's alone.
+void BM_BareWindowOneTriangle(benchmark::State& state) {
+  std::unique_ptr<Testing::Xvfb> x;
+  if (!EnsureDisplay(state, x)) return;
+  long resident = 0;
+  for (auto _ : state) resident = BareWindowResident(state, static_cast<int>(state.range(0)), true);
+  if (resident > 0) ReportResident(state, resident);
+}
+BENCHMARK(BM_BareWindowOneTriangle)->Arg(600)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_LateVillageFrames(benchmark::State& state) {
   std::unique_ptr<Testing::Xvfb> x;

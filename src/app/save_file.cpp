@@ -36,7 +36,7 @@ std::string Described(const json& value) {
 }
 
 // `message` with every piece in single quotes (the library quotes the input so) cut to 80 bytes.
-std::string QuoteClipped(const std::string& message) {
+std::string QuotePiecesClipped(const std::string& message) {
   std::string out;
   size_t at = 0;
   while (at < message.size()) {
@@ -50,6 +50,18 @@ std::string QuoteClipped(const std::string& message) {
     at = close + 1;
   }
   return out;
+}
+
+// The same, where the input read last ends the message ("...; last read: '...'"): that piece may
+// hold quotes of its own, so it runs to the message's end and is cut as one (a NUL byte in the
+// input ends the library's message early, closing quote and all).
+std::string QuoteClipped(const std::string& message) {
+  const std::string lead = "last read: '";
+  size_t read = message.rfind(lead);
+  if (read == std::string::npos) return QuotePiecesClipped(message);
+  size_t from = read + lead.size();
+  size_t to = message.size() > from && message.back() == '\'' ? message.size() - 1 : message.size();
+  return QuotePiecesClipped(message.substr(0, read)) + lead + Clipped(message.substr(from, to - from)) + "'";
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "content/json_text.h"
 #include "core/constants.h"
 #include "core/savable_value.h"
 #include "economy/upgrade_keys.h"
@@ -171,22 +172,7 @@ const std::map<std::string, Rule>& Rules() {
 
 }  // namespace
 
-std::string Clipped(const std::string& text, size_t bytes) {
-  std::string out;
-  size_t n = std::min(text.size(), bytes);
-  for (size_t i = 0; i < n; ++i) {
-    unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c < 0x20 || c == 0x7f) {
-      char esc[8];
-      std::snprintf(esc, sizeof esc, "\\x%02X", c);
-      out += esc;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  if (text.size() > bytes) out += "...";
-  return out;
-}
+std::string Clipped(const std::string& text, size_t bytes) { return Content::ShownInput(text, bytes); }
 
 std::vector<SaveFault> CheckSaveValues(const SaveValues& values, const SaveLimits& limits) {
   std::vector<SaveFault> faults;

@@ -42,7 +42,8 @@ bool HoldsProgress(const SaveValues& values);
 // the counts that change, empty when none does.
 SaveValues ClampedDragonCounts(const SaveValues& values, const SaveLimits& limits);
 
-// `text` for a message: at most `bytes` bytes of it (then "..."), control bytes as \xNN.
+// `text` for a message, as the data files' messages quote input (Content::ShownInput): at most
+// `bytes` bytes as shown (then "..."), control bytes as \xNN.
 std::string Clipped(const std::string& text, size_t bytes = 80);
 
 }  // namespace Pelmora::App

@@ -69,7 +69,7 @@ std::string ParseDuration(const std::string& text, int64_t& frames) {
 
 // "2h", "45m", "90s", "1.5d" (or with a leading '-': back) as seconds; an error text when it is none.
 std::string ParseClockTime(const std::string& text, double& seconds) {
-  const std::string expect = "a time like 2h, 45m, 90s or 1d, not '" + text + "'";
+  const std::string expect = "a time like 2h, 45m, 90s or 1d, not " + Word(text);
   if (text.size() < 2) return expect;
   double unit = 0;
   switch (text.back()) {
@@ -81,7 +81,7 @@ std::string ParseClockTime(const std::string& text, double& seconds) {
   }
   double n = 0;
   if (!ParseNumber(text.substr(0, text.size() - 1), n)) return expect;
-  if (std::fabs(n * unit) > kMaxWaitSeconds) return "'" + text + "' is longer than 10000 hours";
+  if (std::fabs(n * unit) > kMaxWaitSeconds) return Word(text) + " is longer than 10000 hours";
   seconds = n * unit;
   return "";
 }

@@ -14,14 +14,16 @@ std::string Cut(std::string s) {
 }
 }  // namespace
 
-std::string ShownInput(std::string_view input) {
-  constexpr size_t kShown = 80;
+std::string ShownInput(std::string_view input, size_t shown) {
+  static const char kHex[] = "0123456789abcdef";
   std::string out;
-  const size_t n = std::min(input.size(), kShown);
-  for (size_t i = 0; i < n; ++i) {
+  size_t i = 0;
+  for (; i < input.size(); ++i) {
     auto c = static_cast<unsigned char>(input[i]);
-    if (c < 0x20 || c == 0x7f) {
-      static const char kHex[] = "0123456789abcdef";
+    const bool control = c < 0x20 || c == 0x7f;
+    // Counted as shown: a run of control bytes must not grow four times past the bound.
+    if (out.size() + (control ? 4 : 1) > shown) break;
+    if (control) {
       out += "\\x";
       out += kHex[c >> 4];
       out += kHex[c & 15];
@@ -29,7 +31,7 @@ std::string ShownInput(std::string_view input) {
       out += static_cast<char>(c);
     }
   }
-  if (input.size() > kShown) out += "...";
+  if (i < input.size()) out += "...";
   return out;
 }
 

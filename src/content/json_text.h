@@ -15,9 +15,9 @@ namespace Pelmora::Content {
 std::string ShortJson(const nlohmann::json& value);
 
 // A piece of outside input (a name, a key, a word of a script) as a message quotes it: at most
-// 80 bytes of it, then "...", with every control byte written as \xNN, so that no line grows
-// without bound and no raw control byte reaches a terminal.
-std::string ShownInput(std::string_view input);
+// `shown` bytes as written (a control byte is written as \xNN, four bytes), then "...", so that
+// no line grows without bound and no raw control byte reaches a terminal.
+std::string ShownInput(std::string_view input, size_t shown = 80);
 
 // A value as a message names it without showing it ("a text", "a list", ...): for fields that
 // hold a secret, whose value a message must never echo.

@@ -86,7 +86,8 @@ std::vector<uint8_t> Base64Decode(std::string_view text) {
     out.push_back(static_cast<uint8_t>(v >> 8));
     out.push_back(static_cast<uint8_t>(v));
   }
-  out.resize(out.size() - padding);
+  // The padding's bytes go (erase, not resize: the vector only shrinks here).
+  out.erase(out.end() - static_cast<std::ptrdiff_t>(padding), out.end());
   return out;
 }
 

@@ -193,6 +193,22 @@ INSTANTIATE_TEST_SUITE_P(
                      "not JSON: parse error at line 1, column 1059: syntax error while parsing value - invalid string: "
                      "missing closing quote; last read: '\"" +
                          std::string(79, 'x') + "...'"},
+        BrokenImport{"QuoteInTheTextReadLast",
+                     R"({"format": "pelmora-save", "version": 1, "values": {"A": "it's )" + std::string(1000, 'x'),
+                     "not JSON: parse error at line 1, column 1064: syntax error while parsing value - invalid string: "
+                     "missing closing quote; last read: '\"it's " +
+                         std::string(74, 'x') + "...'"},
+        // Shown as \x7F, four bytes each: the quote still ends within its 80 bytes.
+        BrokenImport{"ControlBytesInALongTextWithoutItsEnd",
+                     R"({"format": "pelmora-save", "version": 1, "values": {"A": ")" + std::string(1000, '\x7f'),
+                     "not JSON: parse error at line 1, column 1059: syntax error while parsing value - invalid string: "
+                     "missing closing quote; last read: '\"" +
+                         [] {
+                           std::string shown;
+                           for (int i = 0; i < 19; ++i) shown += "\\x7f";
+                           return shown;
+                         }() +
+                         "...'"},
         BrokenImport{"ControlBytesInAKey", Values("\"a\\u0007b\": 1.5"),
                      R"(values."a\x07b": must be a whole number or a text, not 1.5)"}),
     [](const auto& param) { return std::string(param.param.name); });

@@ -114,7 +114,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"AwayWithoutTime", "away", "away needs one time, like 'away 2h', 'away 45m' or 'away 90s'"},
         BadLine{"AwayWithoutUnit", "away 2", "a time like 2h, 45m, 90s or 1d, not '2'"},
         BadLine{"AwayInFrames", "away 120f", "a time like 2h, 45m, 90s or 1d, not '120f'"},
-        BadLine{"AwayTooLong", "away 500d", "'500d' is longer than 10000 hours"}),
+        BadLine{"AwayTooLong", "away 500d", "'500d' is longer than 10000 hours"},
+        BadLine{"AwayControlBytes", "away b\x01t\x1b", "a time like 2h, 45m, 90s or 1d, not 'b\\x01t\\x1b'"}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST(Script, SkipsBlankLinesAndCommentsAndKeepsLineNumbers) {
