@@ -4,9 +4,12 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 #include <stdexcept>
+#include <string>
 #include <typeinfo>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/engine/camera.h"
 #include "platform/engine/game_object.h"
@@ -126,11 +129,12 @@ void main() {
 }
 )";
 
-// The other shapes are drawn instanced: one mesh per shape uploaded once, and per copy its
+// The other shapes are drawn as copies of one mesh per shape uploaded once, and per copy its
 // place, axes, scale, colour and the glow of the lights at its centre. Scale goes on before the
-// turn, and the normals through the inverse of it, as a placed vertex would have it.
-const char* const kInstanceVertex = R"(
-layout(location = 0) in vec4 aPosAlpha;
+// turn, and the normals through the inverse of it, as a placed vertex would have it. The copies
+// come as instance attributes, or in batches from a uniform block (see CopyDrawing): `Fetch`
+// reads the copy a vertex belongs to.
+const char* const kCopyInstanced = R"(
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec3 iPosition;
 layout(location = 3) in vec3 iScale;
@@ -139,6 +143,33 @@ layout(location = 5) in vec3 iUp;
 layout(location = 6) in vec3 iForward;
 layout(location = 7) in vec4 iColor;
 layout(location = 8) in vec3 iGlow;
+void Fetch() {}
+)";
+
+// A batch's copies, six vectors each: the place and the glow's red, the scale and its green, the
+// right axis and its blue, the up and forward axes, the colour. The batch's mesh is the shape's
+// repeated once per copy, each vertex with the number of its copy after its normal.
+const char* const kCopyBatched = R"(
+layout(location = 1) in vec4 aNormalCopy;
+layout(std140) uniform Copies { vec4 uCopies[COPY_VECTORS]; };
+vec3 aNormal, iPosition, iScale, iRight, iUp, iForward, iGlow;
+vec4 iColor;
+void Fetch() {
+  int c = int(aNormalCopy.w) * 6;
+  vec4 placeRed = uCopies[c], scaleGreen = uCopies[c + 1], rightBlue = uCopies[c + 2];
+  aNormal = aNormalCopy.xyz;
+  iPosition = placeRed.xyz;
+  iScale = scaleGreen.xyz;
+  iRight = rightBlue.xyz;
+  iUp = uCopies[c + 3].xyz;
+  iForward = uCopies[c + 4].xyz;
+  iColor = uCopies[c + 5];
+  iGlow = vec3(placeRed.w, scaleGreen.w, rightBlue.w);
+}
+)";
+
+const char* const kCopyVertex = R"(
+layout(location = 0) in vec4 aPosAlpha;
 uniform mat4 uViewProj;
 uniform vec3 uSunDirection;
 uniform vec3 uSunColor;
@@ -149,6 +180,7 @@ uniform vec3 uFogColor;
 uniform vec2 uFogRange;
 out vec4 vColor;
 void main() {
+  Fetch();
   mat3 axes = mat3(iRight, iUp, iForward);
   vec3 world = iPosition + axes * (aPosAlpha.xyz * iScale);
   vec3 n = normalize(axes * (aNormal / iScale));
@@ -168,16 +200,36 @@ out vec4 fragColor;
 void main() { fragColor = vColor; }
 )";
 
-const char* const kParticleVertex = R"(
+// The particles come as instance attributes, or in batches from a uniform block: per particle
+// its centre and size, then its colour; the batch's quads carry the number of their particle.
+const char* const kParticleInstanced = R"(
 layout(location = 0) in vec2 aCorner;
 layout(location = 1) in vec4 iCentreSize;
 layout(location = 2) in vec4 iColor;
+void Fetch() {}
+)";
+
+const char* const kParticleBatched = R"(
+layout(location = 0) in vec3 aCornerCopy;
+layout(std140) uniform Particles { vec4 uParticles[PARTICLE_VECTORS]; };
+vec2 aCorner;
+vec4 iCentreSize, iColor;
+void Fetch() {
+  int c = int(aCornerCopy.z) * 2;
+  aCorner = aCornerCopy.xy;
+  iCentreSize = uParticles[c];
+  iColor = uParticles[c + 1];
+}
+)";
+
+const char* const kParticleVertex = R"(
 uniform mat4 uViewProj;
 uniform vec3 uCameraRight;
 uniform vec3 uCameraUp;
 out vec2 vCorner;
 out vec4 vColor;
 void main() {
+  Fetch();
   vec3 p = iCentreSize.xyz + (uCameraRight * aCorner.x + uCameraUp * aCorner.y) * (iCentreSize.w * 0.5);
   vCorner = aCorner;
   vColor = iColor;
@@ -239,10 +291,12 @@ void main() {
 }
 )";
 
-GLuint Compile(GLenum kind, const char* body, const char* what) {
+// A shader from its parts, after the version line.
+GLuint Compile(GLenum kind, std::initializer_list<const char*> body, const char* what) {
   GLuint s = glCreateShader(kind);
-  const char* parts[2] = {kVersion, body};
-  glShaderSource(s, 2, parts, nullptr);
+  std::vector<const char*> parts{kVersion};
+  parts.insert(parts.end(), body.begin(), body.end());
+  glShaderSource(s, static_cast<GLsizei>(parts.size()), parts.data(), nullptr);
   glCompileShader(s);
   GLint ok = 0;
   glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -255,9 +309,9 @@ GLuint Compile(GLenum kind, const char* body, const char* what) {
   return s;
 }
 
-GLuint Program(const char* vertex, const char* fragment, const char* what) {
+GLuint Program(std::initializer_list<const char*> vertex, const char* fragment, const char* what) {
   GLuint vs = Compile(GL_VERTEX_SHADER, vertex, what);
-  GLuint fs = Compile(GL_FRAGMENT_SHADER, fragment, what);
+  GLuint fs = Compile(GL_FRAGMENT_SHADER, {fragment}, what);
   GLuint p = glCreateProgram();
   glAttachShader(p, vs);
   glAttachShader(p, fs);
@@ -320,10 +374,11 @@ Vector3 Glow(const std::vector<LightPick>& lights, Vector3 at, const Vector3* no
   return sum;
 }
 
-// A vertex of the shape meshes drawn instanced: the alpha rides with the position.
+// A vertex of the shape meshes drawn as copies: the alpha rides with the position, the number
+// of its copy in a batch with the normal.
 struct MeshVertex {
   float x, y, z, alpha;
-  float nx, ny, nz;
+  float nx, ny, nz, copy;
 };
 
 // One copy of an instanced shape.
@@ -354,6 +409,23 @@ struct ParticleInstance {
   float centreSize[4];
   float color[4];
 };
+
+// A batch fills at most a uniform block of 16 KiB, which every OpenGL ES 3.0 implementation takes.
+constexpr size_t kBlockBytes = 16384;
+constexpr size_t kCopyVectors = 6;  // a shape's copy in a batch (see kCopyBatched)
+constexpr size_t kCopyBytes = kCopyVectors * 4 * sizeof(float);
+constexpr size_t kCopiesPerBatch = kBlockBytes / kCopyBytes;                   // 170
+constexpr size_t kParticlesPerBatch = kBlockBytes / sizeof(ParticleInstance);  // 512
+
+// One draw of copies of a mesh: from copy `first` of this frame's instance buffer (instanced),
+// or from the batch at byte `first` of this frame's uniform block buffer (batched).
+struct CopyDraw {
+  size_t slot;
+  bool mirrored;
+  size_t first, count;
+};
+
+size_t AlignUp(size_t n, size_t alignment) { return (n + alignment - 1) / alignment * alignment; }
 
 struct Particle {
   Vector3 position;
@@ -441,16 +513,25 @@ struct TrackShape {
 
 struct Renderer::Impl {
   Font font;
+  CopyDrawing copyDrawing;
   GLuint meshProgram = 0, particleProgram = 0, paintProgram = 0;
   std::array<ShapeMesh, kShapeSlots> meshes;
   ShapeMesh coarsePlane;  // the plane under a glow drawn apart
   GLuint meshVao = 0, meshVertices = 0, meshIndices = 0;
-  GLuint instanceProgram = 0;
+  GLuint copyProgram = 0;
+  // The copies' instance buffer, or their uniform block buffer when batched.
   GLuint shapeVao = 0, shapeVertices = 0, shapeIndices = 0, shapeInstances = 0;
-  size_t shapeInstanceCapacity = 0;  // bytes of the instance buffer
-  std::array<SlotRange, kShapeSlots> slotRanges;
-  std::vector<ShapeInstance> instances;  // this frame's, opaque then see-through
+  size_t shapeInstanceCapacity = 0;               // bytes of the instance buffer
+  size_t blockAlignment = 256;                    // of a batch's offset in a uniform block buffer, bytes
+  std::array<SlotRange, kShapeSlots> slotRanges;  // one copy's triangles
+  std::vector<ShapeInstance> instances;           // this frame's, opaque then see-through
+  std::vector<float> copyBatches;                 // the same in batches, when batched
+  std::vector<CopyDraw> copyDraws;                // this frame's, in the order they are drawn
+  size_t nextCopyDraw = 0;
+  // The particles' corners (with their number in a batch when batched) and their instance or
+  // uniform block buffer.
   GLuint particleVao = 0, particleCorners = 0, particleInstances = 0;
+  size_t particleCapacity = 0;  // bytes of the uniform block buffer
   GLuint paintVao = 0, paintBuffer = 0, atlas = 0;
   std::unordered_map<const ParticleEmitter*, EmitterState> emitters;
   uint32_t randomState = 0x2545F491u;  // our own generator: the game's draws stay untouched
@@ -467,7 +548,10 @@ struct Renderer::Impl {
   std::vector<PaintVertex> skyVertices;
   Vector3 eyeNow;  // this frame's eye
 
-  explicit Impl(const std::string& fontPath) : font(fontPath), painter(font), canvasPainter(font) {}
+  Impl(const std::string& fontPath, CopyDrawing copies)
+      : font(fontPath), copyDrawing(copies), painter(font), canvasPainter(font) {}
+
+  bool batched() const { return copyDrawing == CopyDrawing::Batched; }
 
   float Random01() {
     randomState ^= randomState << 13;
@@ -477,10 +561,22 @@ struct Renderer::Impl {
   }
 
   void Init() {
-    meshProgram = Program(kMeshVertex, kMeshFragment, "shape");
-    particleProgram = Program(kParticleVertex, kParticleFragment, "particle");
-    paintProgram = Program(kPaintVertex, kPaintFragment, "HUD");
-    instanceProgram = Program(kInstanceVertex, kMeshFragment, "instanced shape");
+    meshProgram = Program({kMeshVertex}, kMeshFragment, "shape");
+    paintProgram = Program({kPaintVertex}, kPaintFragment, "HUD");
+    const std::string sizes = "#define COPY_VECTORS " + std::to_string(kCopiesPerBatch * kCopyVectors) +
+                              "\n#define PARTICLE_VECTORS " + std::to_string(kParticlesPerBatch * 2) + "\n";
+    copyProgram =
+        Program({sizes.c_str(), batched() ? kCopyBatched : kCopyInstanced, kCopyVertex}, kMeshFragment, "copied shape");
+    particleProgram = Program({sizes.c_str(), batched() ? kParticleBatched : kParticleInstanced, kParticleVertex},
+                              kParticleFragment, "particle");
+    if (batched()) {
+      glUniformBlockBinding(copyProgram, glGetUniformBlockIndex(copyProgram, "Copies"), 0);
+      glUniformBlockBinding(particleProgram, glGetUniformBlockIndex(particleProgram, "Particles"), 0);
+      GLint alignment = 0;
+      glGetIntegerv(GL_UNIFORM_BUFFER_OFFSET_ALIGNMENT, &alignment);
+      // A power of two: any larger one is a multiple of it.
+      blockAlignment = std::max<size_t>(16, static_cast<size_t>(alignment));
+    }
     for (size_t slot = 0; slot < kShapeSlots; ++slot) {
       meshes[slot] = slot < kShapeCount ? BuildShape(static_cast<MeshRenderer::Shape>(slot), kFullSegments)
                                         : BuildShape(kCoarseShapes[slot - kShapeCount], kLowSegments);
@@ -508,17 +604,22 @@ struct Renderer::Impl {
     glGenBuffers(1, &meshIndices);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, meshIndices);
 
-    // Every shape but the plane in one vertex and one index buffer, for good.
+    // Every shape but the plane in one vertex and one index buffer, for good: once, or a batch's
+    // copies of it one after the other.
     std::vector<MeshVertex> shapeVerts;
     std::vector<uint32_t> shapeIdx;
+    const size_t copies = batched() ? kCopiesPerBatch : 1;
     for (size_t slot = 0; slot < kShapeSlots; ++slot) {
       if (slot == static_cast<size_t>(MeshRenderer::Shape::Plane)) continue;
-      const uint32_t base = static_cast<uint32_t>(shapeVerts.size());
-      for (const ShapeVertex& v : meshes[slot].vertices) {
-        shapeVerts.push_back({v.position.x, v.position.y, v.position.z, v.alpha, v.normal.x, v.normal.y, v.normal.z});
-      }
       slotRanges[slot] = {shapeIdx.size(), meshes[slot].indices.size()};
-      for (uint32_t i : meshes[slot].indices) shapeIdx.push_back(base + i);
+      for (size_t copy = 0; copy < copies; ++copy) {
+        const uint32_t base = static_cast<uint32_t>(shapeVerts.size());
+        for (const ShapeVertex& v : meshes[slot].vertices) {
+          shapeVerts.push_back({v.position.x, v.position.y, v.position.z, v.alpha, v.normal.x, v.normal.y, v.normal.z,
+                                static_cast<float>(copy)});
+        }
+        for (uint32_t i : meshes[slot].indices) shapeIdx.push_back(base + i);
+      }
     }
     glGenVertexArrays(1, &shapeVao);
     glBindVertexArray(shapeVao);
@@ -527,16 +628,18 @@ struct Renderer::Impl {
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(shapeVerts.size() * sizeof(MeshVertex)), shapeVerts.data(),
                  GL_STATIC_DRAW);
     FloatAttrib(0, 4, sizeof(MeshVertex), offsetof(MeshVertex, x), false);
-    FloatAttrib(1, 3, sizeof(MeshVertex), offsetof(MeshVertex, nx), false);
+    FloatAttrib(1, batched() ? 4 : 3, sizeof(MeshVertex), offsetof(MeshVertex, nx), false);
     glGenBuffers(1, &shapeIndices);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, shapeIndices);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(shapeIdx.size() * sizeof(uint32_t)), shapeIdx.data(),
                  GL_STATIC_DRAW);
     glGenBuffers(1, &shapeInstances);
     // The instance attributes are pointed at each run's first copy when it is drawn.
-    for (GLuint a = 2; a <= 8; ++a) {
-      glEnableVertexAttribArray(a);
-      glVertexAttribDivisor(a, 1);
+    if (!batched()) {
+      for (GLuint a = 2; a <= 8; ++a) {
+        glEnableVertexAttribArray(a);
+        glVertexAttribDivisor(a, 1);
+      }
     }
 
     const float corners[12] = {-1, -1, 1, -1, 1, 1, -1, -1, 1, 1, -1, 1};
@@ -544,12 +647,23 @@ struct Renderer::Impl {
     glBindVertexArray(particleVao);
     glGenBuffers(1, &particleCorners);
     glBindBuffer(GL_ARRAY_BUFFER, particleCorners);
-    glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
-    FloatAttrib(0, 2, 8, 0, false);
     glGenBuffers(1, &particleInstances);
-    glBindBuffer(GL_ARRAY_BUFFER, particleInstances);
-    FloatAttrib(1, 4, sizeof(ParticleInstance), 0, true);
-    FloatAttrib(2, 4, sizeof(ParticleInstance), 16, true);
+    if (batched()) {
+      std::vector<float> quads;
+      for (size_t copy = 0; copy < kParticlesPerBatch; ++copy) {
+        for (int i = 0; i < 12; i += 2)
+          quads.insert(quads.end(), {corners[i], corners[i + 1], static_cast<float>(copy)});
+      }
+      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(quads.size() * sizeof(float)), quads.data(),
+                   GL_STATIC_DRAW);
+      FloatAttrib(0, 3, 12, 0, false);
+    } else {
+      glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
+      FloatAttrib(0, 2, 8, 0, false);
+      glBindBuffer(GL_ARRAY_BUFFER, particleInstances);
+      FloatAttrib(1, 4, sizeof(ParticleInstance), 0, true);
+      FloatAttrib(2, 4, sizeof(ParticleInstance), 16, true);
+    }
 
     glGenVertexArrays(1, &paintVao);
     glBindVertexArray(paintVao);
@@ -580,7 +694,7 @@ struct Renderer::Impl {
     glDeleteBuffers(1, &shapeIndices);
     glDeleteBuffers(1, &shapeInstances);
     glDeleteVertexArrays(1, &shapeVao);
-    glDeleteProgram(instanceProgram);
+    glDeleteProgram(copyProgram);
     glDeleteBuffers(1, &particleCorners);
     glDeleteBuffers(1, &particleInstances);
     glDeleteVertexArrays(1, &particleVao);
@@ -748,7 +862,7 @@ struct Renderer::Impl {
     glFrontFace(GL_CW);  // counter-clockwise from outside in a y-up, z-forward world shows clockwise
     glDisable(GL_BLEND);
 
-    for (GLuint program : {meshProgram, instanceProgram}) {
+    for (GLuint program : {meshProgram, copyProgram}) {
       glUseProgram(program);
       glUniformMatrix4fv(glGetUniformLocation(program, "uViewProj"), 1, GL_FALSE, viewProj.m.data());
       glUniform3f(glGetUniformLocation(program, "uSunDirection"), kSunDirection.x, kSunDirection.y, kSunDirection.z);
@@ -774,15 +888,13 @@ struct Renderer::Impl {
     std::sort(opaqueShapes.begin(), opaqueShapes.end(), opaqueOrder);
     std::sort(transparentShapes.rbegin(), transparentShapes.rend(), nearFirst);
     UploadInstances();
-    size_t opaqueInstances = 0;
-    for (const PlacedShape& ps : opaqueShapes) opaqueInstances += IsPlane(ps) ? 0 : 1;
-    DrawShapes(opaqueShapes, 0);
+    DrawShapes(opaqueShapes);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
     glUseProgram(meshProgram);
     DrawBatch(decals);
-    DrawShapes(transparentShapes, opaqueInstances);
+    DrawShapes(transparentShapes);
 
     // Particles: camera-facing quads, lit by nothing.
     glDisable(GL_CULL_FACE);
@@ -802,10 +914,14 @@ struct Renderer::Impl {
       glUniform3f(glGetUniformLocation(particleProgram, "uCameraRight"), camRight.x, camRight.y, camRight.z);
       glUniform3f(glGetUniformLocation(particleProgram, "uCameraUp"), camUp.x, camUp.y, camUp.z);
       glBindVertexArray(particleVao);
-      glBindBuffer(GL_ARRAY_BUFFER, particleInstances);
-      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(particleBatch.size() * sizeof(ParticleInstance)),
-                   particleBatch.data(), GL_STREAM_DRAW);
-      glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(particleBatch.size()));
+      if (batched()) {
+        DrawParticleBatches();
+      } else {
+        glBindBuffer(GL_ARRAY_BUFFER, particleInstances);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(particleBatch.size() * sizeof(ParticleInstance)),
+                     particleBatch.data(), GL_STREAM_DRAW);
+        glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(particleBatch.size()));
+      }
     }
 
     // World text faces the camera; the amounts float over the dragons, so no depth test.
@@ -869,73 +985,144 @@ struct Renderer::Impl {
     return s.x * s.y * s.z < 0;
   }
 
-  // The copies of the shapes other than planes, in the order they are drawn, into the instance
-  // buffer: one upload a frame, into fresh storage of the buffer's kept size.
-  void UploadInstances() {
-    instances.clear();
-    for (const std::vector<PlacedShape>* list : {&opaqueShapes, &transparentShapes}) {
-      for (const PlacedShape& ps : *list) {
-        if (IsPlane(ps)) continue;
-        const Transform* t = ps.renderer->transform();
-        Vector3 sc = t->lossyScale(), p = t->position();
-        Quaternion q = t->rotation();
-        Vector3 r = q * Vector3::right(), u = q * Vector3::up(), f = q * Vector3::forward();
-        Vector3 glow = lights.empty() ? Vector3{} : Glow(lights, p, nullptr);
-        Color c = ps.renderer->color;
-        instances.push_back({{p.x, p.y, p.z},
-                             {sc.x, sc.y, sc.z},
-                             {r.x, r.y, r.z},
-                             {u.x, u.y, u.z},
-                             {f.x, f.y, f.z},
-                             {c.r, c.g, c.b, c.a},
-                             {glow.x, glow.y, glow.z}});
+  // `f(i, j)` for each run of `placed` drawn in one go, in order: a plane [i, i + 1), or copies of
+  // one mesh in one winding [i, j).
+  template <class F>
+  static void ForEachRun(const std::vector<PlacedShape>& placed, F&& f) {
+    for (size_t i = 0; i < placed.size();) {
+      size_t j = i + 1;
+      if (!IsPlane(placed[i])) {
+        const size_t slot = placed[i].slot;
+        const bool mirrored = Mirrored(placed[i]);
+        while (j < placed.size() && !IsPlane(placed[j]) && placed[j].slot == slot && Mirrored(placed[j]) == mirrored) {
+          ++j;
+        }
       }
+      f(i, j);
+      i = j;
     }
-    if (instances.empty()) return;
-    size_t bytes = instances.size() * sizeof(ShapeInstance);
-    if (bytes > shapeInstanceCapacity) shapeInstanceCapacity = std::max<size_t>(bytes + bytes / 2, 64 * 1024);
-    glBindBuffer(GL_ARRAY_BUFFER, shapeInstances);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(shapeInstanceCapacity), nullptr, GL_STREAM_DRAW);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), instances.data());
   }
 
-  // Draws `count` copies of the slot's mesh from copy `first` of the instance buffer.
-  void DrawInstances(size_t slot, bool mirrored, size_t first, size_t count) {
-    glUseProgram(instanceProgram);
+  // Streams `bytes` of `data` into fresh storage of `buffer`, of a kept size that grows as needed.
+  static void Stream(GLenum target, GLuint buffer, size_t& capacity, const void* data, size_t bytes) {
+    if (bytes > capacity) capacity = std::max<size_t>(bytes + bytes / 2, 64 * 1024);
+    glBindBuffer(target, buffer);
+    glBufferData(target, static_cast<GLsizeiptr>(capacity), nullptr, GL_STREAM_DRAW);
+    glBufferSubData(target, 0, static_cast<GLsizeiptr>(bytes), data);
+  }
+
+  // The copies of the shapes other than planes, in the order they are drawn, into the instance
+  // buffer, or in batches into the uniform block buffer: one upload a frame.
+  void UploadInstances() {
+    instances.clear();
+    copyBatches.clear();
+    copyDraws.clear();
+    nextCopyDraw = 0;
+    for (const std::vector<PlacedShape>* list : {&opaqueShapes, &transparentShapes}) {
+      ForEachRun(*list, [&](size_t i, size_t j) {
+        if (IsPlane((*list)[i])) return;
+        const size_t first = instances.size();
+        for (size_t k = i; k < j; ++k) instances.push_back(CopyOf((*list)[k]));
+        const size_t slot = (*list)[i].slot;
+        const bool mirrored = Mirrored((*list)[i]);
+        if (!batched()) {
+          copyDraws.push_back({slot, mirrored, first, j - i});
+          return;
+        }
+        for (size_t k = first; k < instances.size(); k += kCopiesPerBatch) {
+          // Each batch where a uniform block may start.
+          copyBatches.resize(AlignUp(copyBatches.size() * sizeof(float), blockAlignment) / sizeof(float));
+          const size_t count = std::min(kCopiesPerBatch, instances.size() - k);
+          copyDraws.push_back({slot, mirrored, copyBatches.size() * sizeof(float), count});
+          for (size_t c = k; c < k + count; ++c) {
+            const ShapeInstance& in = instances[c];
+            copyBatches.insert(copyBatches.end(), {in.position[0], in.position[1], in.position[2], in.glow[0],
+                                                   in.scale[0],    in.scale[1],    in.scale[2],    in.glow[1],
+                                                   in.right[0],    in.right[1],    in.right[2],    in.glow[2],
+                                                   in.up[0],       in.up[1],       in.up[2],       0,
+                                                   in.forward[0],  in.forward[1],  in.forward[2],  0,
+                                                   in.color[0],    in.color[1],    in.color[2],    in.color[3]});
+          }
+        }
+      });
+    }
+    if (instances.empty()) return;
+    if (batched()) {
+      // A draw binds a whole block's worth from its batch on, past the end for the last one.
+      copyBatches.resize(copyBatches.size() + kBlockBytes / sizeof(float));
+      Stream(GL_UNIFORM_BUFFER, shapeInstances, shapeInstanceCapacity, copyBatches.data(),
+             copyBatches.size() * sizeof(float));
+    } else {
+      Stream(GL_ARRAY_BUFFER, shapeInstances, shapeInstanceCapacity, instances.data(),
+             instances.size() * sizeof(ShapeInstance));
+    }
+  }
+
+  ShapeInstance CopyOf(const PlacedShape& ps) const {
+    const Transform* t = ps.renderer->transform();
+    Vector3 sc = t->lossyScale(), p = t->position();
+    Quaternion q = t->rotation();
+    Vector3 r = q * Vector3::right(), u = q * Vector3::up(), f = q * Vector3::forward();
+    Vector3 glow = lights.empty() ? Vector3{} : Glow(lights, p, nullptr);
+    Color c = ps.renderer->color;
+    return {{p.x, p.y, p.z}, {sc.x, sc.y, sc.z},   {r.x, r.y, r.z},         {u.x, u.y, u.z},
+            {f.x, f.y, f.z}, {c.r, c.g, c.b, c.a}, {glow.x, glow.y, glow.z}};
+  }
+
+  // One draw of copies of a slot's mesh.
+  void DrawCopies(const CopyDraw& d) {
+    glUseProgram(copyProgram);
     glBindVertexArray(shapeVao);
-    glBindBuffer(GL_ARRAY_BUFFER, shapeInstances);
-    const size_t base = first * sizeof(ShapeInstance), stride = sizeof(ShapeInstance);
-    FloatAttrib(2, 3, stride, base + offsetof(ShapeInstance, position), true);
-    FloatAttrib(3, 3, stride, base + offsetof(ShapeInstance, scale), true);
-    FloatAttrib(4, 3, stride, base + offsetof(ShapeInstance, right), true);
-    FloatAttrib(5, 3, stride, base + offsetof(ShapeInstance, up), true);
-    FloatAttrib(6, 3, stride, base + offsetof(ShapeInstance, forward), true);
-    FloatAttrib(7, 4, stride, base + offsetof(ShapeInstance, color), true);
-    FloatAttrib(8, 3, stride, base + offsetof(ShapeInstance, glow), true);
-    if (mirrored) glFrontFace(GL_CCW);
-    const SlotRange& range = slotRanges[slot];
-    glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(range.indexCount), GL_UNSIGNED_INT,
-                            Offset(range.firstIndex * sizeof(uint32_t)), static_cast<GLsizei>(count));
-    if (mirrored) glFrontFace(GL_CW);
+    if (d.mirrored) glFrontFace(GL_CCW);
+    const SlotRange& range = slotRanges[d.slot];
+    if (batched()) {
+      glBindBufferRange(GL_UNIFORM_BUFFER, 0, shapeInstances, static_cast<GLintptr>(d.first),
+                        static_cast<GLsizeiptr>(kCopiesPerBatch * kCopyBytes));
+      glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(range.indexCount * d.count), GL_UNSIGNED_INT,
+                     Offset(range.firstIndex * sizeof(uint32_t)));
+    } else {
+      glBindBuffer(GL_ARRAY_BUFFER, shapeInstances);
+      const size_t base = d.first * sizeof(ShapeInstance), stride = sizeof(ShapeInstance);
+      FloatAttrib(2, 3, stride, base + offsetof(ShapeInstance, position), true);
+      FloatAttrib(3, 3, stride, base + offsetof(ShapeInstance, scale), true);
+      FloatAttrib(4, 3, stride, base + offsetof(ShapeInstance, right), true);
+      FloatAttrib(5, 3, stride, base + offsetof(ShapeInstance, up), true);
+      FloatAttrib(6, 3, stride, base + offsetof(ShapeInstance, forward), true);
+      FloatAttrib(7, 4, stride, base + offsetof(ShapeInstance, color), true);
+      FloatAttrib(8, 3, stride, base + offsetof(ShapeInstance, glow), true);
+      glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(range.indexCount), GL_UNSIGNED_INT,
+                              Offset(range.firstIndex * sizeof(uint32_t)), static_cast<GLsizei>(d.count));
+    }
+    if (d.mirrored) glFrontFace(GL_CW);
   }
 
   // Draws the shapes in the order given: each run of one mesh and one winding as one instanced
-  // draw, from copy `firstInstance` of this frame's upload on; planes placed on our side.
-  void DrawShapes(const std::vector<PlacedShape>& placed, size_t firstInstance) {
-    size_t next = firstInstance;
-    for (size_t i = 0; i < placed.size();) {
+  // draw or as its batches, in the order of this frame's upload; planes placed on our side.
+  void DrawShapes(const std::vector<PlacedShape>& placed) {
+    ForEachRun(placed, [&](size_t i, size_t j) {
       if (IsPlane(placed[i])) {
         DrawPlane(placed[i]);
-        ++i;
-        continue;
+        return;
       }
-      size_t slot = placed[i].slot;
-      bool mirrored = Mirrored(placed[i]);
-      size_t j = i + 1;
-      while (j < placed.size() && !IsPlane(placed[j]) && placed[j].slot == slot && Mirrored(placed[j]) == mirrored) ++j;
-      DrawInstances(slot, mirrored, next, j - i);
-      next += j - i;
-      i = j;
+      const size_t draws = batched() ? (j - i + kCopiesPerBatch - 1) / kCopiesPerBatch : 1;
+      for (size_t k = 0; k < draws; ++k) DrawCopies(copyDraws[nextCopyDraw++]);
+    });
+  }
+
+  // This frame's particles in batches through the uniform block buffer (the particle program
+  // and its quads in use).
+  void DrawParticleBatches() {
+    const size_t particles = particleBatch.size();
+    const size_t batches = (particles + kParticlesPerBatch - 1) / kParticlesPerBatch;
+    // Whole blocks: a draw binds one, the last one reaching past its particles.
+    particleBatch.resize(batches * kParticlesPerBatch);
+    Stream(GL_UNIFORM_BUFFER, particleInstances, particleCapacity, particleBatch.data(),
+           particleBatch.size() * sizeof(ParticleInstance));
+    for (size_t b = 0; b < batches; ++b) {
+      const size_t count = std::min(kParticlesPerBatch, particles - b * kParticlesPerBatch);
+      glBindBufferRange(GL_UNIFORM_BUFFER, 0, particleInstances, static_cast<GLintptr>(b * kBlockBytes),
+                        static_cast<GLsizeiptr>(kBlockBytes));
+      glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(6 * count));
     }
   }
 
@@ -1251,7 +1438,9 @@ struct Renderer::Impl {
   }
 };
 
-Renderer::Renderer(const std::string& fontPath) : _impl(std::make_unique<Impl>(fontPath)) { _impl->Init(); }
+Renderer::Renderer(const std::string& fontPath, CopyDrawing copies) : _impl(std::make_unique<Impl>(fontPath, copies)) {
+  _impl->Init();
+}
 
 Renderer::~Renderer() { _impl->Release(); }
 

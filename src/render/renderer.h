@@ -14,10 +14,17 @@ class Scene;
 
 namespace Pelmora::Render {
 
+// How the copies of one shape (the parts of the dragons, houses and trees) and the particles go
+// to the GPU. Instanced: one instanced draw for each run of copies of a mesh. Batched: the
+// copies in a uniform block, up to 170 a draw (512 particles), from the mesh repeated that many
+// times; for GL implementations that draw every instance apart at the cost of a whole draw, as
+// the browser's software renderer does.
+enum class CopyDrawing { Instanced, Batched };
+
 class Renderer {
  public:
   // Compiles the shaders and bakes the font; throws std::runtime_error saying what failed.
-  explicit Renderer(const std::string& fontPath);
+  explicit Renderer(const std::string& fontPath, CopyDrawing copies = CopyDrawing::Instanced);
   ~Renderer();
   Renderer(const Renderer&) = delete;
   Renderer& operator=(const Renderer&) = delete;

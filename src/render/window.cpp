@@ -220,7 +220,7 @@ void RunWindow(const WindowOptions& options, WindowSession& session) {
   if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   GlWindow gw("Pelmora", options.width, options.height, flags);
   SDL_GL_SetSwapInterval(1);
-  Renderer renderer(session.fontPath);
+  Renderer renderer(session.fontPath, options.copies);
   AudioOutput audio(options);
   UpdateScreen(gw);
 
@@ -336,7 +336,7 @@ void RunWindow(const WindowOptions& options, WindowSession& session) {
 
 void RenderScreenshot(const WindowOptions& options, WindowSession& session) {
   GlWindow gw("Pelmora", 64, 64, SDL_WINDOW_HIDDEN);
-  Renderer renderer(session.fontPath);
+  Renderer renderer(session.fontPath, options.copies);
   OffscreenTarget target(options.width, options.height);
   Screen::Set(options.width, options.height,
               {0, 0, static_cast<float>(options.width), static_cast<float>(options.height)});
@@ -357,7 +357,7 @@ void RenderScreenshot(const WindowOptions& options, WindowSession& session) {
 BenchResult BenchFrames(const WindowOptions& options, WindowSession& session) {
   GlWindow gw("Pelmora", options.width, options.height, 0);
   SDL_GL_SetSwapInterval(0);
-  Renderer renderer(session.fontPath);
+  Renderer renderer(session.fontPath, options.copies);
   UpdateScreen(gw);
   std::vector<double> ms;
   ms.reserve(static_cast<size_t>(options.benchFrames));

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "render/renderer.h"
+
 namespace Pelmora::Render {
 
 struct WindowOptions {
@@ -19,6 +21,8 @@ struct WindowOptions {
   std::string screenshotPath;  // --screenshot FILE: render, write this PNG and exit; empty = off
   double screenshotAfter = 0;  // --after SECONDS: game seconds rendered before the picture; 0
   int benchFrames = 0;         // --bench-frames N: run N frames, report frame times; 0 = off
+  // Not on the command line: how shapes' copies are drawn (the browser build's is Batched).
+  CopyDrawing copies = CopyDrawing::Instanced;
 };
 
 // Takes the window's options out of `args` (program name excluded) and returns them; every

@@ -265,7 +265,9 @@ int main() {
     page.session = std::make_unique<App::GameSession>(setup, App::SessionOptions{.seed = 1, .store = std::move(store)});
     // The session's engine reset put the headless screen back: the canvas's size again.
     Platform::Screen::Set(page.width, page.height, page.safeArea);
-    page.renderer = std::make_unique<Render::Renderer>(Render::kDefaultFontPath);
+    // Batched: Chromium's software GL (SwiftShader) draws each instance of an instanced draw as
+    // a draw of its own, which made the copies and particles of a late game cost 40 ms a frame.
+    page.renderer = std::make_unique<Render::Renderer>(Render::kDefaultFontPath, Render::CopyDrawing::Batched);
     page.audio = std::make_unique<Web::WebAudio>();
   } catch (const std::exception& e) {
     std::fprintf(stderr, "pelmora: %s\n", e.what());

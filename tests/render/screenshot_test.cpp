@@ -180,10 +180,12 @@ TEST_F(ScreenshotTest, SkySceneryDragonAndMoneyTextAreWhereTheCameraAndLayoutPut
 }
 
 // Copies of one shape are drawn together: each keeps its own colour and place, and a mirrored
-// copy (a wing on the other side) shows its outside, lit as its twin is, not its inside.
-class ShapeCopiesScreenshotTest : public EngineTest {};
+// copy (a wing on the other side) shows its outside, lit as its twin is, not its inside; drawn
+// instanced (the window) and in batches (the browser).
+class ShapeCopiesScreenshotTest : public EngineTest,
+                                  public ::testing::WithParamInterface<Pelmora::Render::CopyDrawing> {};
 
-TEST_F(ShapeCopiesScreenshotTest, EachCopyKeepsItsColourAndAMirroredOneIsLitAsItsTwin) {
+TEST_P(ShapeCopiesScreenshotTest, EachCopyKeepsItsColourAndAMirroredOneIsLitAsItsTwin) {
   Xvfb x;
   if (!x.running()) GTEST_SKIP() << "screenshot check skipped: " << x.problem();
   GameObject* cam = Make("Camera");
@@ -216,6 +218,7 @@ TEST_F(ShapeCopiesScreenshotTest, EachCopyKeepsItsColourAndAMirroredOneIsLitAsIt
   options.width = 480;
   options.height = 320;
   options.screenshotPath = path;
+  options.copies = GetParam();
   WindowSession session;
   ASSERT_NO_THROW(Pelmora::Render::RenderScreenshot(options, session));
   Picture pic = Load(path);
@@ -239,6 +242,13 @@ TEST_F(ShapeCopiesScreenshotTest, EachCopyKeepsItsColourAndAMirroredOneIsLitAsIt
   EXPECT_TRUE(Near(seen[2], seen[0], 0.06f))
       << "the mirrored box's top is lit " << seen[2].r << " against its twin's " << seen[0].r;
 }
+
+INSTANTIATE_TEST_SUITE_P(Drawn, ShapeCopiesScreenshotTest,
+                         ::testing::Values(Pelmora::Render::CopyDrawing::Instanced,
+                                           Pelmora::Render::CopyDrawing::Batched),
+                         [](const ::testing::TestParamInfo<Pelmora::Render::CopyDrawing>& p) {
+                           return p.param == Pelmora::Render::CopyDrawing::Batched ? "Batched" : "Instanced";
+                         });
 
 // A fire's light warms the ground around it, fading out at its reach; past that the ground is
 // its own colour, the same on every side.
@@ -334,6 +344,45 @@ TEST_F(LateVillageScreenshotTest, FireDragonsOfEveryTierAndTheHudShow) {
   Color arena = pic.At(360 + 90 - 60, 1280 - 110 - 80);
   EXPECT_NEAR(arena.r, arena.b, 0.05f) << "grey";
   (void)village;
+}
+
+// The browser's way of drawing the copies of a shape and the particles, in batches from a
+// uniform block, gives the picture of the window's instanced draws: the same village, frames
+// and particles drawn both ways (more copies of a mesh than a batch holds, mirrored ones, see-
+// through ones, more particles than a batch holds).
+TEST_F(LateVillageScreenshotTest, BatchedCopiesGiveTheInstancedPicture) {
+  Xvfb x;
+  if (!x.running()) GTEST_SKIP() << "screenshot check skipped: " << x.problem();
+  auto shoot = [&](Pelmora::Render::CopyDrawing copies) {
+    TearDown();
+    SetUp();
+    LateVillage village = BuildLateVillage(scene());
+    std::string path = TempPng("pelmora_late_copies");
+    WindowOptions options;
+    options.width = 360;
+    options.height = 640;
+    options.screenshotPath = path;
+    options.screenshotAfter = 1;
+    options.copies = copies;
+    WindowSession session;
+    EXPECT_NO_THROW(Pelmora::Render::RenderScreenshot(options, session));
+    Picture pic = Load(path);
+    std::filesystem::remove(path);
+    (void)village;
+    return pic;
+  };
+  Picture instanced = shoot(Pelmora::Render::CopyDrawing::Instanced);
+  Picture batched = shoot(Pelmora::Render::CopyDrawing::Batched);
+  ASSERT_TRUE(instanced.pixels && batched.pixels);
+  ASSERT_EQ(batched.width, instanced.width);
+  ASSERT_EQ(batched.height, instanced.height);
+  int differing = 0, worst = 0;
+  for (int i = 0; i < instanced.width * instanced.height * 3; ++i) {
+    int d = std::abs(instanced.pixels.get()[i] - batched.pixels.get()[i]);
+    worst = std::max(worst, d);
+    differing += d > 2;
+  }
+  EXPECT_EQ(differing, 0) << "channels off by more than 2 (of 255); the worst by " << worst;
 }
 
 }  // namespace
