@@ -73,6 +73,7 @@ std::string StateWord(const ButtonView& v, bool merge) {
   if (v.state == ButtonShows::Missing) return "-";
   if (v.state == ButtonShows::Maxed) return "max";
   if (v.state == ButtonShows::Blocked) return "full: upgrade the arena";
+  if (merge && v.refusal == Refusal::Merging) return "merging";
   if (v.state == ButtonShows::NoPair) return "no three of a kind";
   if (v.state == ButtonShows::Active) return "affordable";
   return merge && v.costText.empty() ? "merging" : "unaffordable";
