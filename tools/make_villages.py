@@ -16,19 +16,19 @@ ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data")
 
 VILLAGES = [
     # name, scene, balance, turn of paths (deg), stretch x/z, star (radius of every other anchor),
-    # turn of houses (deg), houses left out, ground colours per arena (the far ground takes the last; dark
-    # enough that every tier stands 3:1 off them, as on the first village's meadow), sky (top, horizon and
-    # haze), price scale
+    # turn of houses (deg), houses left out, ground colour (every arena's and the far ground's alike, as
+    # the first village's meadow, so that no arena's square shows an edge; dark enough that every tier
+    # stands 3:1 off it), sky (top, horizon and haze), price scale
     dict(name="Ashmoor", scene="scenes/village_2.json", balance="balance_2.json", turn=35, sx=1.3, sz=0.8,
-         star=1.0, houseTurn=50, drop=[], ground=[[0.3, 0.22, 0.14], [0.28, 0.2, 0.13], [0.26, 0.19, 0.12], [0.24, 0.17, 0.11]],
+         star=1.0, houseTurn=50, drop=[], ground=[0.28, 0.2, 0.13],
          sky=[[0.48, 0.5, 0.64], [0.88, 0.75, 0.6]], prices=1.43),
     dict(name="Frostpeak", scene="scenes/village_3.json", balance="balance_3.json", turn=-20, sx=1.1, sz=1.1,
          star=0.72, houseTurn=-70, drop=["House 7", "House 8"],
-         ground=[[0.2, 0.26, 0.34], [0.19, 0.25, 0.32], [0.18, 0.23, 0.3], [0.17, 0.22, 0.29]],
+         ground=[0.19, 0.25, 0.32],
          sky=[[0.2, 0.42, 0.78], [0.86, 0.93, 0.98]], prices=2.14),
     dict(name="Duskhollow", scene="scenes/village_4.json", balance="balance_4.json", turn=60, sx=0.9, sz=1.25,
          star=1.15, houseTurn=120, drop=["House 1"],
-         ground=[[0.22, 0.2, 0.26], [0.21, 0.19, 0.25], [0.2, 0.18, 0.24], [0.19, 0.17, 0.23]],
+         ground=[0.21, 0.19, 0.25],
          sky=[[0.16, 0.14, 0.34], [0.56, 0.5, 0.68]], prices=2.3),
 ]
 
@@ -117,13 +117,15 @@ def make(v, scene, balance):
             elif c["type"] == "Atmosphere":
                 c["skyTop"], c["skyHorizon"] = v["sky"]
             elif c["type"] == "MeshRenderer" and o["name"] == "Ground" and arena:
-                c["color"] = v["ground"][int(arena.split(" ")[1]) - 1]
+                c["color"] = v["ground"]
             elif c["type"] == "MeshRenderer" and o["name"] == "Far Ground":
-                c["color"] = v["ground"][-1]
+                c["color"] = v["ground"]
             elif c["type"] == "GameBalanceManager":
                 c["balanceData"] = v["balance"]
             elif c["type"] == "VillageGoal":
                 c["villageName"] = v["name"]
+            elif c["type"] == "Text" and parent == "Main Menu/Village Name":
+                c["text"] = v["name"]
             elif c["type"] == "FireDistributor":
                 c["locationFires"] = [[f for f in fires if not any(f.startswith(d + "/") for d in dropped)]
                                       for fires in c["locationFires"]]

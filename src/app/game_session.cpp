@@ -42,7 +42,11 @@
 #include "world/add_money_point.h"
 #include "world/dragon.h"
 #include "world/dragon_spawner.h"
+#include "world/dragon_walk.h"
 #include "world/farmer.h"
+#include "world/farmer_spawner.h"
+#include "world/farmer_state_changer.h"
+#include "world/farmer_walk.h"
 #include "world/path_course.h"
 #include "world/pathes_data.h"
 #include "world/tracks_merge_controller.h"
@@ -205,6 +209,7 @@ Button* GameSession::ButtonOf(HudButton which) {
 }
 
 bool GameSession::Click(HudButton which) {
+  _planFrame = -1;
   Button* b = ButtonOf(which);
   return b && !quit() && b->TakesClicks() && b->Click();
 }
@@ -247,6 +252,12 @@ bool IsMoneyPoint(const PathPoint& p) { return dynamic_cast<const AddMoneyPoint*
 }  // namespace
 
 bool GameSession::Settled() {
+  const bool settled = SettledNow();
+  if (!settled) _planFrame = -1;  // what changes now is no longer in the plan
+  return settled;
+}
+
+bool GameSession::SettledNow() {
   if (GameState() != "Game") return false;
   if (TracksMergeController* m = Find(_merge); m && m->IsMerging) return false;
   const std::string boost = BoostState();
@@ -256,6 +267,14 @@ bool GameSession::Settled() {
   GameBalanceManager* b = Find(_balance);
   PathesData* set = ui && b ? PathesOfArena(ui->pathesData, b->ArenaLevel()) : nullptr;
   if (!set) return false;
+  // The arena's farmer alarm waits for the first dragon (it sets the farmers running afresh).
+  if (GlobalSpeedChanger* speed = Find(_boost)) {
+    const auto arena = static_cast<size_t>(std::max(b->ArenaLevel(), 0));
+    if (arena < speed->farmerStateChangers.size()) {
+      const Truck::FarmerStateChanger* alarm = speed->farmerStateChangers[arena].Get();
+      if (alarm && !alarm->gameObject()->destroyPending()) return false;
+    }
+  }
   for (const auto& track : set->TrackPathes()) {
     if (!track) continue;
     for (const auto& unit : track->Trucks()) {
@@ -264,6 +283,11 @@ bool GameSession::Settled() {
     }
   }
   return true;
+}
+
+bool GameSession::FireWaits() {
+  Animation::FireDistributor* fire = Find(_fire);
+  return fire && !fire->started();
 }
 
 int32_t GameSession::BoostCoolDownMilliseconds() {
@@ -277,44 +301,98 @@ bool GameSession::Snapshot(Away::ArenaSnapshot& snap, Away::TierIncomes& incomes
   PathesData* set = ui && b ? PathesOfArena(ui->pathesData, b->ArenaLevel()) : nullptr;
   if (!set) return false;
   // The paths of a scene loaded since are others (perhaps at the same addresses).
-  if (!_courses || _coursesLoadedAt != _loadedAt) _courses = std::make_unique<Away::CourseCache>();
+  if (!_courses || _coursesLoadedAt != _loadedAt) {
+    _courses = std::make_unique<Away::CourseCache>();
+    _farmerVolumes = std::make_unique<Away::FarmerVolumeCache>();
+    _dragonVolumes = std::make_unique<Away::DragonVolumeCache>();
+  }
   _coursesLoadedAt = _loadedAt;
   snap = Away::SnapshotOf(*set, IsMoneyPoint, _courses.get());
   incomes = Away::IncomesOf(*b);
   return true;
 }
 
-int64_t GameSession::FramesToEarn(double amount, float factor) {
+bool GameSession::Plan(int64_t frames, float factor) {
+  const int64_t since = frame() - _planFrame;
+  if (_planFrame >= 0 && since >= 0 && _planLoadedAt == _loadedAt && _planFactor == factor &&
+      since + frames <= _planHorizon)
+    return true;
   Away::ArenaSnapshot snap;
   Away::TierIncomes incomes{};
-  if (!Snapshot(snap, incomes)) return -1;
-  return Away::FramesUntilEarned(snap.courses, snap.units, incomes, amount, factor, Application::kHeadlessFrameSeconds);
+  if (!Snapshot(snap, incomes)) return false;  // (the caches, made anew with a new scene)
+  UIManager* ui = Find(_ui);
+  GameBalanceManager* b = Find(_balance);
+  const PathesData* set = PathesOfArena(ui->pathesData, b->ArenaLevel());
+  const Away::DragonWalk walk(*set, *_dragonVolumes, incomes);
+  const int64_t horizon = std::max<int64_t>(frames, 3600);
+  walk.Plan(horizon, factor, Application::kHeadlessFrameSeconds, _planAt, _planMoney);
+  _planFrame = frame();
+  _planFactor = factor;
+  _planHorizon = horizon;
+  _planLoadedAt = _loadedAt;
+  return true;
+}
+
+double GameSession::PlannedBy(int64_t frames) const {
+  auto it = std::upper_bound(_planAt.begin(), _planAt.end(), frames);
+  return it == _planAt.begin() ? 0.0 : _planMoney[static_cast<size_t>(it - _planAt.begin()) - 1];
+}
+
+int64_t GameSession::FramesToEarn(double amount, float factor) {
+  if (amount <= 0) return 0;
+  // A plan long enough to hold the payment that reaches the amount (or an end to the search).
+  for (int64_t frames = 3600; frames <= (int64_t{1} << 27); frames *= 4) {
+    if (!Plan(frames, factor)) return -1;
+    const int64_t since = frame() - _planFrame;
+    const double target = PlannedBy(since) + amount;
+    auto it = std::lower_bound(_planMoney.begin(), _planMoney.end(), target);
+    if (it != _planMoney.end()) return _planAt[static_cast<size_t>(it - _planMoney.begin())] - since;
+    if (_planAt.empty() && frames >= 4 * 3600) return -1;  // nothing pays in minutes: nothing ever will
+    frames = std::max(frames, _planHorizon - since);
+  }
+  return -1;
 }
 
 double GameSession::EarnedIn(int64_t frames, float factor) {
-  Away::ArenaSnapshot snap;
-  Away::TierIncomes incomes{};
-  if (frames <= 0 || !Snapshot(snap, incomes)) return 0;
-  Away::Outcome o =
-      Away::Forecast(snap.courses, snap.units, incomes, {{frames, factor}}, Application::kHeadlessFrameSeconds);
-  double money = o.amount;
-  for (size_t u = 0; u < snap.units.size(); ++u) {
-    const int tier = snap.units[u].tier;
-    if (tier >= 1 && tier <= 5) money += o.units[u].pending * incomes[static_cast<size_t>(tier - 1)];
-  }
-  return money;
+  if (frames <= 0 || !Plan(frames, factor)) return 0;
+  const int64_t since = frame() - _planFrame;
+  return PlannedBy(since + frames) - PlannedBy(since);
 }
 
 double GameSession::FastForward(int64_t frames, float factor) {
   Away::ArenaSnapshot snap;
   Away::TierIncomes incomes{};
   if (frames <= 0 || !Snapshot(snap, incomes)) return 0;
-  Away::Outcome outcome =
-      Away::Forecast(snap.courses, snap.units, incomes, {{frames, factor}}, Application::kHeadlessFrameSeconds);
-  Away::PlaceUnits(snap, outcome);
-  if (UIManager* ui = Find(_ui); ui && outcome.amount > 0) ui->AddMoney(outcome.amount);
-  Application::AdvanceClock(frames);
-  return outcome.amount;
+  UIManager* ui = Find(_ui);
+  GameBalanceManager* balance = Find(_balance);
+  Away::DragonWalk dragons(*PathesOfArena(ui->pathesData, balance->ArenaLevel()), *_dragonVolumes, incomes);
+  // The rest of the village goes on frame by frame, cheaply: the farmers walk (their hiding
+  // draws the game's random numbers on the frames it would), the fire spreads (its spots are
+  // drawn too), and the tasks resume, each frame's clock moved on as the frame would move it.
+  std::vector<PathesData*> farmerPaths;
+  if (FarmerSpawner* spawner = Find(_farmers)) {
+    for (const auto& set : spawner->pathesData) farmerPaths.push_back(set.Get());
+  }
+  struct Frame {
+    Away::FarmerWalk walk;
+    Animation::FireDistributor* fire;
+  } frame{Away::FarmerWalk(farmerPaths, *_farmerVolumes), Find(_fire)};
+  for (int64_t k = 0; k < frames; ++k) {
+    Application::RunPartialFrame([](void* c) { static_cast<Frame*>(c)->walk.Triggers(); },
+                                 [](void* c) {
+                                   auto* f = static_cast<Frame*>(c);
+                                   if (f->fire && f->fire->gameObject()->activeInHierarchy() && f->fire->enabled())
+                                     f->fire->Spread();
+                                   f->walk.Steps(Truck::FrameStep::Now().modifiedDeltaTime);
+                                 },
+                                 &frame);
+    frame.walk.Sync();
+  }
+  frame.walk.Finish();
+  // The dragons as the frames move them: the same payments on the same frames.
+  const double amount = dragons.Apply(frames, factor, Application::kHeadlessFrameSeconds);
+  if (ui && amount > 0) ui->AddMoney(amount);
+  return amount;
 }
 
 bool GameSession::AwayEarnings(double& seconds, double& amount) {

@@ -37,6 +37,7 @@ class UIManager;
 class GlobalSpeedChanger;
 class CameraManager;
 class OfflineEarnings;
+class FarmerSpawner;
 namespace Pelmora::Animation {
 class FireDistributor;
 }
@@ -56,6 +57,8 @@ class FirstTimeHints;
 namespace Pelmora::Away {
 struct CourseCache;
 struct ArenaSnapshot;
+struct FarmerVolumeCache;
+struct DragonVolumeCache;
 }  // namespace Pelmora::Away
 
 namespace Pelmora::Platform {
@@ -169,6 +172,9 @@ class GameSession {
   // whether the game is between the moments whose timing its frames decide: playing, no merge
   // under way, no dragon flying to a new path, the boost neither armed nor locked;
   bool Settled();
+  // whether the next payment starts the village's fire (it waits for the first payment of the
+  // arena: the frames of that payment are played);
+  bool FireWaits();
   // the boost's cool-down, milliseconds of real time; 0 without a boost;
   int32_t BoostCoolDownMilliseconds();
   // frames at the speed factor `factor` until the dragons have earned `amount` more (the
@@ -209,6 +215,7 @@ class GameSession {
   Platform::Ref<GlobalSpeedChanger> _boost;
   Platform::Ref<CameraManager> _camera;
   Platform::Ref<Animation::FireDistributor> _fire;
+  Platform::Ref<FarmerSpawner> _farmers;
   Platform::Ref<UI::MainMenuUI> _menu;
   Platform::Ref<Managers::GameSettings> _settings;
   Platform::Ref<Managers::SettingsMenuUI> _settingsMenu;
@@ -221,6 +228,21 @@ class GameSession {
   int64_t _loadedAt = -1;               // the frame count when a scene was last loaded; -1
   // The income model's courses of the village's paths, which do not move (sim --fast); null until used.
   std::unique_ptr<Away::CourseCache> _courses;
+  std::unique_ptr<Away::FarmerVolumeCache> _farmerVolumes;  // the same for the farmers' paths
+  std::unique_ptr<Away::DragonVolumeCache> _dragonVolumes;  // and the dragons' paths' volumes
+  // The payments of the frames from _planFrame on at _planFactor, as the frames make them, up
+  // to _planHorizon frames: the frame of each (1 the next) and the money paid until then. The
+  // frames played since, or jumped over, made those payments: the plan holds on from a later
+  // frame until something changes (a click, a scene, a moment that is not settled).
+  int64_t _planFrame = -1, _planHorizon = 0, _planLoadedAt = -1;
+  float _planFactor = 0;
+  std::vector<int64_t> _planAt;
+  std::vector<double> _planMoney;
+  bool SettledNow();
+  // That plan made for at least `frames` frames from now at `factor`; false without a village.
+  bool Plan(int64_t frames, float factor);
+  // The money the plan pays in its first `frames` frames.
+  double PlannedBy(int64_t frames) const;
   int64_t _coursesLoadedAt = -1;  // _loadedAt when _courses was made
 };
 

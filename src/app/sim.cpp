@@ -87,6 +87,12 @@ int64_t FastJump(GameSession& session, Bot& bot, int64_t left, float& factor, in
     end = std::min(end, (next + Bot::kFramesPerLook - 1) / Bot::kFramesPerLook * Bot::kFramesPerLook - next);
     if (end < 2) return 0;
   }
+  // The fire starts at the first payment of the arena: the frames up to it are played.
+  if (session.FireWaits()) {
+    const int64_t paid = session.FramesToEarn(1e-9, factor);
+    if (paid >= 0) end = std::min(end, paid - kLandingFrames);
+    if (end < 2) return 0;
+  }
   std::optional<double> target;
   for (HudButton b : bot.Wanted(session)) {
     if (std::optional<double> price = session.Price(b)) target = target ? std::min(*target, *price) : *price;

@@ -54,7 +54,12 @@ class FireDistributor : public Platform::Component {
   // The arena button's listener: back to idle; every start delay still pending is cancelled.
   void StopWork();
 
+  // One frame of the spread, as Update runs it (for a simulation that runs the frame's work itself).
+  void Spread() { Update(); }
+
   bool isWorking() const { return _isWorking; }
+  // Whether a start was asked since the last StopWork (the spread is on, or its delay runs).
+  bool started() const { return _isWorking || _cancellationToken.has_value(); }
   bool isCompleted() const { return _isCompleted; }
   float currentTime() const { return _currentTime; }
 

@@ -110,6 +110,18 @@ void MergeButton::SetTier(int32_t tier) {
   if (tierText) tierText->text = std::string(Pelmora::Constants::TIER) + " " + std::to_string(tier);
 }
 
+void MergeButton::SetMerging(bool merging) {
+  Text* message = cannotbeActiveBecauseOfNoPairText.Get();
+  if (!message) return;
+  if (merging && !_noPairMessage) {
+    _noPairMessage = message->text;
+    message->text = "Merging...";
+  } else if (!merging && _noPairMessage) {
+    message->text = *_noPairMessage;
+    _noPairMessage.reset();
+  }
+}
+
 void MergeButton::DeclareFields(FieldVisitor& fields) {
   BaseCoreButton::DeclareFields(fields);
   fields("tapButtonCanvas", tapButtonCanvas);

@@ -1,6 +1,9 @@
 #pragma once
 // The four purchase buttons: add a dragon, income upgrade, arena upgrade, merge.
 
+#include <optional>
+#include <string>
+
 #include "hud/base_core_button.h"
 
 class AddTrackButton : public BaseCoreButton {
@@ -52,6 +55,12 @@ class MergeButton : public BaseCoreButton {
   // Affordable or not; the boost button draws above (order 0) only while affordable.
   void SetInteractable(bool active);
   void SetTier(int32_t tier);
+  // While a merge is under way the no-pair message says so ("Merging..."), not that three of a
+  // kind are missing; after it, the message as authored again.
+  void SetMerging(bool merging);
 
   void DeclareFields(Pelmora::Platform::FieldVisitor& fields) override;
+
+ private:
+  std::optional<std::string> _noPairMessage;  // as authored, kept while "Merging..." shows
 };

@@ -149,7 +149,9 @@ void UIManager::CheckIncomeButtonState() {
 
 void UIManager::CheckMergeTrucksButtonState(bool active) {
   if (!mergeButton) return;
-  if (!active || (mergeController && mergeController->IsMerging)) {
+  const bool merging = mergeController && mergeController->IsMerging;
+  mergeButton->SetMerging(merging);
+  if (!active || merging) {
     mergeButton->DeactivateButton();
     return;
   }

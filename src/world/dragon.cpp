@@ -28,12 +28,22 @@ inline void Dragon::Step(FrameStep& frame) {
     MoveToPathSpline(_startPosition);
     return;
   }
+  _placed = distanceTravelled;
   PlaceOnPath(*path, frame);
   distanceTravelled += speed * frame.speedModifier * frame.deltaTime;
   KeepWithinLap(*path);
 }
 
 template void Truck::UpdateBatched<Dragon>(UpdateBatch& batch);
+
+void Dragon::PlaceAt(float distance) {
+  if (!pathSpline) return;
+  const float kept = distanceTravelled;
+  distanceTravelled = distance;
+  PlaceOnPath();
+  distanceTravelled = kept;
+  _placed = distance;
+}
 
 void Dragon::SetNewPathSpline(PathSpline* path, bool changePathSplineImidiately) {
   SetDistanceTravelled(Random::Range(0.0f, 1000.0f));

@@ -29,6 +29,12 @@ class Dragon final : public Truck {
   void OnSpeedChanged(bool isOn);
 
   bool isChangingPathSpline() const { return _isChanginPathSpline; }
+  // The distance its pose was last placed at by its step (what the next trigger pass tests);
+  // distanceTravelled is a step on from it.
+  float placedDistance() const { return _placed; }
+  // Its pose placed at `distance` along its path as its step places it, its distance left as it
+  // is (for a simulation that moved it past the frames).
+  void PlaceAt(float distance);
   Platform::Vector3 startPosition() const { return _startPosition; }
 
   void DeclareFields(Platform::FieldVisitor& fields) override;
@@ -47,6 +53,7 @@ class Dragon final : public Truck {
   Platform::Subscription _speedChanged;  // OnSpeedChanged on the global speed event
   bool _isChanginPathSpline = false;     // flying to a new path
   Platform::Vector3 _startPosition;      // target of the flight
+  float _placed = 0;                     // see placedDistance()
 };
 
 extern template void Truck::UpdateBatched<Dragon>(Platform::UpdateBatch& batch);

@@ -20,6 +20,7 @@ void Farmer::SetNextStep() {
 inline void Farmer::Step(FrameStep& frame) {
   const PathSpline* path = pathSpline.Get();
   if (!path) return;
+  _placed = distanceTravelled;
   PlaceOnPath(*path, frame);
   if (_isRun) {
     distanceTravelled += speed * frame.modifiedDeltaTime;

@@ -17,6 +17,9 @@ class Farmer final : public Truck {
   // Runs from the distance on the path nearest to where it stands; there is no way back.
   void ChangeStateToRun();
   bool isRunning() const { return _isRun; }
+  // The distance its pose was last placed at by its step (what the next trigger pass tests);
+  // distanceTravelled is one step on from it while it runs.
+  float placedDistance() const { return _placed; }
 
   void DeclareFields(Platform::FieldVisitor& fields) override;
 
@@ -26,6 +29,7 @@ class Farmer final : public Truck {
 
  private:
   bool _isRun = false;  // advances along the path only while true
+  float _placed = 0;    // see placedDistance()
 };
 
 extern template void Truck::UpdateBatched<Farmer>(Platform::UpdateBatch& batch);

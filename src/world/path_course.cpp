@@ -105,20 +105,38 @@ std::vector<PathCourse::Stretch> StretchesIn(const PathSpline& path, const Volum
 
 }  // namespace
 
+namespace {
+// The sampled path's vertices, where the unit's place is exact.
+void Samples(const PathSpline& path, std::vector<float>& at, std::vector<Vector3>& places) {
+  const size_t n = std::max<size_t>(path.vertexCount(), 2) - 1;
+  at.resize(n);
+  places.resize(n);
+  const float step = path.length() / static_cast<float>(n);
+  for (size_t i = 0; i < n; ++i) {
+    at[i] = static_cast<float>(i) * step;
+    places[i] = path.GetPointAtDistance(at[i]);
+  }
+}
+}  // namespace
+
+std::vector<PathCourse::Stretch> StretchesOf(const TrackPath& track, const PathPoint& point, float unitRadius) {
+  const PathSpline* path = track.Path();
+  Volume v;
+  if (!path || !path->isClosed() || !(path->length() > 0) || !VolumeOf(point, unitRadius, v)) return {};
+  std::vector<float> at;
+  std::vector<Vector3> places;
+  Samples(*path, at, places);
+  return StretchesIn(*path, v, at, places, path->length());
+}
+
 PathCourse CourseOf(const TrackPath& track, float unitRadius, const std::function<bool(const PathPoint&)>& isMoney) {
   PathCourse course;
   const PathSpline* path = track.Path();
   if (!path || !path->isClosed() || !(path->length() > 0)) return course;
   course.length = path->length();
-  // The sampled path's vertices, where the unit's place is exact.
-  const size_t n = std::max<size_t>(path->vertexCount(), 2) - 1;
-  std::vector<float> at(n);
-  std::vector<Vector3> places(n);
-  const float step = path->length() / static_cast<float>(n);
-  for (size_t i = 0; i < n; ++i) {
-    at[i] = static_cast<float>(i) * step;
-    places[i] = path->GetPointAtDistance(at[i]);
-  }
+  std::vector<float> at;
+  std::vector<Vector3> places;
+  Samples(*path, at, places);
   for (const auto& ref : track.pathPoints) {
     const PathPoint* point = ref.Get();
     if (!point) continue;

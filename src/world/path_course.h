@@ -21,6 +21,10 @@ namespace Pelmora::Away {
 // money points are numbered in the order of the path's point list, paying ones only.
 PathCourse CourseOf(const TrackPath& track, float unitRadius, const std::function<bool(const PathPoint&)>& isMoney);
 
+// The stretches of `track`'s path where a unit of `unitRadius` overlaps `point`'s volume, in
+// distance along the path (Stretch::point 0); none for a point without a sphere or box volume.
+std::vector<PathCourse::Stretch> StretchesOf(const TrackPath& track, const PathPoint& point, float unitRadius);
+
 // The dragons of one path set as the model starts from them: a course per path and dragon size,
 // and each dragon that follows its path (one flying to a path is left out) with its place.
 struct ArenaSnapshot {

@@ -11,6 +11,7 @@
 #include "app/game_content.h"
 #include "app/report_writers.h"
 #include "platform/log/log.h"
+#include "platform/random/random.h"
 #include "support/temp_dir.h"
 #include "support/test_game.h"
 
@@ -156,6 +157,39 @@ TEST_P(FastSim, BuysWhatTheFrameExactSimBuysAtNearlyTheSameTimes) {
   EXPECT_EQ(fast.timeline.size(), exact.timeline.size()) << "a timeline row every 10 s all the same";
   EXPECT_LT(fast.steppedFrames * 4, exact.steppedFrames) << "most frames jumped over";
   EXPECT_TRUE(fast.fast);
+}
+
+// One jump of sim --fast against the frames it stands for, from the same moment of the same
+// game: the farmers hide on the same frames for the same times and the fire lights the same
+// spots, so the game's random generator ends where the frames leave it (the next dragon bought
+// starts at the same place), and the money is that of the frames within a payment.
+TEST(FastForward, DrawsTheRandomNumbersTheFramesDraw) {
+  Platform::LogCapture quiet;
+  const SceneSetup village = GameScenes(std::nullopt);
+  struct End {
+    uint64_t draw = 0;
+    double money = 0;
+  };
+  auto play = [&](bool jump) {
+    GameSession session(village, 5);
+    for (int f = 0; f < 600 && session.GameState() != "MainMenu"; ++f) session.Step(1);
+    session.Click(HudButton::Play);
+    // Until the farmers run and the fire spreads; then the jump, or its frames.
+    for (int f = 0; f < 60 * 60 && !(session.Settled() && !session.FireWaits()); ++f) session.Step(1);
+    EXPECT_TRUE(session.Settled() && !session.FireWaits());
+    session.Step(2);
+    const int64_t frames = 50 * 60;
+    if (jump) {
+      session.FastForward(frames, 1.0f);
+    } else {
+      session.Step(frames);
+    }
+    session.Step(2);  // a pass the jump ends in is paid by the next frame
+    return End{Platform::Random::Next(), session.Money()};
+  };
+  const End frames = play(false), jumped = play(true);
+  EXPECT_EQ(jumped.draw, frames.draw);
+  EXPECT_NEAR(jumped.money, frames.money, 1.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryBot, FastSim, ::testing::Values(BotKind::Greedy, BotKind::Idle, BotKind::Tapper),

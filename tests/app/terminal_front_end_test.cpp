@@ -71,6 +71,21 @@ TEST(TerminalScreens, TheSettingsHelpAndStatisticsScreensFit80Columns) {
   }
 }
 
+TEST_F(TerminalFrontEndTest, TheMergeLineSaysMergingWhileAMergeIsUnderWay) {
+  session->Step(1);
+  session->Click(HudButton::Play);
+  session->SetMoney(100000);
+  for (int i = 0; i < 5; ++i) {
+    ASSERT_TRUE(session->Click(HudButton::AddDragon));
+    session->Step(30);
+  }
+  ASSERT_TRUE(session->Click(HudButton::Merge));
+  session->Step(1);
+  std::string all = Join(ScreenLines(*session, TerminalView{}, 80, 24));
+  EXPECT_NE(all.find("merging"), std::string::npos) << all;
+  EXPECT_EQ(all.find("no three of a kind"), std::string::npos) << all;
+}
+
 TEST_F(TerminalFrontEndTest, TheGameScreenLabelsEverythingAndFitsItsTerminal) {
   session->Step(1);
   session->Click(HudButton::Play);

@@ -14,8 +14,13 @@
 #include "app/game_session.h"
 #include "core/constants.h"
 #include "core/savable_value.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/scene.h"
+#include "platform/engine/scene_manager.h"
+#include "platform/engine/transform.h"
 #include "platform/log/log.h"
 #include "platform/prefs/prefs_store.h"
+#include "platform/ui/ui.h"
 #include "support/commit_log.h"
 
 namespace Pelmora::App {
@@ -47,6 +52,18 @@ bool PlayToVictory(GameSession& session) {
   }
   session.Step(2);
   return session.Village().won;
+}
+
+// The village's name on the main menu ("" without one).
+std::string MenuVillageName() {
+  Platform::Scene* scene = Platform::SceneManager::GetActiveScene();
+  Platform::GameObject* plate = scene ? scene->Find("Village Name") : nullptr;
+  if (!plate) return "";
+  for (const auto& o : scene->objects()) {
+    if (o->transform()->parent() != plate->transform()) continue;
+    if (auto* label = o->GetComponent<Platform::Text>()) return label->text;
+  }
+  return "";
 }
 
 TEST_P(VillageVictory, TheGoalWinsTheVillageAndNextVillageOpensTheNextOne) {
@@ -100,6 +117,7 @@ TEST_P(VillageVictory, TheGoalWinsTheVillageAndNextVillageOpensTheNextOne) {
   EXPECT_EQ(next["village"]["won"], false);
   EXPECT_DOUBLE_EQ(next["village"]["incomeBonus"].get<double>(), c.nextIncomeBonus);
   EXPECT_EQ(next["gameState"], "MainMenu");
+  EXPECT_EQ(MenuVillageName(), c.nextName) << "the main menu names the village";
   EXPECT_EQ(next["money"], 0);
   EXPECT_EQ(next["levels"]["arena"], 0);
   EXPECT_EQ(next["levels"]["truckSpawn"], 0);

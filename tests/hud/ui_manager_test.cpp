@@ -367,6 +367,22 @@ TEST_F(MergePurchaseTest, TierFourMergeShowsTierFiveThenMergesAfter2400msAndMake
   EXPECT_FALSE(g.mergeController->IsMerging);
 }
 
+TEST_F(MergePurchaseTest, TheTileSaysMergingWhileAMergeIsUnderWayThenWhatItSaidBefore) {
+  TestGame& g = Start(10);
+  Text* message = g.mergeButton->cannotbeActiveBecauseOfNoPairText.Get();
+  ASSERT_NE(message, nullptr);
+  const std::string authored = message->text;
+  ASSERT_TRUE(g.mergeButton->button->Click());
+  EXPECT_TRUE(message->gameObject()->activeSelf());
+  EXPECT_EQ(message->text, "Merging...");
+  for (int n = 0; n < 300 && g.mergeController->IsMerging; ++n) Step(1);
+  ASSERT_FALSE(g.mergeController->IsMerging);
+  Progress::Earn(1);  // as the next payment does, the change of money refreshes the buttons
+  Step(1);
+  EXPECT_EQ(message->text, authored) << "no three of a kind are left: the authored message again";
+  EXPECT_TRUE(message->gameObject()->activeSelf());
+}
+
 TEST_F(MergePurchaseTest, UnaffordableMergeDoesNothing) {
   TestGame& g = Start(4);
   g.mergeButton->button->interactable = true;

@@ -52,6 +52,21 @@ void Application::AdvanceClock(long count, float unscaledSeconds) {
   for (long i = 0; i < count; ++i) Context().clock.BeginFrame(unscaledSeconds);
 }
 
+void Application::RunPartialFrame(void (*triggers)(void*), void (*updates)(void*), void* context,
+                                  float unscaledSeconds) {
+  ApplicationState& app = State();
+  if (app.inFrame) throw std::logic_error("Application::RunPartialFrame called from inside a frame");
+  app.inFrame = true;
+  Context().clock.BeginFrame(unscaledSeconds);
+  {
+    PrefsStore::Batch frame;
+    if (triggers) triggers(context);
+    if (updates) updates(context);
+    TaskScheduler::RunContinuations();
+  }
+  app.inFrame = false;
+}
+
 void Application::Quit() {
   ApplicationState& app = State();
   if (app.inFrame) {

@@ -24,6 +24,11 @@ class Application {
   // Moves the frame clock on as `count` headless frames would, without running them (a
   // simulation that computed what they do); waits that fall due in them resume at the next frame.
   static void AdvanceClock(long count, float unscaledSeconds = kHeadlessFrameSeconds);
+  // One headless frame of which only some work is done, for a simulation that computes the
+  // rest: the clock moves on, `triggers` stands for the trigger pass and `updates` for the
+  // Update step (either may be null), and the task continuations run as in a frame.
+  static void RunPartialFrame(void (*triggers)(void*), void (*updates)(void*), void* context,
+                              float unscaledSeconds = kHeadlessFrameSeconds);
   // Whether a frame is being run (scene changes made now are deferred to its end).
   static bool inFrame();
 

@@ -123,6 +123,17 @@ class Physics {
   // Overlaps held since the last pass.
   static size_t overlapCount();
 
+  // For a simulation that moves bodies past the frames and tells their volumes itself: whether
+  // the last pass left `body` overlapping `volume`; that record set as a pass that saw it so
+  // would leave it, with no event; and the enter or exit event of the two sent as the pass
+  // sends it (to every component of the volume's object).
+  static bool Overlapping(const Collider& volume, const Collider& body);
+  static void SetOverlapping(Collider& volume, Collider& body, bool overlapping);
+  static void SendTrigger(Collider& volume, Collider& body, bool enter);
+  // The order in which the pass sends the events of one frame: by volume, then by body, of
+  // these numbers (exits before enters).
+  static uint64_t RegistrationOf(const Collider& c) { return c._registrationId; }
+
  private:
   friend class Collider;
   static void Register(Collider& c);

@@ -520,6 +520,27 @@ void PhysicsInternal::RunTriggerPass() {
   }
 }
 
+bool Physics::Overlapping(const Collider& volume, const Collider& body) {
+  const World& w = W();
+  const Pair key{volume._registrationId, body._registrationId, nullptr, nullptr};
+  return std::binary_search(w.overlaps.begin(), w.overlaps.end(), key);
+}
+
+void Physics::SetOverlapping(Collider& volume, Collider& body, bool overlapping) {
+  if (!volume._registered || !body._registered) return;
+  World& w = W();
+  const Pair key{volume._registrationId, body._registrationId, &volume, &body};
+  auto at = std::lower_bound(w.overlaps.begin(), w.overlaps.end(), key);
+  const bool held = at != w.overlaps.end() && *at == key;
+  if (overlapping && !held) w.overlaps.insert(at, key);
+  if (!overlapping && held) w.overlaps.erase(at);
+}
+
+void Physics::SendTrigger(Collider& volume, Collider& body, bool enter) {
+  if (!volume._registered || !body._registered || !volume.gameObject()) return;
+  EngineCore::DispatchTrigger(*volume.gameObject(), body, enter);
+}
+
 size_t Physics::volumeCount() { return W().volumes.size(); }
 size_t Physics::bodyCount() { return W().bodies.size(); }
 size_t Physics::overlapCount() { return W().overlaps.size(); }

@@ -1,0 +1,229 @@
+#include "world/dragon_walk.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/engine/game_object.h"
+#include "world/add_money_point.h"
+#include "world/path_course.h"
+#include "world/path_speed_by_time.h"
+#include "world/track_path.h"
+
+namespace Pelmora::Away {
+
+using namespace Platform;
+
+namespace {
+
+bool Inside(double p, const DragonVolume& v) {
+  for (const auto& [enter, exit] : v.in) {
+    if (enter <= exit ? p >= enter && p < exit : p >= enter || p < exit) return true;
+  }
+  return false;
+}
+
+const std::vector<DragonVolume>& VolumesOf(const TrackPath& track, float radius, DragonVolumeCache& cache) {
+  for (const DragonVolumeCache::Entry& e : cache.entries) {
+    if (e.track == &track && e.radius == radius) return e.volumes;
+  }
+  DragonVolumeCache::Entry entry{&track, radius, {}};
+  for (const auto& ref : track.pathPoints) {
+    PathPoint* point = ref.Get();
+    if (!point || !point->gameObject() || !point->gameObject()->activeInHierarchy()) continue;
+    Collider* collider = point->gameObject()->GetComponent<SphereCollider>();
+    if (!collider) collider = point->gameObject()->GetComponent<BoxCollider>();
+    if (!collider || !collider->isTrigger || !collider->enabled()) continue;
+    DragonVolume v;
+    v.collider = collider;
+    v.order = Physics::RegistrationOf(*collider);
+    v.money = dynamic_cast<AddMoneyPoint*>(point) != nullptr;
+    v.zone = dynamic_cast<PathSpeedByTime*>(point);
+    for (const PathCourse::Stretch& s : StretchesOf(track, *point, radius)) v.in.emplace_back(s.enter, s.exit);
+    entry.volumes.push_back(std::move(v));
+  }
+  // The pass tells of them by volume.
+  std::sort(entry.volumes.begin(), entry.volumes.end(),
+            [](const DragonVolume& a, const DragonVolume& b) { return a.order < b.order; });
+  cache.entries.push_back(std::move(entry));
+  return cache.entries.back().volumes;
+}
+
+// The step a frame adds to a unit of `speed`, as the dragon's step computes it.
+float StepOf(float speed, float factor, float frameSeconds) {
+  float s = speed * factor;
+  return s * frameSeconds;
+}
+
+// Frames from the unit's state that can be counted in one go (0 when the next must be played
+// explicitly): its pass sees no change now, none of the places the passes see next crosses an
+// edge, and every step adds the same amount (no binade's end, no lap's end, no tie in the
+// rounding).
+int64_t RunLength(const DragonWalk::Unit& u, float s, int64_t left) {
+  const double d = u.distance, p = u.placed;
+  if (left < 2 || !(s > 0) || !(d > 0) || p > d) return 0;
+  int exponent = 0;
+  std::frexp(u.distance, &exponent);  // d in [2^(exponent-1), 2^exponent)
+  const double top = std::ldexp(1.0, exponent);
+  const double ulp = std::ldexp(1.0, exponent - 24);
+  const double grid = static_cast<double>(s) / ulp;
+  if (grid - std::floor(grid) == 0.5) return 0;  // a tie: the rounding goes by the last bit
+  const float next = u.distance + s;
+  const double inc = static_cast<double>(next) - d;
+  if (!(inc > 0) || static_cast<double>(next) >= top) return 0;
+  int64_t m = left;
+  // Steps whose sum stays below the binade's end by an ulp: the same rounding.
+  m = std::min<int64_t>(m, static_cast<int64_t>(std::floor((top - ulp - static_cast<double>(s) - d) / inc)) + 1);
+  // Results below the lap's end.
+  m = std::min<int64_t>(m, static_cast<int64_t>(std::ceil((u.lap - d) / inc)) - 1);
+  // The places seen (p, then d, d + inc, ...) below the next edge after p.
+  auto edge = std::upper_bound(u.edges.begin(), u.edges.end(), p);
+  if (edge != u.edges.end()) {
+    if (*edge <= d) return 0;
+    m = std::min<int64_t>(m, static_cast<int64_t>(std::ceil((*edge - d) / inc)));
+  }
+  return m >= 2 ? m : 0;
+}
+
+// Walks `u` over `frames` frames; `event(frame, volume, enter)` hears every enter and exit the
+// passes make (frame 1 the first), and may change u.speed.
+template <class Event>
+void Advance(DragonWalk::Unit& u, int64_t frames, float factor, float frameSeconds, Event&& event) {
+  const std::vector<DragonVolume>& volumes = *u.volumes;
+  int64_t k = 0;
+  while (k < frames) {
+    bool change = false;
+    for (size_t v = 0; v < volumes.size() && !change; ++v) change = Inside(u.placed, volumes[v]) != (u.inside[v] != 0);
+    if (!change) {
+      const float s = StepOf(u.speed, factor, frameSeconds);
+      if (const int64_t m = RunLength(u, s, frames - k); m >= 2) {
+        const double inc = static_cast<double>(u.distance + s) - static_cast<double>(u.distance);
+        const double d = u.distance;
+        u.placed = static_cast<float>(d + static_cast<double>(m - 1) * inc);
+        u.distance = static_cast<float>(d + static_cast<double>(m) * inc);
+        k += m;
+        continue;
+      }
+    } else {
+      // The pass of frame k + 1: the exits, then the enters.
+      for (int enters = 0; enters < 2; ++enters) {
+        for (size_t v = 0; v < volumes.size(); ++v) {
+          const bool now = Inside(u.placed, volumes[v]);
+          if (now == (u.inside[v] != 0) || now != (enters == 1)) continue;
+          u.inside[v] = now ? 1 : 0;
+          event(k + 1, v, now);
+        }
+      }
+    }
+    // Its step of frame k + 1.
+    u.placed = u.distance;
+    u.distance += StepOf(u.speed, factor, frameSeconds);
+    if (u.distance >= u.lap && u.lap > 0) {
+      const float within = std::fmod(u.distance, u.lap);
+      u.laps += static_cast<double>(u.distance) - static_cast<double>(within);
+      u.distance = within;
+    }
+    ++k;
+  }
+}
+
+}  // namespace
+
+DragonWalk::DragonWalk(const PathesData& set, DragonVolumeCache& cache, const TierIncomes& incomes) {
+  for (const auto& trackRef : set.TrackPathes()) {
+    const TrackPath* track = trackRef.Get();
+    if (!track || !track->Path() || !track->Path()->isClosed()) continue;
+    for (const auto& unitRef : track->Trucks()) {
+      auto* dragon = dynamic_cast<Truck::Dragon*>(unitRef.Get());
+      if (!dragon || dragon->isChangingPathSpline() || dragon->pathSpline.Get() != track->Path()) continue;
+      if (dragon->endOfPathMode != EndOfPathInstruction::Loop) continue;
+      auto* body = dragon->gameObject()->GetComponent<SphereCollider>();
+      if (!body) continue;
+      Unit u;
+      u.dragon = Ref<Truck::Dragon>(dragon);
+      u.body = body;
+      u.volumes = &VolumesOf(*track, body->worldRadius(), cache);
+      u.lap = track->Path()->length();
+      u.placed = dragon->placedDistance();
+      u.distance = dragon->distanceTravelled;
+      u.speed = u.base = dragon->speed;
+      u.laps = dragon->lapsDistance();
+      if (dragon->Level >= 1 && dragon->Level <= 5) u.income = incomes[static_cast<size_t>(dragon->Level - 1)];
+      u.inside.assign(u.volumes->size(), 0);
+      for (size_t v = 0; v < u.volumes->size(); ++v) {
+        const DragonVolume& volume = (*u.volumes)[v];
+        u.inside[v] = Physics::Overlapping(*volume.collider, *body) ? 1 : 0;
+        if (u.inside[v] && volume.zone && volume.zone->baseSpeed() > 0) u.base = volume.zone->baseSpeed();
+        for (const auto& [enter, exit] : volume.in) {
+          u.edges.push_back(enter);
+          u.edges.push_back(exit);
+        }
+      }
+      u.edges.push_back(u.lap);
+      std::sort(u.edges.begin(), u.edges.end());
+      _units.push_back(std::move(u));
+    }
+  }
+}
+
+void DragonWalk::Plan(int64_t frames, float factor, float frameSeconds, std::vector<int64_t>& at,
+                      std::vector<double>& money) const {
+  std::vector<std::pair<int64_t, double>> paid;
+  for (Unit u : _units) {
+    Advance(u, frames, factor, frameSeconds, [&](int64_t frame, size_t v, bool enter) {
+      const DragonVolume& volume = (*u.volumes)[v];
+      if (volume.money && enter) {
+        paid.emplace_back(frame, u.income);
+      } else if (volume.zone) {
+        // As the zone does: it keeps the speed of the unit that entered and gives it back.
+        if (enter) {
+          u.base = u.speed;
+          u.speed = volume.zone->Speed();
+        } else {
+          u.speed = u.base;
+        }
+      }
+    });
+  }
+  std::sort(paid.begin(), paid.end());
+  at.clear();
+  money.clear();
+  double sum = 0;
+  for (const auto& [frame, amount] : paid) {
+    sum += amount;
+    if (!at.empty() && at.back() == frame) {
+      money.back() = sum;
+    } else {
+      at.push_back(frame);
+      money.push_back(sum);
+    }
+  }
+}
+
+double DragonWalk::Apply(int64_t frames, float factor, float frameSeconds) {
+  double earned = 0;
+  for (Unit& u : _units) {
+    Truck::Dragon* dragon = u.dragon.Get();
+    if (!dragon) continue;
+    Advance(u, frames, factor, frameSeconds, [&](int64_t, size_t v, bool enter) {
+      const DragonVolume& volume = (*u.volumes)[v];
+      if (volume.money && enter) {
+        earned += u.income;
+      } else if (volume.zone) {
+        // The zone itself hears it (it keeps the speed it gives back).
+        dragon->speed = u.speed;
+        Physics::SetOverlapping(*volume.collider, *u.body, enter);
+        Physics::SendTrigger(*volume.collider, *u.body, enter);
+        u.speed = dragon->speed;
+      }
+    });
+    dragon->SetDistanceTravelled(u.distance, u.laps);
+    dragon->PlaceAt(u.placed);
+    dragon->speed = u.speed;
+    for (size_t v = 0; v < u.volumes->size(); ++v) {
+      Physics::SetOverlapping(*(*u.volumes)[v].collider, *u.body, u.inside[v] != 0);
+    }
+  }
+  return earned;
+}
+
+}  // namespace Pelmora::Away

@@ -1,0 +1,82 @@
+#pragma once
+// The dragons of a path set moved over frames exactly as the frames move them, without running
+// the frames, for a simulation that jumps over them (sim --fast).
+//
+// A frame does three things to a dragon: the trigger pass tests the place its pose was put at in
+// the frame before (a money point's volume entered pays, a speed zone entered or left changes its
+// speed), then its step puts its pose at its distance and adds speed x speed factor x frame time
+// to that distance in float, then takes a whole lap off. The walk does the same, but it does not
+// add step after step where nothing can happen: within one binade of the float distance every
+// step adds the same amount (the float sum's rounding depends on the grid of that binade alone),
+// so the frames until the next volume's edge, the binade's end or the lap's end are counted in
+// one go. What it finds is then the frames' own: the same frame for every payment and every
+// change of speed, whatever the length of the stretch, and about a dozen explicit frames per lap.
+
+#include <cstdint>
+#include <deque>
+#include <utility>
+#include <vector>
+
+#include "platform/engine/object.h"
+#include "platform/physics/collider.h"
+#include "world/away_income.h"
+#include "world/dragon.h"
+#include "world/pathes_data.h"
+
+class PathSpeedByTime;
+
+namespace Pelmora::Away {
+
+// A volume of a dragon path as a dragon of one size meets it.
+struct DragonVolume {
+  Platform::Collider* collider = nullptr;
+  uint64_t order = 0;                         // the pass's order of its events
+  std::vector<std::pair<double, double>> in;  // stretches [enter, exit); exit < enter over the path's end
+  bool money = false;                         // a money point (else a zone, or a volume that does nothing to it)
+  PathSpeedByTime* zone = nullptr;
+};
+// The volumes of dragon paths, by path and dragon radius, kept between walks (paths do not move).
+struct DragonVolumeCache {
+  struct Entry {
+    const TrackPath* track;
+    float radius;
+    std::vector<DragonVolume> volumes;
+  };
+  std::deque<Entry> entries;  // a deque keeps the volumes handed out in place
+};
+
+class DragonWalk {
+ public:
+  // The dragons that follow the paths of `set` as they stand, each paid `incomes` of its tier
+  // at a money point.
+  DragonWalk(const PathesData& set, DragonVolumeCache& cache, const TierIncomes& incomes);
+
+  // The payments of the next `frames` frames at the speed factor `factor` (frame time
+  // `frameSeconds`), by frame: `at[i]` the frames from now to the one whose pass pays (1 the
+  // next frame), `money[i]` the money paid up to and with it. The scene is left as it is.
+  void Plan(int64_t frames, float factor, float frameSeconds, std::vector<int64_t>& at,
+            std::vector<double>& money) const;
+  // The dragons moved `frames` frames on in the scene (distance, pose, speed, the records of
+  // the volumes they stand in, a zone's speed given back); returns the money those frames pay.
+  double Apply(int64_t frames, float factor, float frameSeconds);
+
+  size_t size() const { return _units.size(); }
+
+  struct Unit {
+    Platform::Ref<Truck::Dragon> dragon;
+    Platform::Collider* body = nullptr;
+    const std::vector<DragonVolume>* volumes = nullptr;
+    std::vector<double> edges;  // every stretch's enter and exit and the lap's length, sorted
+    float lap = 0;
+    float placed = 0, distance = 0, speed = 0;
+    float base = 0;  // the speed a zone gives back
+    double laps = 0;
+    double income = 0;
+    std::vector<char> inside;  // by volume: the overlap the pass holds
+  };
+
+ private:
+  std::vector<Unit> _units;
+};
+
+}  // namespace Pelmora::Away

@@ -1,0 +1,167 @@
+#include "world/farmer_walk.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/engine/game_object.h"
+#include "world/path_course.h"
+#include "world/track_path.h"
+
+namespace Pelmora::Away {
+
+using namespace Platform;
+
+namespace {
+
+bool Within(double p, const std::pair<double, double>& s) {
+  return s.first <= s.second ? p >= s.first && p < s.second : p >= s.first || p < s.second;
+}
+
+bool Inside(double p, const FarmerVolume& v) {
+  for (const auto& s : v.in) {
+    if (Within(p, s)) return true;
+  }
+  return false;
+}
+
+const std::vector<FarmerVolume>& VolumesOf(const TrackPath& track, float radius, FarmerVolumeCache& cache) {
+  for (const FarmerVolumeCache::Entry& e : cache.entries) {
+    if (e.track == &track && e.radius == radius) return e.volumes;
+  }
+  FarmerVolumeCache::Entry entry{&track, radius, {}};
+  for (const auto& ref : track.pathPoints) {
+    PathPoint* point = ref.Get();
+    if (!point || !point->gameObject()) continue;
+    Collider* collider = point->gameObject()->GetComponent<SphereCollider>();
+    if (!collider) collider = point->gameObject()->GetComponent<BoxCollider>();
+    if (!collider) continue;
+    FarmerVolume v;
+    v.collider = collider;
+    v.order = Physics::RegistrationOf(*collider);
+    for (const PathCourse::Stretch& s : StretchesOf(track, *point, radius)) v.in.emplace_back(s.enter, s.exit);
+    entry.volumes.push_back(std::move(v));
+  }
+  cache.entries.push_back(std::move(entry));
+  return cache.entries.back().volumes;
+}
+
+}  // namespace
+
+FarmerWalk::FarmerWalk(const std::vector<PathesData*>& sets, FarmerVolumeCache& cache) {
+  for (PathesData* set : sets) {
+    if (!set) continue;
+    for (const auto& trackRef : set->TrackPathes()) {
+      const TrackPath* track = trackRef.Get();
+      if (!track || !track->Path()) continue;
+      for (const auto& unitRef : track->Trucks()) {
+        auto* farmer = dynamic_cast<Truck::Farmer*>(unitRef.Get());
+        if (!farmer || farmer->pathSpline.Get() != track->Path()) continue;
+        Walker w;
+        w.farmer = Ref<Truck::Farmer>(farmer);
+        auto* body = farmer->gameObject()->GetComponent<SphereCollider>();
+        w.body = body;
+        w.volumes = &VolumesOf(*track, body ? body->worldRadius() : 0.0f, cache);
+        w.lap = track->Path()->length();
+        w.active = farmer->gameObject()->activeInHierarchy() && farmer->enabled();
+        w.distance = farmer->distanceTravelled;
+        w.laps = farmer->lapsDistance();
+        w.placed = farmer->placedDistance();
+        w.placedLaps = w.placed <= w.distance ? w.laps : w.laps - w.lap;
+        w.inside.assign(w.volumes->size(), 0);
+        for (size_t v = 0; v < w.volumes->size() && body; ++v) {
+          w.inside[v] = Physics::Overlapping(*(*w.volumes)[v].collider, *body) ? 1 : 0;
+        }
+        _walkers.push_back(std::move(w));
+      }
+    }
+  }
+}
+
+void FarmerWalk::Put(Walker& w) {
+  Truck::Farmer* farmer = w.farmer.Get();
+  if (!farmer) return;
+  // Its step from where its pose stands, as the frame ran it: the pose placed there, the
+  // distance one step on.
+  farmer->SetDistanceTravelled(w.placed, w.placedLaps);
+  farmer->SetNextStep();
+  farmer->SetDistanceTravelled(w.distance, w.laps);
+}
+
+void FarmerWalk::Triggers() {
+  _events.clear();
+  for (size_t i = 0; i < _walkers.size(); ++i) {
+    Walker& w = _walkers[i];
+    if (!w.active || !w.body) continue;
+    for (size_t v = 0; v < w.volumes->size(); ++v) {
+      const FarmerVolume& volume = (*w.volumes)[v];
+      const bool now = Inside(w.placed, volume);
+      if (now == static_cast<bool>(w.inside[v])) continue;
+      w.inside[v] = now ? 1 : 0;
+      _events.push_back({volume.order, Physics::RegistrationOf(*w.body), i, v, now});
+    }
+  }
+  if (_events.empty()) return;
+  // As the pass: the records first, then the exits, then the enters, each by volume and body.
+  std::sort(_events.begin(), _events.end(), [](const Event& a, const Event& b) {
+    if (a.enter != b.enter) return !a.enter;
+    return a.volume != b.volume ? a.volume < b.volume : a.body < b.body;
+  });
+  for (const Event& e : _events) {
+    Walker& w = _walkers[e.walker];
+    Physics::SetOverlapping(*(*w.volumes)[e.index].collider, *w.body, e.enter);
+  }
+  for (const Event& e : _events) {
+    Walker& w = _walkers[e.walker];
+    if (!w.farmer || !w.active) continue;
+    Put(w);
+    Physics::SendTrigger(*(*w.volumes)[e.index].collider, *w.body, e.enter);
+    // A volume may hide it (it stops) or change its speed (read at its next step).
+    if (!(w.farmer->gameObject()->activeInHierarchy() && w.farmer->enabled())) {
+      w.active = false;
+      std::fill(w.inside.begin(), w.inside.end(), 0);
+    }
+  }
+}
+
+void FarmerWalk::Steps(float step) {
+  for (Walker& w : _walkers) {
+    if (!w.active) continue;
+    Truck::Farmer* farmer = w.farmer.Get();
+    if (!farmer) {
+      w.active = false;
+      continue;
+    }
+    w.placed = w.distance;
+    w.placedLaps = w.laps;
+    if (!farmer->isRunning()) continue;
+    w.distance += farmer->speed * step;
+    if (w.distance >= w.lap && w.lap > 0) {
+      const float within = std::fmod(w.distance, w.lap);
+      w.laps += static_cast<double>(w.distance) - static_cast<double>(within);
+      w.distance = within;
+    }
+  }
+}
+
+void FarmerWalk::Sync() {
+  for (Walker& w : _walkers) {
+    if (w.active) continue;
+    Truck::Farmer* farmer = w.farmer.Get();
+    if (!farmer || !(farmer->gameObject()->activeInHierarchy() && farmer->enabled())) continue;
+    // Shown again: it runs on from the distance it took, its pose still where it hid.
+    w.active = true;
+    w.distance = farmer->distanceTravelled;
+    w.laps = farmer->lapsDistance();
+    w.placed = farmer->placedDistance();
+    w.placedLaps = w.laps;
+    std::fill(w.inside.begin(), w.inside.end(), 0);
+  }
+}
+
+void FarmerWalk::Finish() {
+  for (Walker& w : _walkers) {
+    if (w.active) Put(w);
+  }
+}
+
+}  // namespace Pelmora::Away

@@ -1,0 +1,78 @@
+#pragma once
+// The farmers of a village walked frame by frame without the rest of the frame, for a
+// simulation that jumps over frames with the income model (sim --fast): their steps, their
+// meetings with the volumes of their paths (hide points, speed zones) told to those volumes as
+// the trigger pass tells them, so that every hiding draws its random time on the frame it
+// would. The game's random draws then come in the order the frames make them, and a dragon
+// bought after the jump starts where it would have.
+//
+// A frame of the walk: the trigger pass for the farmers (call Triggers), their steps (Steps),
+// then the frame's task continuations, which the caller runs (a hidden farmer comes back in
+// one), then Sync. Finish puts them where the walk left them.
+
+#include <cstdint>
+#include <deque>
+#include <utility>
+#include <vector>
+
+#include "platform/engine/object.h"
+#include "platform/physics/collider.h"
+#include "world/farmer.h"
+#include "world/pathes_data.h"
+
+namespace Pelmora::Away {
+
+// A volume of a farmer path as a farmer of one size meets it.
+struct FarmerVolume {
+  Platform::Collider* collider = nullptr;
+  uint64_t order = 0;                         // the pass's order of its events
+  std::vector<std::pair<double, double>> in;  // stretches [enter, exit) of the path; exit < enter over its end
+};
+// The volumes of farmer paths, by path and farmer radius, kept between walks (paths do not move).
+struct FarmerVolumeCache {
+  struct Entry {
+    const TrackPath* track;
+    float radius;
+    std::vector<FarmerVolume> volumes;
+  };
+  std::deque<Entry> entries;  // a deque keeps the volumes handed out in place
+};
+
+class FarmerWalk {
+ public:
+  // The farmers on the paths of `sets`, the volumes of their paths from `cache`.
+  FarmerWalk(const std::vector<PathesData*>& sets, FarmerVolumeCache& cache);
+  FarmerWalk(const FarmerWalk&) = delete;
+  FarmerWalk& operator=(const FarmerWalk&) = delete;
+
+  void Triggers();
+  // `step` is the frame's speed factor x frame time, as the units' step reads it.
+  void Steps(float step);
+  void Sync();
+  void Finish();
+
+ private:
+  struct Walker {
+    Platform::Ref<Truck::Farmer> farmer;
+    Platform::Collider* body = nullptr;
+    const std::vector<FarmerVolume>* volumes = nullptr;
+    std::vector<char> inside;  // by volume: the overlap the pass holds
+    float lap = 0;             // the path's length
+    float placed = 0;          // where its pose stands
+    double placedLaps = 0;
+    float distance = 0;  // its distance travelled within the lap
+    double laps = 0;
+    bool active = false;
+  };
+  // Its pose at `placed` and its distance at `distance` in the scene object.
+  static void Put(Walker& w);
+  std::vector<Walker> _walkers;
+  struct Event {
+    uint64_t volume, body;
+    size_t walker, index;
+    bool enter;
+  };
+  std::vector<Event> _events;
+};
+
+}  // namespace Pelmora::Away
