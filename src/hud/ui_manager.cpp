@@ -68,6 +68,9 @@ PurchaseScene UIManager::Scene() const {
 void UIManager::Start() {
   if (mergeController) {
     _mergeCalculated = mergeController->OnMergeCalculated.Add<&UIManager::CheckMergeTrucksButtonState>(this);
+    // The tile leaves "Merging..." as the merge ends, not at the next change of money.
+    _mergeEnded = mergeController->OnMergeEnded.Add(
+        [this] { CheckMergeTrucksButtonState(mergeController && mergeController->IsCalculated()); }, this);
   }
   if (addTrackButton) _addTrackClicked = addTrackButton->SubscribeOnClick<&UIManager::OnAddTrackButtonClicked>(this);
   if (arenaButton) _arenaClicked = arenaButton->SubscribeOnClick<&UIManager::OnArenaButtonClicked>(this);

@@ -123,6 +123,7 @@ class UIManager : public Pelmora::Platform::Component {
 
   // Listeners added at the start; each goes with the HUD.
   Pelmora::Platform::Subscription _mergeCalculated;  // CheckMergeTrucksButtonState on the merge controller
+  Pelmora::Platform::Subscription _mergeEnded;       // the same at the end of a merge
   Pelmora::Platform::Subscription _addTrackClicked, _arenaClicked, _incomeClicked, _mergeClicked;
   Pelmora::Platform::Subscription _moneyChanged;  // InitialiseButtons on the money counter
   Pelmora::Platform::Subscription _paid;          // AddMoney on every money point's payment

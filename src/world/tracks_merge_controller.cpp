@@ -135,6 +135,7 @@ void TracksMergeController::FinishMerge(bool withEffect) {
     Progress::Commit();
   }
   IsMerging = false;
+  OnMergeEnded.Raise();
 }
 
 Task TracksMergeController::MergeAsync(int32_t delay) {
@@ -150,6 +151,7 @@ Task TracksMergeController::MergeAsync(int32_t delay) {
       ClearMergeInFlight();
       Progress::Commit();
       IsMerging = false;
+      OnMergeEnded.Raise();
       co_return;
     }
     Remove(paid);

@@ -25,6 +25,8 @@ class TracksMergeController : public Pelmora::Platform::Component {
 
   // Raised every time IsCalculated is set, with the new value.
   Pelmora::Platform::Event<bool> OnMergeCalculated;
+  // Raised once IsMerging has cleared at a merge's end (the new choice is heard before it).
+  Pelmora::Platform::Event<> OnMergeEnded;
   Ref<DragonSpawner> trackSpawner;
   std::vector<Ref<PathesData>> pathesData;                   // by arena level; designer-set
   Pelmora::Platform::AssetRef<const TracksData> tracksData;  // bounds the tiers that can be merged

@@ -383,6 +383,18 @@ TEST_F(MergePurchaseTest, TheTileSaysMergingWhileAMergeIsUnderWayThenWhatItSaidB
   EXPECT_TRUE(message->gameObject()->activeSelf());
 }
 
+TEST_F(MergePurchaseTest, TheTileLetsGoOfMergingAsTheMergedDragonComesWithoutAwaitingAPayment) {
+  TestGame& g = Start(10);
+  Text* message = g.mergeButton->cannotbeActiveBecauseOfNoPairText.Get();
+  ASSERT_NE(message, nullptr);
+  const std::string authored = message->text;
+  ASSERT_TRUE(g.mergeButton->button->Click());
+  ASSERT_EQ(message->text, "Merging...");
+  for (int n = 0; n < 300 && g.mergeController->IsMerging; ++n) Step(1);
+  ASSERT_FALSE(g.mergeController->IsMerging);
+  EXPECT_EQ(message->text, authored) << "no refresh of the buttons came since";
+}
+
 TEST_F(MergePurchaseTest, UnaffordableMergeDoesNothing) {
   TestGame& g = Start(4);
   g.mergeButton->button->interactable = true;
