@@ -198,7 +198,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "not JSON: parse error at line 1, column 1064: syntax error while parsing value - invalid string: "
                      "missing closing quote; last read: '\"it's " +
                          std::string(74, 'x') + "...'"},
-        // Shown as \x7F, four bytes each: the quote still ends within its 80 bytes.
+        // Shown as \x7f, four bytes each: the quote still ends within its 80 bytes.
         BrokenImport{"ControlBytesInALongTextWithoutItsEnd",
                      R"({"format": "pelmora-save", "version": 1, "values": {"A": ")" + std::string(1000, '\x7f'),
                      "not JSON: parse error at line 1, column 1059: syntax error while parsing value - invalid string: "
