@@ -5,6 +5,7 @@
 #   bash tools/web.sh          build
 #   bash tools/web.sh serve    build, then serve build/web/ on 127.0.0.1:8080 (PELMORA_WEB_ADDRESS
 #                              and PELMORA_WEB_PORT change them, e.g. 0.0.0.0 for a phone on the LAN)
+#                              with tools/web_server.py, which marks the page cross-origin isolated
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -36,5 +37,5 @@ if [ "${1:-}" = serve ]; then
   address=${PELMORA_WEB_ADDRESS:-127.0.0.1}
   port=${PELMORA_WEB_PORT:-8080}
   echo "pelmora: serving http://$address:$port/ (Ctrl-C stops)"
-  exec python3 -m http.server "$port" --bind "$address" --directory "$out"
+  exec python3 tools/web_server.py "$out" "$port" "$address"
 fi

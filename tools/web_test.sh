@@ -11,7 +11,7 @@ mkdir -p build/web-test
 cp web/test/package.json web/test/web_test.mjs web/test/late_game.json build/web-test/
 (cd build/web-test && PUPPETEER_SKIP_DOWNLOAD=1 npm install --no-audit --no-fund --loglevel=error >/dev/null)
 port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-python3 -m http.server "$port" --bind 127.0.0.1 --directory build/web >/dev/null 2>&1 &
+python3 tools/web_server.py build/web "$port" 127.0.0.1 >/dev/null 2>&1 &
 server=$!
 trap 'kill $server 2>/dev/null || true' EXIT
 for _ in $(seq 50); do

@@ -7,10 +7,8 @@
 
 namespace Pelmora::App {
 
-namespace {
-
-std::string Clock(double seconds) {
-  long s = std::lround(std::max(0.0, seconds));
+std::string ClockText(long seconds) {
+  long s = std::max(0L, seconds);
   char buf[32];
   if (s >= 3600) {
     std::snprintf(buf, sizeof buf, "%ld:%02ld:%02ld", s / 3600, s / 60 % 60, s % 60);
@@ -19,8 +17,6 @@ std::string Clock(double seconds) {
   }
   return buf;
 }
-
-}  // namespace
 
 std::string FormatProgress(double done, double total, double wallSeconds, int width) {
   double fraction = total > 0 ? std::clamp(done / total, 0.0, 1.0) : 1.0;
@@ -37,7 +33,7 @@ std::string FormatProgress(double done, double total, double wallSeconds, int wi
     char s[32];
     std::snprintf(s, sizeof s, "%.0fx", multiple);
     speed = s;
-    eta = Clock((total - done) / multiple);
+    eta = ClockText(std::lround(std::max(0.0, (total - done) / multiple)));
   }
   std::snprintf(buf, sizeof buf, "%s %3d%%  %.2f h of %.2f h  %s real time  ETA %s", bar.c_str(),
                 static_cast<int>(fraction * 100), done / 3600, total / 3600, speed.c_str(), eta.c_str());

@@ -8,6 +8,9 @@
 
 namespace Pelmora::App {
 
+// Whole seconds as a clock: "4:05" under an hour, "1:02:03" from it on (0 below 0).
+std::string ClockText(long seconds);
+
 // The bar's text for `done` of `total` simulated seconds after `wallSeconds` of real time,
 // `width` characters of bar: "[#####.....]  50%  0.5 h of 1.0 h  812x  ETA 0:04".
 std::string FormatProgress(double done, double total, double wallSeconds, int width = 30);

@@ -14,6 +14,7 @@
 
 #include "app/command_line.h"
 #include "app/income_meter.h"
+#include "app/progress_bar.h"
 #include "core/number_notation.h"
 #include "hud/offline_earnings.h"
 #include "platform/log/log.h"
@@ -79,16 +80,8 @@ std::string StateWord(const ButtonView& v, bool merge) {
   return merge && v.costText.empty() ? "merging" : "unaffordable";
 }
 
-std::string GameClock(double seconds) {
-  long s = static_cast<long>(std::max(0.0, seconds));
-  char buf[32];
-  if (s >= 3600) {
-    std::snprintf(buf, sizeof buf, "%ld:%02ld:%02ld", s / 3600, s / 60 % 60, s % 60);
-  } else {
-    std::snprintf(buf, sizeof buf, "%ld:%02ld", s / 60, s % 60);
-  }
-  return buf;
-}
+// The game's clock, the seconds begun shown whole.
+std::string GameClock(double seconds) { return ClockText(static_cast<long>(std::max(0.0, seconds))); }
 
 const char* OnOff(bool on) { return on ? "on" : "off"; }
 

@@ -28,6 +28,8 @@ class Font {
   explicit Font(const std::string& path = kDefaultFontPath);
 
   const std::vector<uint8_t>& atlas() const { return _atlas; }  // kAtlasSize² coverage bytes
+  // Lets the atlas go once it is uploaded (empty from then on); the glyphs' places stay.
+  void ReleaseAtlas() { std::vector<uint8_t>().swap(_atlas); }
   // Width in pixels of one line at `pixelHeight`.
   float LineWidth(std::string_view line, float pixelHeight) const;
   // Glyph quads of one line with its left end at x = 0 and its top at y = 0 (y grows down),

@@ -620,6 +620,8 @@ struct Renderer::Impl {
         }
         for (uint32_t i : meshes[slot].indices) shapeIdx.push_back(base + i);
       }
+      // Uploaded for good: only the disc's copy is read again (for the markers on the ground).
+      if (slot != static_cast<size_t>(MeshRenderer::Shape::Disc)) meshes[slot] = ShapeMesh{};
     }
     glGenVertexArrays(1, &shapeVao);
     glBindVertexArray(shapeVao);
@@ -680,6 +682,7 @@ struct Renderer::Impl {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, Font::kAtlasSize, Font::kAtlasSize, 0, GL_RED, GL_UNSIGNED_BYTE,
                  font.atlas().data());
+    font.ReleaseAtlas();
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);

@@ -109,6 +109,9 @@ try {
   const firstFrameMs = await page.evaluate(() => window.pelmora.firstFrameMs);
   check(consoleErrors.length === 0, "the page loads with no console error", consoleErrors.join(" | "));
   check(true, "the first frame is drawn", `after ${Math.round(firstFrameMs)} ms`);
+  // Isolated, the page's clock has steps of 5 us instead of 100: a frame of 16.67 ms reads as
+  // such rather than as 16.6 or 16.8.
+  check(await page.evaluate(() => window.crossOriginIsolated), "the page is cross-origin isolated");
 
   // PLAY, then the Dragon button, by touch.
   await waitFor(() => window.pelmora.buttonRect(4) !== null);
