@@ -76,6 +76,17 @@ std::vector<HudButton> Bot::Wanted(GameSession& session) {
   return wanted;
 }
 
+bool Bot::TapInJump(GameSession& session, int64_t k) {
+  const long f = _frame + static_cast<long>(k);
+  if (!Tapping(f) || f % kFramesPerTap != 0) return true;
+  if (session.BoostState() != "on") return false;
+  if (session.TapBoost()) {
+    ++_taps;
+    _lastTap = f;
+  }
+  return true;
+}
+
 void Bot::Skip(int64_t frames, double before, double after, bool tapsTaken,
                const std::function<double(int64_t)>& moneyAt) {
   if (frames <= 0) return;

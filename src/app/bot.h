@@ -55,6 +55,10 @@ class Bot {
   // Whether it saves for the arena now, and whether it would with `perMinute` of income.
   bool Saving(GameSession& session);
   bool SavingAt(GameSession& session, double perMinute);
+  // The taps it takes after the k-th frame of a jump (1 the first), as after a frame it saw:
+  // false, taking none, where its tap would change the speed (the boost not on), which a jump
+  // leaves to a frame played.
+  bool TapInJump(GameSession& session, int64_t k);
   void Skip(int64_t frames, double before, double after, bool tapsTaken,
             const std::function<double(int64_t)>& moneyAt = {});
 

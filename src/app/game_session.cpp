@@ -259,7 +259,8 @@ bool GameSession::Settled() {
 
 bool GameSession::SettledNow() {
   if (GameState() != "Game") return false;
-  if (TracksMergeController* m = Find(_merge); m && m->IsMerging) return false;
+  // (A merge under way is no such moment: a jump stops after the tasks that take and make its
+  // dragons.)
   const std::string boost = BoostState();
   if (boost == "armed" || boost == "locked") return false;
   // A dragon flying to a path is on its list already.
@@ -313,17 +314,22 @@ bool GameSession::Snapshot(Away::ArenaSnapshot& snap, Away::TierIncomes& incomes
 }
 
 bool GameSession::Plan(int64_t frames, float factor) {
+  UIManager* ui = Find(_ui);
+  GameBalanceManager* b = Find(_balance);
+  const PathesData* set = ui && b ? PathesOfArena(ui->pathesData, b->ArenaLevel()) : nullptr;
+  size_t units = 0;
+  if (set) {
+    for (const auto& track : set->TrackPathes()) units += track ? track->Trucks().size() : 0;
+  }
   const int64_t since = frame() - _planFrame;
-  if (_planFrame >= 0 && since >= 0 && _planLoadedAt == _loadedAt && _planFactor == factor &&
+  if (_planFrame >= 0 && since >= 0 && _planLoadedAt == _loadedAt && _planFactor == factor && _planUnits == units &&
       since + frames <= _planHorizon)
     return true;
   Away::ArenaSnapshot snap;
   Away::TierIncomes incomes{};
-  if (!Snapshot(snap, incomes)) return false;  // (the caches, made anew with a new scene)
-  UIManager* ui = Find(_ui);
-  GameBalanceManager* b = Find(_balance);
-  const PathesData* set = PathesOfArena(ui->pathesData, b->ArenaLevel());
+  if (!set || !Snapshot(snap, incomes)) return false;  // (the caches, made anew with a new scene)
   const Away::DragonWalk walk(*set, *_dragonVolumes, incomes);
+  _planUnits = units;
   const int64_t horizon = std::max<int64_t>(frames, 3600);
   walk.Plan(horizon, factor, Application::kHeadlessFrameSeconds, _planAt, _planMoney);
   _planFrame = frame();
@@ -340,17 +346,34 @@ double GameSession::PlannedBy(int64_t frames) const {
 
 int64_t GameSession::FramesToEarn(double amount, float factor) {
   if (amount <= 0) return 0;
-  // A plan long enough to hold the payment that reaches the amount (or an end to the search).
-  for (int64_t frames = 3600; frames <= (int64_t{1} << 27); frames *= 4) {
-    if (!Plan(frames, factor)) return -1;
+  // A plan long enough to hold the payment that reaches the amount: the plan kept when it holds
+  // it, else one a little longer than the income model's count of frames to it.
+  auto find = [&]() -> int64_t {
     const int64_t since = frame() - _planFrame;
     const double target = PlannedBy(since) + amount;
     auto it = std::lower_bound(_planMoney.begin(), _planMoney.end(), target);
-    if (it != _planMoney.end()) return _planAt[static_cast<size_t>(it - _planMoney.begin())] - since;
-    if (_planAt.empty() && frames >= 4 * 3600) return -1;  // nothing pays in minutes: nothing ever will
-    frames = std::max(frames, _planHorizon - since);
+    return it != _planMoney.end() ? _planAt[static_cast<size_t>(it - _planMoney.begin())] - since : -1;
+  };
+  if (!Plan(0, factor)) return -1;
+  if (const int64_t k = find(); k >= 0) return k;
+  Away::ArenaSnapshot snap;
+  Away::TierIncomes incomes{};
+  if (!Snapshot(snap, incomes)) return -1;
+  const int64_t guess =
+      Away::FramesUntilEarned(snap.courses, snap.units, incomes, amount, factor, Application::kHeadlessFrameSeconds);
+  if (guess < 0) return -1;
+  int64_t frames = std::max<int64_t>(3600, guess + guess / 16 + 600);
+  for (int tries = 0; tries < 8; ++tries, frames *= 2) {
+    if (!Plan(frames, factor)) return -1;
+    if (const int64_t k = find(); k >= 0) return k;
   }
   return -1;
+}
+
+double GameSession::EarnedFrom(int64_t start, int64_t frames, float factor) {
+  const int64_t since = start - _planFrame;
+  if (frames <= 0 || _planFrame < 0 || since < 0 || _planFactor != factor || since + frames > _planHorizon) return 0;
+  return PlannedBy(since + frames) - PlannedBy(since);
 }
 
 double GameSession::EarnedIn(int64_t frames, float factor) {
@@ -359,25 +382,53 @@ double GameSession::EarnedIn(int64_t frames, float factor) {
   return PlannedBy(since + frames) - PlannedBy(since);
 }
 
-double GameSession::FastForward(int64_t frames, float factor) {
+int64_t GameSession::FastForward(int64_t frames, float factor, const std::function<bool(int64_t)>& between) {
   Away::ArenaSnapshot snap;
   Away::TierIncomes incomes{};
   if (frames <= 0 || !Snapshot(snap, incomes)) return 0;
   UIManager* ui = Find(_ui);
   GameBalanceManager* balance = Find(_balance);
-  Away::DragonWalk dragons(*PathesOfArena(ui->pathesData, balance->ArenaLevel()), *_dragonVolumes, incomes);
-  // The rest of the village goes on frame by frame, cheaply: the farmers walk (their hiding
-  // draws the game's random numbers on the frames it would), the fire spreads (its spots are
-  // drawn too), and the tasks resume, each frame's clock moved on as the frame would move it.
-  std::vector<PathesData*> farmerPaths;
-  if (FarmerSpawner* spawner = Find(_farmers)) {
-    for (const auto& set : spawner->pathesData) farmerPaths.push_back(set.Get());
-  }
+  const PathesData* set = PathesOfArena(ui->pathesData, balance->ArenaLevel());
   struct Frame {
     Away::FarmerWalk walk;
     Animation::FireDistributor* fire;
-  } frame{Away::FarmerWalk(farmerPaths, *_farmerVolumes), Find(_fire)};
-  for (int64_t k = 0; k < frames; ++k) {
+    Away::DragonWalk dragons;
+    const PathesData* set;
+    Away::DragonVolumeCache* volumes;
+    Away::TierIncomes incomes;
+    TracksMergeController* merge;
+    UIManager* ui;
+    int64_t done = 0, applied = 0;  // frames run, and of them the dragons were moved through
+    double amount = 0;              // the money paid in them
+    float factor = 1;
+  };
+  std::vector<PathesData*> farmerPaths;
+  if (FarmerSpawner* spawner = Find(_farmers)) {
+    for (const auto& farmerSet : spawner->pathesData) farmerPaths.push_back(farmerSet.Get());
+  }
+  Frame frame{Away::FarmerWalk(farmerPaths, *_farmerVolumes),
+              Find(_fire),
+              Away::DragonWalk(*set, *_dragonVolumes, incomes),
+              set,
+              _dragonVolumes.get(),
+              incomes,
+              Find(_merge),
+              ui};
+  frame.factor = factor;
+  auto units = [set] {
+    size_t n = 0;
+    for (const auto& track : set->TrackPathes()) n += track ? track->Trucks().size() : 0;
+    return n;
+  };
+  const size_t unitsBefore = units();
+  Managers::GameManager* manager = Managers::GameManager::Instance();
+  const Managers::GameState state = manager ? manager->State() : Managers::GameState::None;
+  // The rest of the village goes on frame by frame, cheaply: the farmers walk (their hiding
+  // draws the game's random numbers on the frames it would), the fire spreads (its spots are
+  // drawn too), and the tasks resume, each frame's clock moved on as the frame would move it.
+  // A merge's tasks read the dragons (a new one starts behind the last of its path): before
+  // a task moment of a merge under way, the dragons are moved to where the frames have them.
+  while (frame.done < frames) {
     Application::RunPartialFrame([](void* c) { static_cast<Frame*>(c)->walk.Triggers(); },
                                  [](void* c) {
                                    auto* f = static_cast<Frame*>(c);
@@ -385,14 +436,34 @@ double GameSession::FastForward(int64_t frames, float factor) {
                                      f->fire->Spread();
                                    f->walk.Steps(Truck::FrameStep::Now().modifiedDeltaTime);
                                  },
+                                 [](void* c, bool timeWaitDue) {
+                                   auto* f = static_cast<Frame*>(c);
+                                   if (!timeWaitDue || !f->merge || !f->merge->IsMerging) return;
+                                   // Their money too, paid before the tasks as in the frames (the buttons it lights are
+                                   // seen by what the tasks do).
+                                   const double paid = f->dragons.Apply(f->done + 1 - f->applied, f->factor,
+                                                                        Application::kHeadlessFrameSeconds);
+                                   if (f->ui && paid > 0) f->ui->AddMoney(paid);
+                                   f->amount += paid;
+                                   f->applied = f->done + 1;
+                                   f->dragons = Away::DragonWalk(*f->set, *f->volumes, f->incomes);
+                                 },
                                  &frame);
     frame.walk.Sync();
+    ++frame.done;
+    manager = Managers::GameManager::Instance();
+    if (GlobalSpeedController::SpeedModifier() != factor || units() != unitsBefore ||
+        (manager ? manager->State() : Managers::GameState::None) != state)
+      break;
+    if (between && frame.done < frames && !between(frame.done)) break;
   }
   frame.walk.Finish();
   // The dragons as the frames move them: the same payments on the same frames.
-  const double amount = dragons.Apply(frames, factor, Application::kHeadlessFrameSeconds);
-  if (ui && amount > 0) ui->AddMoney(amount);
-  return amount;
+  const double paid = frame.dragons.Apply(frame.done - frame.applied, factor, Application::kHeadlessFrameSeconds);
+  if (ui && paid > 0) ui->AddMoney(paid);
+  frame.amount += paid;
+  const int64_t done = frame.done;
+  return done;
 }
 
 bool GameSession::AwayEarnings(double& seconds, double& amount) {

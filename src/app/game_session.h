@@ -182,10 +182,17 @@ class GameSession {
   int64_t FramesToEarn(double amount, float factor);
   // the money the dragons earn in the next `frames` frames at `factor`, as stepping them pays it;
   double EarnedIn(int64_t frames, float factor);
-  // and `frames` frames passed at once at `factor`: the dragons moved on, their money paid
-  // (a pass they stand in is paid by the next frame), the frame clock moved on as by `frames`
-  // frames, nothing else run. Returns the money paid.
-  double FastForward(int64_t frames, float factor);
+  // the money the frames from the frame `start` on paid in their first `frames`, as the plan
+  // made for EarnedIn or FramesToEarn since then has it;
+  double EarnedFrom(int64_t start, int64_t frames, float factor);
+  // and `frames` frames passed at `factor` without running them: the dragons moved and paid as
+  // the frames move and pay them, the farmers walked, the fire spread and the tasks resumed
+  // frame by frame; `between(k)`, when given, runs after the k-th of them (1 the first) but the
+  // last, where the host acts between two frames, and ends the jump there when it returns false
+  // (after the last the host acts as after a frame it played). Stops too after the frame in
+  // which a task changed what the jump took as given (a merge took or made a dragon, the
+  // boost's speed ended, the game left play); returns the frames passed.
+  int64_t FastForward(int64_t frames, float factor, const std::function<bool(int64_t)>& between = {});
   // The earnings of the time away that wait to be collected: false when none wait.
   bool AwayEarnings(double& seconds, double& amount);
 
@@ -233,9 +240,10 @@ class GameSession {
   // The payments of the frames from _planFrame on at _planFactor, as the frames make them, up
   // to _planHorizon frames: the frame of each (1 the next) and the money paid until then. The
   // frames played since, or jumped over, made those payments: the plan holds on from a later
-  // frame until something changes (a click, a scene, a moment that is not settled).
+  // frame until something changes (a click, a scene, a moment that is not settled, the units).
   int64_t _planFrame = -1, _planHorizon = 0, _planLoadedAt = -1;
   float _planFactor = 0;
+  size_t _planUnits = 0;  // the units on the paths when it was made
   std::vector<int64_t> _planAt;
   std::vector<double> _planMoney;
   bool SettledNow();

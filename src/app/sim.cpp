@@ -47,38 +47,19 @@ std::vector<std::pair<double, double>> MoneyFromCsv(const fs::path& csv) {
   return points;
 }
 
-// Frames of a jump (sim --fast) that stop short of the moment the model puts a change at: the
-// frames just before it are stepped, so that the bot decides on frames played, not on the model.
-constexpr int64_t kLandingFrames = 4;
-
 // Frames that sim --fast may jump over after the frame just played (0: step the next one), and
-// the speed factor of them: until shortly before the dragons have earned the cheapest purchase
-// the bot wants (or its first look after that, when sooner), no further than its next change
-// between tapping and not, than its last tap before it stops (a tap restarts the boost's
-// cool-down, so the last one is played), than the boost's end, nor than `left`. While the bot
-// taps, a jump ends on the frame before one of its taps, in time to keep the boost on.
+// the speed factor of them: until the bot's first look at which the dragons have earned the
+// cheapest purchase it wants, no further than the arena's first payment while the fire waits
+// for it, nor than `left`.
 int64_t FastJump(GameSession& session, Bot& bot, int64_t left, float& factor, int64_t& retryAt) {
   const std::string boost = session.BoostState();
-  const bool tapping = bot.TapsNext();
   if (boost != "on" && boost != "off") return 0;
-  if (boost == "off" && tapping) return 0;  // its next tap arms the boost
   factor = boost == "on" ? session.SpeedFactor() : 1.0f;
   // Frames are counted from the one after the last played (k = 0); the jump covers 0 .. end - 1.
+  // The bot's taps are taken inside it; a jump stops by itself after a frame whose task ends
+  // the boost (or a tap starts it).
   int64_t end = left;
   const int64_t next = bot.frame() + 1;
-  if (const int64_t change = bot.FramesUntilTapChange(); change >= 0) end = std::min(end, change);
-  if (boost == "on") {
-    // The cool-down runs from the last tap taken; the jump ends a few frames before it does,
-    // so that the frame whose task moment ends the boost is played.
-    const int64_t coolDown = (static_cast<int64_t>(session.BoostCoolDownMilliseconds()) * 60 + 999) / 1000;
-    if (bot.lastTapFrame() < 0) return 0;
-    end = std::min(end, bot.lastTapFrame() + coolDown - kLandingFrames - next);
-    if (tapping) {
-      if (const int64_t last = bot.FramesToLastTap(); last >= 0) end = std::min(end, last);
-      // Land on the frame before a tap: frame k = end is played and taps.
-      if (end > 0) end -= (next + end) % Bot::kFramesPerTap;
-    }
-  }
   if (end < 2) return 0;
   // Its meter of income reads the last minute: when the income of a minute from now would
   // change its saving for the arena, the jumps go a look at a time until it has.
@@ -90,7 +71,7 @@ int64_t FastJump(GameSession& session, Bot& bot, int64_t left, float& factor, in
   // The fire starts at the first payment of the arena: the frames up to it are played.
   if (session.FireWaits()) {
     const int64_t paid = session.FramesToEarn(1e-9, factor);
-    if (paid >= 0) end = std::min(end, paid - kLandingFrames);
+    if (paid >= 0) end = std::min(end, paid - 1);
     if (end < 2) return 0;
   }
   std::optional<double> target;
@@ -103,7 +84,7 @@ int64_t FastJump(GameSession& session, Bot& bot, int64_t left, float& factor, in
       // After k frames the money is there; the bot sees it at its first look from then.
       const int64_t reach = next - 1 + std::max<int64_t>(k, 1);
       const int64_t look = (reach + Bot::kFramesPerLook - 1) / Bot::kFramesPerLook * Bot::kFramesPerLook;
-      end = std::min({end, look - next, k - kLandingFrames});
+      end = std::min(end, look - next);
       // Landing now: the frames up to that look are played, with no model asked again.
       if (end < 2) retryAt = look + 1;
     }
@@ -238,9 +219,13 @@ SimResult RunSim(const SceneSetup& setup, const SimConfig& config, const std::fu
   r.fast = config.fast;
   int64_t quietFrames = 0;  // frames in a row played with nothing under way (sim --fast)
   int64_t retryAt = 0;      // the first frame worth asking for a jump again (sim --fast)
+  bool landed = false;      // frame f ran as the last of a jump (sim --fast): not stepped again
   for (int64_t f = 1; f <= totalFrames && !session.quit(); ++f) {
-    session.Step(1);
-    ++r.steppedFrames;
+    if (!landed) {
+      session.Step(1);
+      ++r.steppedFrames;
+    }
+    landed = false;
     // What the frame paid; purchases happen below, a new village starts from nothing.
     earned += std::max(0.0, session.Money() - money);
     income.Observe(session.Money(), 1.0 / kFramesPerSecond);
@@ -289,33 +274,40 @@ SimResult RunSim(const SceneSetup& setup, const SimConfig& config, const std::fu
     if (!quiet || !wasQuiet || f >= totalFrames) continue;
     if (f < retryAt) continue;
     float factor = 1;
-    const int64_t n = FastJump(session, bot, totalFrames - f, factor, retryAt);
+    int64_t n = FastJump(session, bot, totalFrames - f, factor, retryAt);
     if (n <= 0) continue;
     const double before = session.Money();
-    const double owed = session.EarnedIn(n, factor);  // with the passes the next frame pays
-    const bool boosted = session.BoostState() == "on";
+    session.EarnedIn(n, factor);  // the plan of the jump's payments
+    const int64_t jumpStart = session.frame();
+    const int64_t asked = n;
+    n = session.FastForward(n, factor, [&](int64_t k) { return bot.TapInJump(session, k); });
+    // The jump's frames but its last as frames passed; the last is taken up by the loop as a
+    // frame just played (its money seen, the bot acting after it).
+    auto moneyAt = [&](int64_t k) { return before + session.EarnedFrom(jumpStart, k, factor); };
+    const int64_t skipped = n - 1;
+    const double after = moneyAt(skipped);
     // The bot's meter of income hears the money as the frames would have paid it, at the
     // frames where its seconds close (its saving for the arena turns on it).
-    bot.Skip(n, before, before + owed, boosted, [&](int64_t k) { return before + session.EarnedIn(k, factor); });
-    session.FastForward(n, factor);
-    const double after = session.Money();
+    bot.Skip(skipped, before, after, false, moneyAt);
     earned += after - before;
-    FeedJump(income, before, after, n);
+    FeedJump(income, before, after, skipped);
     // Timeline rows inside the jump: the money grew evenly.
-    for (int64_t g = (f / sampleFrames + 1) * sampleFrames; g < f + n; g += sampleFrames) {
+    for (int64_t g = (f / sampleFrames + 1) * sampleFrames; skipped > 0 && g <= f + skipped; g += sampleFrames) {
       ProgressSample s = progressNow();
       s.seconds = static_cast<double>(g) / kFramesPerSecond;
-      s.money = before + (after - before) * static_cast<double>(g - f) / static_cast<double>(n);
-      s.earned = earned - (after - before) * static_cast<double>(f + n - g) / static_cast<double>(n);
-      s.incomePerMinute = (after - before) / static_cast<double>(n) * 60 * kFramesPerSecond;
+      s.money = moneyAt(g - f);
+      s.earned = earned - (after - s.money);
+      s.incomePerMinute = (after - before) / static_cast<double>(skipped) * 60 * kFramesPerSecond;
       note(s);
       r.timeline.push_back(s);
     }
-    if (progress && (f + n) / (60 * kFramesPerSecond) > f / (60 * kFramesPerSecond))
-      progress(static_cast<double>(f + n) / kFramesPerSecond);
-    f += n;
-    money = session.Money();
-    if (f % sampleFrames == 0 || f == totalFrames) sample();
+    if (progress && (f + skipped) / (60 * kFramesPerSecond) > f / (60 * kFramesPerSecond))
+      progress(static_cast<double>(f + skipped) / kFramesPerSecond);
+    f += skipped;
+    money = after;
+    landed = true;
+    // Stopped by a change (a dragon made or taken, the boost): a frame is played after it.
+    if (n < asked) quietFrames = 0;
   }
   if (!r.villages.back().won) r.villages.back().endSeconds = seconds();
   for (const VillageRun& v : r.villages) {

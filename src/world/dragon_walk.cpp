@@ -1,7 +1,9 @@
 #include "world/dragon_walk.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "platform/engine/game_object.h"
 #include "world/add_money_point.h"
@@ -61,10 +63,12 @@ float StepOf(float speed, float factor, float frameSeconds) {
 int64_t RunLength(const DragonWalk::Unit& u, float s, int64_t left) {
   const double d = u.distance, p = u.placed;
   if (left < 2 || !(s > 0) || !(d > 0) || p > d) return 0;
-  int exponent = 0;
-  std::frexp(u.distance, &exponent);  // d in [2^(exponent-1), 2^exponent)
-  const double top = std::ldexp(1.0, exponent);
-  const double ulp = std::ldexp(1.0, exponent - 24);
+  // The binade of d, [2^e, 2^(e+1)), from its bits (d > 0 and normal here), and its grid.
+  const uint32_t bits = std::bit_cast<uint32_t>(u.distance);
+  const uint32_t biased = bits >> 23;
+  if (biased <= 23 || biased >= 254) return 0;
+  const double top = static_cast<double>(std::bit_cast<float>((biased + 1) << 23));
+  const double ulp = static_cast<double>(std::bit_cast<float>((biased - 23) << 23));
   const double grid = static_cast<double>(s) / ulp;
   if (grid - std::floor(grid) == 0.5) return 0;  // a tie: the rounding goes by the last bit
   const float next = u.distance + s;
@@ -143,7 +147,9 @@ DragonWalk::DragonWalk(const PathesData& set, DragonVolumeCache& cache, const Ti
       u.body = body;
       u.volumes = &VolumesOf(*track, body->worldRadius(), cache);
       u.lap = track->Path()->length();
+      // (A dragon just made may stand more than a lap along: its pose is the path's place there.)
       u.placed = dragon->placedDistance();
+      if (u.placed >= u.lap && u.lap > 0) u.placed = std::fmod(u.placed, u.lap);
       u.distance = dragon->distanceTravelled;
       u.speed = u.base = dragon->speed;
       u.laps = dragon->lapsDistance();
@@ -202,12 +208,19 @@ void DragonWalk::Plan(int64_t frames, float factor, float frameSeconds, std::vec
 double DragonWalk::Apply(int64_t frames, float factor, float frameSeconds) {
   double earned = 0;
   for (Unit& u : _units) {
+    // A dragon gone in the last frame (merged) paid until then.
     Truck::Dragon* dragon = u.dragon.Get();
-    if (!dragon) continue;
     Advance(u, frames, factor, frameSeconds, [&](int64_t, size_t v, bool enter) {
       const DragonVolume& volume = (*u.volumes)[v];
       if (volume.money && enter) {
         earned += u.income;
+      } else if (volume.zone && !dragon) {
+        if (enter) {
+          u.base = u.speed;
+          u.speed = volume.zone->Speed();
+        } else {
+          u.speed = u.base;
+        }
       } else if (volume.zone) {
         // The zone itself hears it (it keeps the speed it gives back).
         dragon->speed = u.speed;
@@ -216,6 +229,7 @@ double DragonWalk::Apply(int64_t frames, float factor, float frameSeconds) {
         u.speed = dragon->speed;
       }
     });
+    if (!dragon) continue;
     dragon->SetDistanceTravelled(u.distance, u.laps);
     dragon->PlaceAt(u.placed);
     dragon->speed = u.speed;

@@ -66,6 +66,7 @@ FarmerWalk::FarmerWalk(const std::vector<PathesData*>& sets, FarmerVolumeCache& 
         w.distance = farmer->distanceTravelled;
         w.laps = farmer->lapsDistance();
         w.placed = farmer->placedDistance();
+        if (w.placed >= w.lap && w.lap > 0) w.placed = std::fmod(w.placed, w.lap);
         w.placedLaps = w.placed <= w.distance ? w.laps : w.laps - w.lap;
         w.inside.assign(w.volumes->size(), 0);
         for (size_t v = 0; v < w.volumes->size() && body; ++v) {

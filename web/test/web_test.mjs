@@ -237,7 +237,15 @@ try {
     await (await page.$("#import-file")).uploadFile(broken);
     await waitFor(() => document.getElementById("message").style.display === "block", null, 10000);
     const refusal = await message();
-    check(refusal.length > 0 && (await record("progress")) === kept && (await dump()).gameState === "Game",
+    // The game plays on meanwhile: a payment rewrites the money, the save's time and the
+    // statistics, and nothing else.
+    const playing = new Set(["Currency", "LAST_SAVE_TIME", "STATISTICS"]);
+    const sameSave = (a, b) => {
+      const [x, y] = [JSON.parse(a), JSON.parse(b)];
+      return [...new Set([...Object.keys(x), ...Object.keys(y)])].every((k) => playing.has(k) || x[k] === y[k]);
+    };
+    check(refusal.length > 0 && sameSave(await record("progress"), kept) && (await dump()).gameState === "Game" &&
+          !(await recordKeys()).some((k) => k.startsWith("before-import-")),
           "a broken import is refused and changes nothing", refusal);
 
     // A sound file replaces the save: the page reloads on it, the old record kept aside.

@@ -52,8 +52,8 @@ void Application::AdvanceClock(long count, float unscaledSeconds) {
   for (long i = 0; i < count; ++i) Context().clock.BeginFrame(unscaledSeconds);
 }
 
-void Application::RunPartialFrame(void (*triggers)(void*), void (*updates)(void*), void* context,
-                                  float unscaledSeconds) {
+void Application::RunPartialFrame(void (*triggers)(void*), void (*updates)(void*), void (*beforeTasks)(void*, bool),
+                                  void* context, float unscaledSeconds) {
   ApplicationState& app = State();
   if (app.inFrame) throw std::logic_error("Application::RunPartialFrame called from inside a frame");
   app.inFrame = true;
@@ -62,7 +62,9 @@ void Application::RunPartialFrame(void (*triggers)(void*), void (*updates)(void*
     PrefsStore::Batch frame;
     if (triggers) triggers(context);
     if (updates) updates(context);
+    if (beforeTasks) beforeTasks(context, TaskScheduler::AnyTimeWaitReady());
     TaskScheduler::RunContinuations();
+    EngineCore::RunTeardown();
   }
   app.inFrame = false;
 }

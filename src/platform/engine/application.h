@@ -26,9 +26,11 @@ class Application {
   static void AdvanceClock(long count, float unscaledSeconds = kHeadlessFrameSeconds);
   // One headless frame of which only some work is done, for a simulation that computes the
   // rest: the clock moves on, `triggers` stands for the trigger pass and `updates` for the
-  // Update step (either may be null), and the task continuations run as in a frame.
-  static void RunPartialFrame(void (*triggers)(void*), void (*updates)(void*), void* context,
-                              float unscaledSeconds = kHeadlessFrameSeconds);
+  // Update step (either may be null), and the task continuations and the teardown of what was
+  // destroyed run as in a frame; `beforeTasks` (may be null) runs just before the continuations,
+  // with whether a wait for a time resumes in them.
+  static void RunPartialFrame(void (*triggers)(void*), void (*updates)(void*), void (*beforeTasks)(void*, bool),
+                              void* context, float unscaledSeconds = kHeadlessFrameSeconds);
   // Whether a frame is being run (scene changes made now are deferred to its end).
   static bool inFrame();
 

@@ -89,6 +89,14 @@ void TaskScheduler::Register(std::coroutine_handle<> h, WaitKind kind, double am
   Add(context.waiters, context.clock, h, kind, amount, token._state.release());
 }
 
+bool TaskScheduler::AnyTimeWaitReady() {
+  const FrameClock& clock = Context().clock;
+  for (const Waiter& w : Waiters()) {
+    if (!w.done && w.kind != WaitKind::Frames && !w.Cancelled() && Ready(w, clock)) return true;
+  }
+  return false;
+}
+
 void TaskScheduler::RunContinuations() {
   auto& ws = Waiters();
   const FrameClock& clock = Context().clock;

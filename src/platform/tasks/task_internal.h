@@ -32,6 +32,8 @@ class TaskScheduler {
   static void SweepCancelled();
   // Destroys every waiting coroutine (used by the engine's Reset).
   static void Clear();
+  // Whether a wait for a time (scaled or not) would resume at this frame's task moment.
+  static bool AnyTimeWaitReady();
   // Waits currently registered (cancelled ones included until swept).
   static size_t WaitingCount();
   static void Register(std::coroutine_handle<> h, WaitKind kind, double amount, CancellationToken token);
