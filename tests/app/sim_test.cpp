@@ -126,10 +126,10 @@ TEST_F(SimTest, OneRunWritesItsFilesIntoTheFolder) {
 }
 
 // sim --fast against the frame-exact sim on the default village: the same seed and bot buy
-// the same things at nearly the same times, while most frames are jumped over by the model.
+// the same things on the same frames, while most frames are jumped over.
 class FastSim : public ::testing::TestWithParam<BotKind> {};
 
-TEST_P(FastSim, BuysWhatTheFrameExactSimBuysAtNearlyTheSameTimes) {
+TEST_P(FastSim, BuysWhatTheFrameExactSimBuysOnTheSameFrames) {
   Platform::LogCapture quiet;
   const SceneSetup village = GameScenes(std::nullopt);
   SimConfig config;
@@ -137,23 +137,22 @@ TEST_P(FastSim, BuysWhatTheFrameExactSimBuysAtNearlyTheSameTimes) {
   config.bot = GetParam();
   config.seed = 1;
   const SimResult exact = RunSim(village, config, nullptr);
+  const uint64_t exactDraw = Platform::Random::Next();  // where the game's draws stand after it
   config.fast = true;
   const SimResult fast = RunSim(village, config, nullptr);
+  const uint64_t fastDraw = Platform::Random::Next();
 
-  // Purchase by purchase the same button at nearly the same time, until the first that parts
-  // (a decision on a money value a payment apart; the farmers' random draws part the two after
-  // the first minutes): not before the eighth.
+  // Purchase by purchase the same button on the same frame: the jumps move the dragons, walk
+  // the farmers and spread the fire as the frames do, and land on the bot's looks.
   const SimComparison c = CompareRuns(exact, fast);
   ASSERT_GE(c.exactPurchases, 10);
-  const size_t agreed = c.firstDifference < 0 ? static_cast<size_t>(c.matched) : static_cast<size_t>(c.firstDifference);
-  EXPECT_GE(agreed, 8u) << "the first purchases agree";
-  for (size_t i = 0; i < agreed; ++i) {
-    EXPECT_EQ(fast.purchaseTimes[i].second, exact.purchaseTimes[i].second) << "purchase " << i + 1;
-    EXPECT_NEAR(fast.purchaseTimes[i].first, exact.purchaseTimes[i].first,
-                std::max(1.0, 0.01 * exact.purchaseTimes[i].first))
-        << "purchase " << i + 1 << " within 1 % in time";
-  }
-  EXPECT_NEAR(fast.final.earned, exact.final.earned, 0.1 * exact.final.earned) << "money earned within 10 %";
+  EXPECT_EQ(c.fastPurchases, c.exactPurchases);
+  EXPECT_EQ(c.firstDifference, -1) << "the first apart: " << c.firstDifferenceExact.first << " s "
+                                   << c.firstDifferenceExact.second << " against " << c.firstDifferenceFast.first
+                                   << " s " << c.firstDifferenceFast.second;
+  EXPECT_EQ(c.sameFrames, c.exactPurchases);
+  EXPECT_EQ(fastDraw, exactDraw) << "the same random draws";
+  EXPECT_NEAR(fast.final.earned, exact.final.earned, 1e-9 * exact.final.earned) << "the same money earned";
   EXPECT_EQ(fast.timeline.size(), exact.timeline.size()) << "a timeline row every 10 s all the same";
   EXPECT_LT(fast.steppedFrames * 4, exact.steppedFrames) << "most frames jumped over";
   EXPECT_TRUE(fast.fast);
