@@ -52,16 +52,26 @@ std::string QuotePiecesClipped(const std::string& message) {
   return out;
 }
 
-// The same, where the input read last ends the message ("...; last read: '...'"): that piece may
-// hold quotes of its own, so it runs to the message's end and is cut as one (a NUL byte in the
-// input ends the library's message early, closing quote and all).
+// The same, where the message quotes the input read last ("...; last read: '...'", and perhaps
+// "; expected ':'" after it): that piece may hold quotes of its own, so it runs to the closing
+// quote of the library's words after it, or to the message's end, and is cut as one (a NUL byte
+// in the input ends the library's message early, closing quote and all). The library's words come
+// first, so the first marker is its own; the input may hold another.
 std::string QuoteClipped(const std::string& message) {
   const std::string lead = "last read: '";
-  size_t read = message.rfind(lead);
+  const std::string expected = "'; expected ";
+  constexpr size_t kExpectedBytes = 40;  // the longest of the library's "; expected ..." and more
+  size_t read = message.find(lead);
   if (read == std::string::npos) return QuotePiecesClipped(message);
-  size_t from = read + lead.size();
-  size_t to = message.size() > from && message.back() == '\'' ? message.size() - 1 : message.size();
-  return QuotePiecesClipped(message.substr(0, read)) + lead + Clipped(message.substr(from, to - from)) + "'";
+  std::string token = message.substr(read + lead.size());
+  std::string tail = "'";
+  if (size_t end = token.rfind(expected); end != std::string::npos && token.size() - end <= kExpectedBytes) {
+    tail = Clipped(token.substr(end), kExpectedBytes);
+    token.resize(end);
+  } else if (!token.empty() && token.back() == '\'') {
+    token.pop_back();
+  }
+  return QuotePiecesClipped(message.substr(0, read)) + lead + Clipped(token) + tail;
 }
 
 }  // namespace

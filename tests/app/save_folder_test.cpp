@@ -209,6 +209,17 @@ INSTANTIATE_TEST_SUITE_P(
                            return shown;
                          }() +
                          "...'"},
+        // The library's own words around the text read last stay, whatever that text holds.
+        BrokenImport{
+            "MarkerInTheTextReadLast",
+            R"({"format": "pelmora-save", "version": 1, "values": {"A": ")" + std::string(1000, 'x') + " last read: 'y",
+            "not JSON: parse error at line 1, column 1073: syntax error while parsing value - invalid string: "
+            "missing closing quote; last read: '\"" +
+                std::string(79, 'x') + "...'"},
+        BrokenImport{"WhatWasExpectedAfterALongTextReadLast", R"({"format" ")" + std::string(300, 'y'),
+                     "not JSON: parse error at line 1, column 312: syntax error while parsing object separator - "
+                     "invalid string: missing closing quote; last read: '\"" +
+                         std::string(79, 'y') + "...'; expected ':'"},
         BrokenImport{"ControlBytesInAKey", Values("\"a\\u0007b\": 1.5"),
                      R"(values."a\x07b": must be a whole number or a text, not 1.5)"}),
     [](const auto& param) { return std::string(param.param.name); });
