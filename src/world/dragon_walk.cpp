@@ -25,10 +25,8 @@ bool Inside(double p, const DragonVolume& v) {
 }
 
 const std::vector<DragonVolume>& VolumesOf(const TrackPath& track, float radius, DragonVolumeCache& cache) {
-  for (const DragonVolumeCache::Entry& e : cache.entries) {
-    if (e.track == &track && e.radius == radius) return e.volumes;
-  }
-  DragonVolumeCache::Entry entry{&track, radius, {}};
+  if (const std::vector<DragonVolume>* kept = cache.Find(track, radius)) return *kept;
+  std::vector<DragonVolume> volumes;
   for (const auto& ref : track.pathPoints) {
     PathPoint* point = ref.Get();
     if (!point || !point->gameObject() || !point->gameObject()->activeInHierarchy()) continue;
@@ -41,13 +39,12 @@ const std::vector<DragonVolume>& VolumesOf(const TrackPath& track, float radius,
     v.money = dynamic_cast<AddMoneyPoint*>(point) != nullptr;
     v.zone = dynamic_cast<PathSpeedByTime*>(point);
     for (const PathCourse::Stretch& s : StretchesOf(track, *point, radius)) v.in.emplace_back(s.enter, s.exit);
-    entry.volumes.push_back(std::move(v));
+    volumes.push_back(std::move(v));
   }
   // The pass tells of them by volume.
-  std::sort(entry.volumes.begin(), entry.volumes.end(),
+  std::sort(volumes.begin(), volumes.end(),
             [](const DragonVolume& a, const DragonVolume& b) { return a.order < b.order; });
-  cache.entries.push_back(std::move(entry));
-  return cache.entries.back().volumes;
+  return cache.Keep(track, radius, std::move(volumes));
 }
 
 // The step a frame adds to a unit of `speed`, as the dragon's step computes it.

@@ -13,7 +13,6 @@
 // change of speed, whatever the length of the stretch, and about a dozen explicit frames per lap.
 
 #include <cstdint>
-#include <deque>
 #include <utility>
 #include <vector>
 
@@ -22,6 +21,7 @@
 #include "world/away_income.h"
 #include "world/dragon.h"
 #include "world/pathes_data.h"
+#include "world/volume_cache.h"
 
 class PathSpeedByTime;
 
@@ -36,14 +36,7 @@ struct DragonVolume {
   PathSpeedByTime* zone = nullptr;
 };
 // The volumes of dragon paths, by path and dragon radius, kept between walks (paths do not move).
-struct DragonVolumeCache {
-  struct Entry {
-    const TrackPath* track;
-    float radius;
-    std::vector<DragonVolume> volumes;
-  };
-  std::deque<Entry> entries;  // a deque keeps the volumes handed out in place
-};
+struct DragonVolumeCache : VolumeCache<DragonVolume> {};
 
 class DragonWalk {
  public:

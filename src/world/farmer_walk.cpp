@@ -25,10 +25,8 @@ bool Inside(double p, const FarmerVolume& v) {
 }
 
 const std::vector<FarmerVolume>& VolumesOf(const TrackPath& track, float radius, FarmerVolumeCache& cache) {
-  for (const FarmerVolumeCache::Entry& e : cache.entries) {
-    if (e.track == &track && e.radius == radius) return e.volumes;
-  }
-  FarmerVolumeCache::Entry entry{&track, radius, {}};
+  if (const std::vector<FarmerVolume>* kept = cache.Find(track, radius)) return *kept;
+  std::vector<FarmerVolume> volumes;
   for (const auto& ref : track.pathPoints) {
     PathPoint* point = ref.Get();
     if (!point || !point->gameObject()) continue;
@@ -39,10 +37,9 @@ const std::vector<FarmerVolume>& VolumesOf(const TrackPath& track, float radius,
     v.collider = collider;
     v.order = Physics::RegistrationOf(*collider);
     for (const PathCourse::Stretch& s : StretchesOf(track, *point, radius)) v.in.emplace_back(s.enter, s.exit);
-    entry.volumes.push_back(std::move(v));
+    volumes.push_back(std::move(v));
   }
-  cache.entries.push_back(std::move(entry));
-  return cache.entries.back().volumes;
+  return cache.Keep(track, radius, std::move(volumes));
 }
 
 }  // namespace

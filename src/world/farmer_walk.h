@@ -11,7 +11,6 @@
 // one), then Sync. Finish puts them where the walk left them.
 
 #include <cstdint>
-#include <deque>
 #include <utility>
 #include <vector>
 
@@ -19,6 +18,7 @@
 #include "platform/physics/collider.h"
 #include "world/farmer.h"
 #include "world/pathes_data.h"
+#include "world/volume_cache.h"
 
 namespace Pelmora::Away {
 
@@ -29,14 +29,7 @@ struct FarmerVolume {
   std::vector<std::pair<double, double>> in;  // stretches [enter, exit) of the path; exit < enter over its end
 };
 // The volumes of farmer paths, by path and farmer radius, kept between walks (paths do not move).
-struct FarmerVolumeCache {
-  struct Entry {
-    const TrackPath* track;
-    float radius;
-    std::vector<FarmerVolume> volumes;
-  };
-  std::deque<Entry> entries;  // a deque keeps the volumes handed out in place
-};
+struct FarmerVolumeCache : VolumeCache<FarmerVolume> {};
 
 class FarmerWalk {
  public:

@@ -55,6 +55,18 @@ Picture Load(const std::string& path) {
   return pic;
 }
 
+// The window's picture of the scene with `options` (its screenshot path set here), read back
+// from the PNG, which goes unless PELMORA_KEEP_SCREENSHOTS is set; no pixels when it failed.
+Picture Shoot(const char* stem, WindowOptions options) {
+  const std::string path = TempPng(stem);
+  options.screenshotPath = path;
+  WindowSession session;
+  EXPECT_NO_THROW(Pelmora::Render::RenderScreenshot(options, session));
+  Picture pic = Load(path);
+  if (!std::getenv("PELMORA_KEEP_SCREENSHOTS")) std::filesystem::remove(path);
+  return pic;
+}
+
 bool Near(Color a, Color b, float tolerance) {
   return std::fabs(a.r - b.r) < tolerance && std::fabs(a.g - b.g) < tolerance && std::fabs(a.b - b.b) < tolerance;
 }
@@ -120,18 +132,12 @@ class ScreenshotTest : public EngineTest {
 TEST_F(ScreenshotTest, SkySceneryDragonAndMoneyTextAreWhereTheCameraAndLayoutPutThem) {
   Xvfb x;
   if (!x.running()) GTEST_SKIP() << "screenshot check skipped: " << x.problem();
-  std::string path = TempPng("pelmora_shot");
   WindowOptions options;
   options.width = kWidth;
   options.height = kHeight;
-  options.screenshotPath = path;
   options.screenshotAfter = 0.5;
-  WindowSession session;
-  ASSERT_NO_THROW(Pelmora::Render::RenderScreenshot(options, session));
+  Picture pic = Shoot("pelmora_shot", options);
   EXPECT_EQ(Time::frameCount(), 30) << "0.5 s at fixed 1/60 s frames";
-
-  Picture pic = Load(path);
-  std::filesystem::remove(path);
   ASSERT_TRUE(pic.pixels) << "the PNG does not load";
   ASSERT_EQ(pic.width, kWidth);
   ASSERT_EQ(pic.height, kHeight);
@@ -213,16 +219,11 @@ TEST_P(ShapeCopiesScreenshotTest, EachCopyKeepsItsColourAndAMirroredOneIsLitAsIt
     o->transform()->setLocalScale({c.scaleX, 2, 2});
     objects.push_back(o);
   }
-  std::string path = TempPng("pelmora_copies");
   WindowOptions options;
   options.width = 480;
   options.height = 320;
-  options.screenshotPath = path;
   options.copies = GetParam();
-  WindowSession session;
-  ASSERT_NO_THROW(Pelmora::Render::RenderScreenshot(options, session));
-  Picture pic = Load(path);
-  std::filesystem::remove(path);
+  Picture pic = Shoot("pelmora_copies", options);
   ASSERT_TRUE(pic.pixels) << "the PNG does not load";
 
   // Each copy's top face, a little above its centre on screen.
@@ -273,15 +274,10 @@ TEST_F(GroundGlowScreenshotTest, ALightWarmsTheGroundWithinItsReachOnly) {
   light->intensity = 2;
   light->range = 5;
 
-  std::string path = TempPng("pelmora_glow");
   WindowOptions options;
   options.width = 400;
   options.height = 400;
-  options.screenshotPath = path;
-  WindowSession session;
-  ASSERT_NO_THROW(Pelmora::Render::RenderScreenshot(options, session));
-  Picture pic = Load(path);
-  std::filesystem::remove(path);
+  Picture pic = Shoot("pelmora_glow", options);
   ASSERT_TRUE(pic.pixels) << "the PNG does not load";
   Camera* camera = Camera::main();
   ASSERT_NE(camera, nullptr);
@@ -307,14 +303,9 @@ TEST_F(LateVillageScreenshotTest, FireDragonsOfEveryTierAndTheHudShow) {
   Xvfb x;
   if (!x.running()) GTEST_SKIP() << "screenshot check skipped: " << x.problem();
   LateVillage village = BuildLateVillage(scene());
-  std::string path = TempPng("pelmora_late");
   WindowOptions options;  // the default portrait 720x1280
-  options.screenshotPath = path;
   options.screenshotAfter = 2;
-  WindowSession session;
-  ASSERT_NO_THROW(Pelmora::Render::RenderScreenshot(options, session));
-  Picture pic = Load(path);
-  if (!std::getenv("PELMORA_KEEP_SCREENSHOTS")) std::filesystem::remove(path);
+  Picture pic = Shoot("pelmora_late", options);
   ASSERT_TRUE(pic.pixels);
   ASSERT_EQ(pic.width, 720);
   ASSERT_EQ(pic.height, 1280);
@@ -357,17 +348,12 @@ TEST_F(LateVillageScreenshotTest, BatchedCopiesGiveTheInstancedPicture) {
     TearDown();
     SetUp();
     LateVillage village = BuildLateVillage(scene());
-    std::string path = TempPng("pelmora_late_copies");
     WindowOptions options;
     options.width = 360;
     options.height = 640;
-    options.screenshotPath = path;
     options.screenshotAfter = 1;
     options.copies = copies;
-    WindowSession session;
-    EXPECT_NO_THROW(Pelmora::Render::RenderScreenshot(options, session));
-    Picture pic = Load(path);
-    std::filesystem::remove(path);
+    Picture pic = Shoot("pelmora_late_copies", options);
     (void)village;
     return pic;
   };
