@@ -155,6 +155,14 @@ std::vector<std::string> ProgressEvents(const ProgressSample& before, const Prog
   return out;
 }
 
+namespace {
+// " - Emberfield": the village played, for the title line ("" without a named one).
+std::string VillageTitle(GameSession& session) {
+  std::string name = session.Village().name;
+  return name.empty() ? "" : " - " + name;
+}
+}  // namespace
+
 std::vector<std::string> ScreenLines(GameSession& session, const TerminalView& view, size_t width, size_t height) {
   std::vector<std::string> top, events, bottom;
   std::string state = session.GameState();
@@ -189,6 +197,7 @@ std::vector<std::string> ScreenLines(GameSession& session, const TerminalView& v
     top.push_back(" Your dragons earned $" + Money(awayAmount) + " meanwhile.");
     bottom.push_back("[c] collect   [q] quit");
   } else if (state == "MainMenu") {
+    top.back() += VillageTitle(session);
     top.push_back("");
     top.push_back(" Dragons fly their paths over the village and pay at every coin they pass.");
     top.push_back(" Buy dragons, merge three of a kind, upgrade the arena, tap to boost.");
@@ -211,7 +220,7 @@ std::vector<std::string> ScreenLines(GameSession& session, const TerminalView& v
     bottom.push_back("[s] or [esc] back   [h] help   [t] statistics   [q] quit");
   } else {
     ProgressSample p = session.Progress();
-    top.back() = Pad(top.back(), 40) + "arena " + std::to_string(p.arenaLevel + 1);
+    top.back() = Pad(top.back() + VillageTitle(session), 40) + "arena " + std::to_string(p.arenaLevel + 1);
     top.push_back("Money $" + session.MoneyText() + "   income +" + Money(view.incomePerMinute) + "/min   boost " +
                   session.BoostState());
     std::string dragons = "Dragons";

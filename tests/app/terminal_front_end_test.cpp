@@ -86,6 +86,19 @@ TEST_F(TerminalFrontEndTest, TheMergeLineSaysMergingWhileAMergeIsUnderWay) {
   EXPECT_EQ(all.find("no three of a kind"), std::string::npos) << all;
 }
 
+TEST(TerminalVillageTitle, TheMenuAndTheGameScreenNameTheVillagePlayed) {
+  Platform::LogCapture log;
+  GameSession session(GameScenes(std::nullopt), SessionOptions{.seed = 1});
+  for (int i = 0; i < 600 && session.GameState() != "MainMenu"; ++i) session.Step(1);
+  ASSERT_EQ(session.GameState(), "MainMenu");
+  EXPECT_EQ(ScreenLines(session, TerminalView{}, 80, 24).front(), "Pelmora - Emberfield");
+  ASSERT_TRUE(session.Click(HudButton::Play));
+  session.Step(2);
+  const std::string title = ScreenLines(session, TerminalView{}, 80, 24).front();
+  EXPECT_EQ(title.rfind("Pelmora - Emberfield", 0), 0u) << title;
+  EXPECT_NE(title.find("arena 1"), std::string::npos) << title;
+}
+
 TEST_F(TerminalFrontEndTest, TheGameScreenLabelsEverythingAndFitsItsTerminal) {
   session->Step(1);
   session->Click(HudButton::Play);
