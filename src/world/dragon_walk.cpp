@@ -17,13 +17,6 @@ using namespace Platform;
 
 namespace {
 
-bool Inside(double p, const DragonVolume& v) {
-  for (const auto& [enter, exit] : v.in) {
-    if (enter <= exit ? p >= enter && p < exit : p >= enter || p < exit) return true;
-  }
-  return false;
-}
-
 const std::vector<DragonVolume>& VolumesOf(const TrackPath& track, float radius, DragonVolumeCache& cache) {
   if (const std::vector<DragonVolume>* kept = cache.Find(track, radius)) return *kept;
   std::vector<DragonVolume> volumes;

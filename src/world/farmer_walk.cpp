@@ -13,17 +13,6 @@ using namespace Platform;
 
 namespace {
 
-bool Within(double p, const std::pair<double, double>& s) {
-  return s.first <= s.second ? p >= s.first && p < s.second : p >= s.first || p < s.second;
-}
-
-bool Inside(double p, const FarmerVolume& v) {
-  for (const auto& s : v.in) {
-    if (Within(p, s)) return true;
-  }
-  return false;
-}
-
 const std::vector<FarmerVolume>& VolumesOf(const TrackPath& track, float radius, FarmerVolumeCache& cache) {
   if (const std::vector<FarmerVolume>* kept = cache.Find(track, radius)) return *kept;
   std::vector<FarmerVolume> volumes;

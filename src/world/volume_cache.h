@@ -1,6 +1,7 @@
 #pragma once
 // The trigger volumes of a path as a unit of one size meets them, worked out once and kept
 // between walks (paths do not move); the dragons' and the farmers' walks each keep their own.
+// A volume has `in`, the stretches of the path where the unit is inside it.
 
 #include <deque>
 #include <utility>
@@ -9,6 +10,16 @@
 #include "world/pathes_data.h"
 
 namespace Pelmora::Away {
+
+// Whether the place `p` along the path lies in one of a volume's stretches [enter, exit) of it;
+// a stretch with exit < enter runs over the path's end.
+template <class Volume>
+bool Inside(double p, const Volume& v) {
+  for (const auto& [enter, exit] : v.in) {
+    if (enter <= exit ? p >= enter && p < exit : p >= enter || p < exit) return true;
+  }
+  return false;
+}
 
 template <class Volume>
 struct VolumeCache {

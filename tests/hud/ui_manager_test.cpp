@@ -367,7 +367,7 @@ TEST_F(MergePurchaseTest, TierFourMergeShowsTierFiveThenMergesAfter2400msAndMake
   EXPECT_FALSE(g.mergeController->IsMerging);
 }
 
-TEST_F(MergePurchaseTest, TheTileSaysMergingWhileAMergeIsUnderWayThenWhatItSaidBefore) {
+TEST_F(MergePurchaseTest, TheTileSaysMergingWhileAMergeIsUnderWayAndLetsGoAsTheMergedDragonComes) {
   TestGame& g = Start(10);
   Text* message = g.mergeButton->cannotbeActiveBecauseOfNoPairText.Get();
   ASSERT_NE(message, nullptr);
@@ -377,22 +377,11 @@ TEST_F(MergePurchaseTest, TheTileSaysMergingWhileAMergeIsUnderWayThenWhatItSaidB
   EXPECT_EQ(message->text, "Merging...");
   for (int n = 0; n < 300 && g.mergeController->IsMerging; ++n) Step(1);
   ASSERT_FALSE(g.mergeController->IsMerging);
-  Progress::Earn(1);  // as the next payment does, the change of money refreshes the buttons
+  EXPECT_EQ(message->text, authored) << "at the merge's end, with no refresh of the buttons since";
+  Progress::Earn(1);  // the next payment's refresh keeps it
   Step(1);
-  EXPECT_EQ(message->text, authored) << "no three of a kind are left: the authored message again";
+  EXPECT_EQ(message->text, authored) << "no three of a kind are left";
   EXPECT_TRUE(message->gameObject()->activeSelf());
-}
-
-TEST_F(MergePurchaseTest, TheTileLetsGoOfMergingAsTheMergedDragonComesWithoutAwaitingAPayment) {
-  TestGame& g = Start(10);
-  Text* message = g.mergeButton->cannotbeActiveBecauseOfNoPairText.Get();
-  ASSERT_NE(message, nullptr);
-  const std::string authored = message->text;
-  ASSERT_TRUE(g.mergeButton->button->Click());
-  ASSERT_EQ(message->text, "Merging...");
-  for (int n = 0; n < 300 && g.mergeController->IsMerging; ++n) Step(1);
-  ASSERT_FALSE(g.mergeController->IsMerging);
-  EXPECT_EQ(message->text, authored) << "no refresh of the buttons came since";
 }
 
 TEST_F(MergePurchaseTest, UnaffordableMergeDoesNothing) {
