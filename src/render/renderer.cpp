@@ -111,21 +111,34 @@ uniform vec3 uFogColor;
 uniform vec2 uFogRange;
 uniform float uGlowPass;  // 1: only the glow's share of the colour, to be added onto what is drawn
 out vec4 vColor;
+out vec3 vWorld;
 void main() {
   vec4 world = vec4(aPos, 1.0);
   vec3 n = aNormal;
   vec3 light = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
   light += uSunColor * max(dot(n, -uSunDirection), 0.0);
   light += aGlow;
-  // A haze growing straight with the distance, so that across a large cell of the ground the
-  // interpolated value is close to the true one.
-  float fog = clamp((length(world.xyz - uEye) - uFogRange.x) / (uFogRange.y - uFogRange.x), 0.0, 1.0);
-  if (uGlowPass > 0.5) {
-    vColor = vec4(aColor.rgb * aGlow * (1.0 - fog), 1.0);
-  } else {
-    vColor = vec4(mix(aColor.rgb * light, uFogColor, fog), aColor.a);
-  }
+  vColor = uGlowPass > 0.5 ? vec4(aColor.rgb * aGlow, 1.0) : vec4(aColor.rgb * light, aColor.a);
+  vWorld = world.xyz;
   gl_Position = uViewProj * world;
+}
+)";
+
+// The haze of these shapes is worked out per pixel: a plane's cells are large (the far ground's
+// are 50 units), and a haze interpolated between their corners differs from that of a finer
+// plane beside it, which showed the smaller plane's edges as seams in the ground.
+const char* const kMeshHazeFragment = R"(
+precision highp float;
+in vec4 vColor;
+in vec3 vWorld;
+uniform vec3 uEye;
+uniform vec3 uFogColor;
+uniform vec2 uFogRange;
+uniform float uGlowPass;
+out vec4 fragColor;
+void main() {
+  float fog = clamp((length(vWorld - uEye) - uFogRange.x) / (uFogRange.y - uFogRange.x), 0.0, 1.0);
+  fragColor = uGlowPass > 0.5 ? vec4(vColor.rgb * (1.0 - fog), 1.0) : vec4(mix(vColor.rgb, uFogColor, fog), vColor.a);
 }
 )";
 
@@ -561,7 +574,7 @@ struct Renderer::Impl {
   }
 
   void Init() {
-    meshProgram = Program({kMeshVertex}, kMeshFragment, "shape");
+    meshProgram = Program({kMeshVertex}, kMeshHazeFragment, "shape");
     paintProgram = Program({kPaintVertex}, kPaintFragment, "HUD");
     const std::string sizes = "#define COPY_VECTORS " + std::to_string(kCopiesPerBatch * kCopyVectors) +
                               "\n#define PARTICLE_VECTORS " + std::to_string(kParticlesPerBatch * 2) + "\n";
