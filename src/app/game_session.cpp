@@ -296,20 +296,26 @@ int32_t GameSession::BoostCoolDownMilliseconds() {
   return boost ? boost->coolDownInMilliseconds : 0;
 }
 
-bool GameSession::Snapshot(Away::ArenaSnapshot& snap, Away::TierIncomes& incomes) {
+bool GameSession::Caches(Away::TierIncomes& incomes) {
   UIManager* ui = Find(_ui);
   GameBalanceManager* b = Find(_balance);
-  PathesData* set = ui && b ? PathesOfArena(ui->pathesData, b->ArenaLevel()) : nullptr;
-  if (!set) return false;
+  if (!ui || !b || !PathesOfArena(ui->pathesData, b->ArenaLevel())) return false;
   // The paths of a scene loaded since are others (perhaps at the same addresses).
   if (!_courses || _coursesLoadedAt != _loadedAt) {
     _courses = std::make_unique<Away::CourseCache>();
     _farmerVolumes = std::make_unique<Away::FarmerVolumeCache>();
     _dragonVolumes = std::make_unique<Away::DragonVolumeCache>();
+    _dragonPlans = std::make_unique<Away::PaymentPlans>();
   }
   _coursesLoadedAt = _loadedAt;
-  snap = Away::SnapshotOf(*set, IsMoneyPoint, _courses.get());
   incomes = Away::IncomesOf(*b);
+  return true;
+}
+
+bool GameSession::Snapshot(Away::ArenaSnapshot& snap, Away::TierIncomes& incomes) {
+  if (!Caches(incomes)) return false;
+  snap = Away::SnapshotOf(*PathesOfArena(Find(_ui)->pathesData, Find(_balance)->ArenaLevel()), IsMoneyPoint,
+                          _courses.get());
   return true;
 }
 
@@ -325,13 +331,12 @@ bool GameSession::Plan(int64_t frames, float factor) {
   if (_planFrame >= 0 && since >= 0 && _planLoadedAt == _loadedAt && _planFactor == factor && _planUnits == units &&
       since + frames <= _planHorizon)
     return true;
-  Away::ArenaSnapshot snap;
   Away::TierIncomes incomes{};
-  if (!set || !Snapshot(snap, incomes)) return false;  // (the caches, made anew with a new scene)
+  if (!set || !Caches(incomes)) return false;  // (made anew with a new scene)
   const Away::DragonWalk walk(*set, *_dragonVolumes, incomes);
   _planUnits = units;
   const int64_t horizon = std::max<int64_t>(frames, 3600);
-  walk.Plan(horizon, factor, Application::kHeadlessFrameSeconds, _planAt, _planMoney);
+  walk.Plan(*_dragonPlans, frame(), horizon, factor, Application::kHeadlessFrameSeconds, _planAt, _planMoney);
   _planFrame = frame();
   _planFactor = factor;
   _planHorizon = horizon;
@@ -383,9 +388,8 @@ double GameSession::EarnedIn(int64_t frames, float factor) {
 }
 
 int64_t GameSession::FastForward(int64_t frames, float factor, const std::function<bool(int64_t)>& between) {
-  Away::ArenaSnapshot snap;
   Away::TierIncomes incomes{};
-  if (frames <= 0 || !Snapshot(snap, incomes)) return 0;
+  if (frames <= 0 || !Caches(incomes)) return 0;
   UIManager* ui = Find(_ui);
   GameBalanceManager* balance = Find(_balance);
   const PathesData* set = PathesOfArena(ui->pathesData, balance->ArenaLevel());

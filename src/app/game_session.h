@@ -59,6 +59,7 @@ struct CourseCache;
 struct ArenaSnapshot;
 struct FarmerVolumeCache;
 struct DragonVolumeCache;
+class PaymentPlans;
 }  // namespace Pelmora::Away
 
 namespace Pelmora::Platform {
@@ -210,6 +211,8 @@ class GameSession {
   // The income model's start from the current arena's dragons, and the tiers' incomes; false
   // without a village.
   bool Snapshot(Away::ArenaSnapshot& snap, std::array<double, 5>& incomes);
+  // The walks' caches for the scene up (made anew with a new scene) and the tiers' incomes.
+  bool Caches(std::array<double, 5>& incomes);
 
   Platform::Ref<GameBalanceManager> _balance;
   Platform::Ref<TracksMergeController> _merge;
@@ -237,6 +240,7 @@ class GameSession {
   std::unique_ptr<Away::CourseCache> _courses;
   std::unique_ptr<Away::FarmerVolumeCache> _farmerVolumes;  // the same for the farmers' paths
   std::unique_ptr<Away::DragonVolumeCache> _dragonVolumes;  // and the dragons' paths' volumes
+  std::unique_ptr<Away::PaymentPlans> _dragonPlans;         // each dragon's payments planned ahead
   // The payments of the frames from _planFrame on at _planFactor, as the frames make them, up
   // to _planHorizon frames: the frame of each (1 the next) and the money paid until then. The
   // frames played since, or jumped over, made those payments: the plan holds on from a later

@@ -161,25 +161,33 @@ DragonWalk::DragonWalk(const PathesData& set, DragonVolumeCache& cache, const Ti
   }
 }
 
-void DragonWalk::Plan(int64_t frames, float factor, float frameSeconds, std::vector<int64_t>& at,
-                      std::vector<double>& money) const {
-  std::vector<std::pair<int64_t, double>> paid;
-  for (Unit u : _units) {
-    Advance(u, frames, factor, frameSeconds, [&](int64_t frame, size_t v, bool enter) {
-      const DragonVolume& volume = (*u.volumes)[v];
-      if (volume.money && enter) {
-        paid.emplace_back(frame, u.income);
-      } else if (volume.zone) {
-        // As the zone does: it keeps the speed of the unit that entered and gives it back.
-        if (enter) {
-          u.base = u.speed;
-          u.speed = volume.zone->Speed();
-        } else {
-          u.speed = u.base;
-        }
+namespace {
+
+// Frames between two marks of a kept plan: a dragon checked against its plan is walked at most
+// this far from the mark before.
+constexpr int64_t kMarkFrames = 600;
+
+// The walk of a plan: `pay(frame)` hears every payment, and a zone changes the unit's speed as
+// the zone does (it keeps the speed of the unit that entered and gives it back).
+template <class Pay>
+void Walk(DragonWalk::Unit& u, int64_t frames, float factor, float frameSeconds, Pay&& pay) {
+  Advance(u, frames, factor, frameSeconds, [&](int64_t frame, size_t v, bool enter) {
+    const DragonVolume& volume = (*u.volumes)[v];
+    if (volume.money && enter) {
+      pay(frame);
+    } else if (volume.zone) {
+      if (enter) {
+        u.base = u.speed;
+        u.speed = volume.zone->Speed();
+      } else {
+        u.speed = u.base;
       }
-    });
-  }
+    }
+  });
+}
+
+// The payments heard by frame (1 the next), as the plan's frames and the money paid until then.
+void Paid(std::vector<std::pair<int64_t, double>>& paid, std::vector<int64_t>& at, std::vector<double>& money) {
   std::sort(paid.begin(), paid.end());
   at.clear();
   money.clear();
@@ -193,6 +201,91 @@ void DragonWalk::Plan(int64_t frames, float factor, float frameSeconds, std::vec
       money.push_back(sum);
     }
   }
+}
+
+}  // namespace
+
+void DragonWalk::Plan(int64_t frames, float factor, float frameSeconds, std::vector<int64_t>& at,
+                      std::vector<double>& money) const {
+  std::vector<std::pair<int64_t, double>> paid;
+  for (Unit u : _units) {
+    const double income = u.income;
+    Walk(u, frames, factor, frameSeconds, [&](int64_t frame) { paid.emplace_back(frame, income); });
+  }
+  Paid(paid, at, money);
+}
+
+void DragonWalk::Plan(PaymentPlans& kept, int64_t now, int64_t frames, float factor, float frameSeconds,
+                      std::vector<int64_t>& at, std::vector<double>& money) const {
+  using Mark = PaymentPlans::Mark;
+  auto markOf = [](const Unit& u, int64_t frame) {
+    Mark m{frame, u.placed, u.distance, u.speed, u.base, u.laps, 0};
+    for (size_t v = 0; v < u.inside.size(); ++v) m.inside |= static_cast<uint64_t>(u.inside[v] != 0) << v;
+    return m;
+  };
+  const uint64_t plan = ++kept._plan;
+  std::vector<std::pair<int64_t, double>> paid;
+  for (const Unit& u : _units) {
+    const double income = u.income;
+    const Truck::Dragon* key = u.dragon.Get();
+    if (!key || u.inside.size() > 64) {
+      Unit walked = u;
+      Walk(walked, frames, factor, frameSeconds, [&](int64_t frame) { paid.emplace_back(frame, income); });
+      continue;
+    }
+    PaymentPlans::Kept& k = kept._plans[key];
+    // Where its plan has it now: from the last mark before, walked on to now.
+    bool holds = k.volumes == u.volumes && k.factor == factor && !k.marks.empty() && k.marks.front().frame <= now &&
+                 k.marks.back().frame >= now;
+    if (holds) {
+      auto after =
+          std::upper_bound(k.marks.begin(), k.marks.end(), now, [](int64_t f, const Mark& m) { return f < m.frame; });
+      k.marks.erase(k.marks.begin(), after - 1);
+      const Mark m = k.marks.front();
+      const Mark target = markOf(u, now);
+      if (m.frame == now) {
+        holds = m.placed == target.placed && m.distance == target.distance && m.speed == target.speed &&
+                m.base == target.base && m.inside == target.inside;
+      } else {
+        Unit then = k.tail;
+        then.placed = m.placed;
+        then.distance = m.distance;
+        then.speed = m.speed;
+        then.base = m.base;
+        then.laps = m.laps;
+        for (size_t v = 0; v < then.inside.size(); ++v) then.inside[v] = (m.inside >> v) & 1 ? 1 : 0;
+        Walk(then, now - m.frame, factor, frameSeconds, [](int64_t) {});
+        holds = then.placed == u.placed && then.distance == u.distance && then.speed == u.speed &&
+                then.base == u.base && then.inside == u.inside;
+      }
+    }
+    if (!holds) {
+      k.volumes = u.volumes;
+      k.factor = factor;
+      k.tail = u;
+      k.marks.assign(1, markOf(u, now));
+      k.pays.clear();
+      k.firstPay = 0;
+    }
+    k.used = plan;
+    // Walked on as far as asked, a mark at a time.
+    while (k.marks.back().frame < now + frames) {
+      const int64_t from = k.marks.back().frame;
+      Walk(k.tail, kMarkFrames, factor, frameSeconds, [&](int64_t frame) { k.pays.push_back(from + frame); });
+      k.marks.push_back(markOf(k.tail, from + kMarkFrames));
+    }
+    // The payments past are dropped now and then.
+    while (k.firstPay < k.pays.size() && k.pays[k.firstPay] <= now) ++k.firstPay;
+    if (k.firstPay > 256 && k.firstPay * 2 > k.pays.size()) {
+      k.pays.erase(k.pays.begin(), k.pays.begin() + static_cast<std::ptrdiff_t>(k.firstPay));
+      k.firstPay = 0;
+    }
+    for (size_t i = k.firstPay; i < k.pays.size() && k.pays[i] <= now + frames; ++i)
+      paid.emplace_back(k.pays[i] - now, income);
+  }
+  // Dragons gone since (merged, another scene) are forgotten.
+  std::erase_if(kept._plans, [plan](const auto& entry) { return entry.second.used != plan; });
+  Paid(paid, at, money);
 }
 
 double DragonWalk::Apply(int64_t frames, float factor, float frameSeconds) {
