@@ -70,8 +70,8 @@ int64_t RunLength(const DragonWalk::Unit& u, float s, int64_t left) {
   // Results below the lap's end.
   m = std::min<int64_t>(m, static_cast<int64_t>(std::ceil((u.lap - d) / inc)) - 1);
   // The places seen (p, then d, d + inc, ...) below the next edge after p.
-  auto edge = std::upper_bound(u.edges.begin(), u.edges.end(), p);
-  if (edge != u.edges.end()) {
+  auto edge = std::upper_bound(u.edges->begin(), u.edges->end(), p);
+  if (edge != u.edges->end()) {
     if (*edge <= d) return 0;
     m = std::min<int64_t>(m, static_cast<int64_t>(std::ceil((*edge - d) / inc)));
   }
@@ -149,13 +149,19 @@ DragonWalk::DragonWalk(const PathesData& set, DragonVolumeCache& cache, const Ti
         const DragonVolume& volume = (*u.volumes)[v];
         u.inside[v] = Physics::Overlapping(*volume.collider, *body) ? 1 : 0;
         if (u.inside[v] && volume.zone && volume.zone->baseSpeed() > 0) u.base = volume.zone->baseSpeed();
-        for (const auto& [enter, exit] : volume.in) {
-          u.edges.push_back(enter);
-          u.edges.push_back(exit);
-        }
       }
-      u.edges.push_back(u.lap);
-      std::sort(u.edges.begin(), u.edges.end());
+      std::vector<double>& edges = cache.edges[u.volumes];
+      if (edges.empty()) {
+        for (const DragonVolume& volume : *u.volumes) {
+          for (const auto& [enter, exit] : volume.in) {
+            edges.push_back(enter);
+            edges.push_back(exit);
+          }
+        }
+        edges.push_back(u.lap);
+        std::sort(edges.begin(), edges.end());
+      }
+      u.edges = &edges;
       _units.push_back(std::move(u));
     }
   }
@@ -187,8 +193,29 @@ void Walk(DragonWalk::Unit& u, int64_t frames, float factor, float frameSeconds,
 }
 
 // The payments heard by frame (1 the next), as the plan's frames and the money paid until then.
-void Paid(std::vector<std::pair<int64_t, double>>& paid, std::vector<int64_t>& at, std::vector<double>& money) {
-  std::sort(paid.begin(), paid.end());
+// (Payments of frames 1 .. frames; in order of frame, then of amount, as a sort would put them.)
+void Paid(std::vector<std::pair<int64_t, double>>& paid, int64_t frames, std::vector<int64_t>& at,
+          std::vector<double>& money) {
+  if (frames > 0 && static_cast<size_t>(frames) <= 8 * paid.size() + 64) {
+    // Counted into their frames: a plan holds many payments over few frames.
+    thread_local std::vector<uint32_t> start;
+    thread_local std::vector<std::pair<int64_t, double>> sorted;
+    start.assign(static_cast<size_t>(frames) + 2, 0);
+    for (const auto& p : paid) ++start[static_cast<size_t>(p.first) + 1];
+    for (size_t f = 1; f < start.size(); ++f) start[f] += start[f - 1];
+    sorted.resize(paid.size());
+    for (const auto& p : paid) sorted[start[static_cast<size_t>(p.first)]++] = p;
+    for (size_t i = 0; i < sorted.size();) {
+      size_t j = i + 1;
+      while (j < sorted.size() && sorted[j].first == sorted[i].first) ++j;
+      if (j - i > 1)
+        std::sort(sorted.begin() + static_cast<std::ptrdiff_t>(i), sorted.begin() + static_cast<std::ptrdiff_t>(j));
+      i = j;
+    }
+    paid.swap(sorted);
+  } else {
+    std::sort(paid.begin(), paid.end());
+  }
   at.clear();
   money.clear();
   double sum = 0;
@@ -212,7 +239,7 @@ void DragonWalk::Plan(int64_t frames, float factor, float frameSeconds, std::vec
     const double income = u.income;
     Walk(u, frames, factor, frameSeconds, [&](int64_t frame) { paid.emplace_back(frame, income); });
   }
-  Paid(paid, at, money);
+  Paid(paid, frames, at, money);
 }
 
 void DragonWalk::Plan(PaymentPlans& kept, int64_t now, int64_t frames, float factor, float frameSeconds,
@@ -285,7 +312,7 @@ void DragonWalk::Plan(PaymentPlans& kept, int64_t now, int64_t frames, float fac
   }
   // Dragons gone since (merged, another scene) are forgotten.
   std::erase_if(kept._plans, [plan](const auto& entry) { return entry.second.used != plan; });
-  Paid(paid, at, money);
+  Paid(paid, frames, at, money);
 }
 
 double DragonWalk::Apply(int64_t frames, float factor, float frameSeconds) {

@@ -37,7 +37,10 @@ struct DragonVolume {
   PathSpeedByTime* zone = nullptr;
 };
 // The volumes of dragon paths, by path and dragon radius, kept between walks (paths do not move).
-struct DragonVolumeCache : VolumeCache<DragonVolume> {};
+struct DragonVolumeCache : VolumeCache<DragonVolume> {
+  // By kept volumes: every stretch's enter and exit and the lap's length, sorted.
+  std::unordered_map<const std::vector<DragonVolume>*, std::vector<double>> edges;
+};
 
 class PaymentPlans;
 
@@ -67,7 +70,7 @@ class DragonWalk {
     Platform::Ref<Truck::Dragon> dragon;
     Platform::Collider* body = nullptr;
     const std::vector<DragonVolume>* volumes = nullptr;
-    std::vector<double> edges;  // every stretch's enter and exit and the lap's length, sorted
+    const std::vector<double>* edges = nullptr;  // every stretch's enter and exit and the lap's length, sorted
     float lap = 0;
     float placed = 0, distance = 0, speed = 0;
     float base = 0;  // the speed a zone gives back
