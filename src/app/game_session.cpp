@@ -336,7 +336,7 @@ bool GameSession::Plan(int64_t frames, float factor) {
   const Away::DragonWalk walk(*set, *_dragonVolumes, incomes);
   _planUnits = units;
   const int64_t horizon = std::max<int64_t>(frames, 3600);
-  walk.Plan(*_dragonPlans, frame(), horizon, factor, Application::kHeadlessFrameSeconds, _planAt, _planMoney);
+  walk.Plan(*_dragonPlans, frame(), horizon, factor, Application::kHeadlessFrameSeconds);
   _planFrame = frame();
   _planFactor = factor;
   _planHorizon = horizon;
@@ -344,10 +344,7 @@ bool GameSession::Plan(int64_t frames, float factor) {
   return true;
 }
 
-double GameSession::PlannedBy(int64_t frames) const {
-  auto it = std::upper_bound(_planAt.begin(), _planAt.end(), frames);
-  return it == _planAt.begin() ? 0.0 : _planMoney[static_cast<size_t>(it - _planAt.begin()) - 1];
-}
+double GameSession::PlannedBy(int64_t frames) const { return _dragonPlans->PaidBy(_planFrame + frames); }
 
 int64_t GameSession::FramesToEarn(double amount, float factor) {
   if (amount <= 0) return 0;
@@ -356,8 +353,8 @@ int64_t GameSession::FramesToEarn(double amount, float factor) {
   auto find = [&]() -> int64_t {
     const int64_t since = frame() - _planFrame;
     const double target = PlannedBy(since) + amount;
-    auto it = std::lower_bound(_planMoney.begin(), _planMoney.end(), target);
-    return it != _planMoney.end() ? _planAt[static_cast<size_t>(it - _planMoney.begin())] - since : -1;
+    const int64_t reached = _dragonPlans->Reaching(target, _planFrame + _planHorizon);
+    return reached >= 0 ? reached - _planFrame - since : -1;
   };
   if (!Plan(0, factor)) return -1;
   if (const int64_t k = find(); k >= 0) return k;

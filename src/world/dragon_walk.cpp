@@ -192,30 +192,8 @@ void Walk(DragonWalk::Unit& u, int64_t frames, float factor, float frameSeconds,
   });
 }
 
-// The payments heard by frame (1 the next), as the plan's frames and the money paid until then.
-// (Payments of frames 1 .. frames; in order of frame, then of amount, as a sort would put them.)
-void Paid(std::vector<std::pair<int64_t, double>>& paid, int64_t frames, std::vector<int64_t>& at,
-          std::vector<double>& money) {
-  if (frames > 0 && static_cast<size_t>(frames) <= 8 * paid.size() + 64) {
-    // Counted into their frames: a plan holds many payments over few frames.
-    thread_local std::vector<uint32_t> start;
-    thread_local std::vector<std::pair<int64_t, double>> sorted;
-    start.assign(static_cast<size_t>(frames) + 2, 0);
-    for (const auto& p : paid) ++start[static_cast<size_t>(p.first) + 1];
-    for (size_t f = 1; f < start.size(); ++f) start[f] += start[f - 1];
-    sorted.resize(paid.size());
-    for (const auto& p : paid) sorted[start[static_cast<size_t>(p.first)]++] = p;
-    for (size_t i = 0; i < sorted.size();) {
-      size_t j = i + 1;
-      while (j < sorted.size() && sorted[j].first == sorted[i].first) ++j;
-      if (j - i > 1)
-        std::sort(sorted.begin() + static_cast<std::ptrdiff_t>(i), sorted.begin() + static_cast<std::ptrdiff_t>(j));
-      i = j;
-    }
-    paid.swap(sorted);
-  } else {
-    std::sort(paid.begin(), paid.end());
-  }
+void Paid(std::vector<std::pair<int64_t, double>>& paid, std::vector<int64_t>& at, std::vector<double>& money) {
+  std::sort(paid.begin(), paid.end());
   at.clear();
   money.clear();
   double sum = 0;
@@ -239,11 +217,10 @@ void DragonWalk::Plan(int64_t frames, float factor, float frameSeconds, std::vec
     const double income = u.income;
     Walk(u, frames, factor, frameSeconds, [&](int64_t frame) { paid.emplace_back(frame, income); });
   }
-  Paid(paid, frames, at, money);
+  Paid(paid, at, money);
 }
 
-void DragonWalk::Plan(PaymentPlans& kept, int64_t now, int64_t frames, float factor, float frameSeconds,
-                      std::vector<int64_t>& at, std::vector<double>& money) const {
+void DragonWalk::Plan(PaymentPlans& kept, int64_t now, int64_t frames, float factor, float frameSeconds) const {
   using Mark = PaymentPlans::Mark;
   auto markOf = [](const Unit& u, int64_t frame) {
     Mark m{frame, u.placed, u.distance, u.speed, u.base, u.laps, 0};
@@ -251,19 +228,13 @@ void DragonWalk::Plan(PaymentPlans& kept, int64_t now, int64_t frames, float fac
     return m;
   };
   const uint64_t plan = ++kept._plan;
-  std::vector<std::pair<int64_t, double>> paid;
+  kept._now = now;
   for (const Unit& u : _units) {
-    const double income = u.income;
-    const Truck::Dragon* key = u.dragon.Get();
-    if (!key || u.inside.size() > 64) {
-      Unit walked = u;
-      Walk(walked, frames, factor, frameSeconds, [&](int64_t frame) { paid.emplace_back(frame, income); });
-      continue;
-    }
-    PaymentPlans::Kept& k = kept._plans[key];
-    // Where its plan has it now: from the last mark before, walked on to now.
-    bool holds = k.volumes == u.volumes && k.factor == factor && !k.marks.empty() && k.marks.front().frame <= now &&
-                 k.marks.back().frame >= now;
+    PaymentPlans::Kept& k = kept._plans[u.dragon.Get()];
+    // Where its plan has it now: from the last mark before, walked on to now. (A mark holds
+    // the overlaps of up to 64 volumes.)
+    bool holds = u.inside.size() <= 64 && k.volumes == u.volumes && k.factor == factor && !k.marks.empty() &&
+                 k.marks.front().frame <= now && k.marks.back().frame >= now;
     if (holds) {
       auto after =
           std::upper_bound(k.marks.begin(), k.marks.end(), now, [](int64_t f, const Mark& m) { return f < m.frame; });
@@ -295,6 +266,7 @@ void DragonWalk::Plan(PaymentPlans& kept, int64_t now, int64_t frames, float fac
       k.firstPay = 0;
     }
     k.used = plan;
+    k.income = u.income;
     // Walked on as far as asked, a mark at a time.
     while (k.marks.back().frame < now + frames) {
       const int64_t from = k.marks.back().frame;
@@ -307,12 +279,28 @@ void DragonWalk::Plan(PaymentPlans& kept, int64_t now, int64_t frames, float fac
       k.pays.erase(k.pays.begin(), k.pays.begin() + static_cast<std::ptrdiff_t>(k.firstPay));
       k.firstPay = 0;
     }
-    for (size_t i = k.firstPay; i < k.pays.size() && k.pays[i] <= now + frames; ++i)
-      paid.emplace_back(k.pays[i] - now, income);
   }
   // Dragons gone since (merged, another scene) are forgotten.
   std::erase_if(kept._plans, [plan](const auto& entry) { return entry.second.used != plan; });
-  Paid(paid, frames, at, money);
+}
+
+double PaymentPlans::PaidBy(int64_t frame) const {
+  double sum = 0;
+  for (const auto& [dragon, k] : _plans) {
+    const auto first = k.pays.begin() + static_cast<std::ptrdiff_t>(k.firstPay);
+    sum += k.income * static_cast<double>(std::upper_bound(first, k.pays.end(), frame) - first);
+  }
+  return sum;
+}
+
+int64_t PaymentPlans::Reaching(double amount, int64_t last) const {
+  if (PaidBy(last) < amount) return -1;
+  int64_t lo = _now, hi = last;  // PaidBy(lo) < amount <= PaidBy(hi), or lo the plan's start
+  while (hi - lo > 1) {
+    const int64_t mid = lo + (hi - lo) / 2;
+    (PaidBy(mid) >= amount ? hi : lo) = mid;
+  }
+  return hi;
 }
 
 double DragonWalk::Apply(int64_t frames, float factor, float frameSeconds) {

@@ -55,11 +55,11 @@ class DragonWalk {
   // next frame), `money[i]` the money paid up to and with it. The scene is left as it is.
   void Plan(int64_t frames, float factor, float frameSeconds, std::vector<int64_t>& at,
             std::vector<double>& money) const;
-  // The same from plans kept in `kept` (frame `now` the frame just played, counted on from one
-  // plan to the next): each dragon that stands where its kept plan has it at `now` goes on from
-  // that plan, walked further where it falls short; the others are walked from where they stand.
-  void Plan(PaymentPlans& kept, int64_t now, int64_t frames, float factor, float frameSeconds, std::vector<int64_t>& at,
-            std::vector<double>& money) const;
+  // The same into plans kept in `kept` (frame `now` the frame just played, counted on from one
+  // plan to the next), read by kept.PaidBy: each dragon that stands where its kept plan has it
+  // at `now` goes on from that plan, walked further where it falls short; the others are walked
+  // from where they stand.
+  void Plan(PaymentPlans& kept, int64_t now, int64_t frames, float factor, float frameSeconds) const;
   // The dragons moved `frames` frames on in the scene (distance, pose, speed, the records of
   // the volumes they stand in, a zone's speed given back); returns the money those frames pay.
   double Apply(int64_t frames, float factor, float frameSeconds);
@@ -91,8 +91,12 @@ class DragonWalk {
 // moved otherwise (merged, sped up, another factor), are walked from where they stand.
 class PaymentPlans {
  public:
-  void Clear() { _plans.clear(); }
   size_t size() const { return _plans.size(); }
+  // The money the dragons pay from the frame after the last plan's `now` up to and with `frame`
+  // (no further than that plan's frames).
+  double PaidBy(int64_t frame) const;
+  // The first frame by which they have paid `amount`, no later than `last`; -1 when none is.
+  int64_t Reaching(double amount, int64_t last) const;
 
  private:
   friend class DragonWalk;
@@ -110,10 +114,12 @@ class PaymentPlans {
     std::vector<Mark> marks;    // the unit every so many frames, the first at or before `now`
     std::vector<int64_t> pays;  // the frames whose pass pays, in order
     size_t firstPay = 0;        // the pays before this one are past
+    double income = 0;          // a payment's money
     uint64_t used = 0;          // the plan that used it last
   };
   std::unordered_map<const Truck::Dragon*, Kept> _plans;
   uint64_t _plan = 0;
+  int64_t _now = 0;  // of the last plan
 };
 
 }  // namespace Pelmora::Away

@@ -58,13 +58,19 @@ TEST(KeptPaymentPlans, PayWhatAPlanWalkedAfreshPays) {
     GlobalSpeedController::ChangeSpeed(1);
     if (m.change) m.change();
     const Away::DragonWalk walk(*set, volumes, Away::IncomesOf(*FindBalance()));
-    std::vector<int64_t> freshAt, keptAt;
-    std::vector<double> freshMoney, keptMoney;
-    walk.Plan(6000, m.factor, Application::kHeadlessFrameSeconds, freshAt, freshMoney);
-    walk.Plan(kept, session->frame(), 6000, m.factor, Application::kHeadlessFrameSeconds, keptAt, keptMoney);
-    ASSERT_GT(freshAt.size(), 50u);
-    EXPECT_EQ(keptAt, freshAt);
-    EXPECT_EQ(keptMoney, freshMoney);
+    std::vector<int64_t> at;
+    std::vector<double> money;
+    walk.Plan(6000, m.factor, Application::kHeadlessFrameSeconds, at, money);
+    const int64_t now = session->frame();
+    walk.Plan(kept, now, 6000, m.factor, Application::kHeadlessFrameSeconds);
+    ASSERT_GT(at.size(), 50u);
+    // The money paid by every frame of the fresh plan, and by the frame before it.
+    for (size_t i = 0; i < at.size(); ++i) {
+      ASSERT_EQ(kept.PaidBy(now + at[i]), money[i]) << "by frame " << at[i];
+      ASSERT_EQ(kept.PaidBy(now + at[i] - 1), i > 0 ? money[i - 1] : 0.0) << "by frame " << at[i] - 1;
+    }
+    EXPECT_EQ(kept.Reaching(money[at.size() / 2], now + 6000), now + at[at.size() / 2]);
+    EXPECT_EQ(kept.Reaching(money.back() + 1, now + 6000), -1);
     EXPECT_EQ(kept.size(), walk.size()) << "a plan kept for every dragon, no more";
   }
 }
