@@ -83,10 +83,21 @@ int64_t RunLength(const DragonWalk::Unit& u, float s, int64_t left) {
 template <class Event>
 void Advance(DragonWalk::Unit& u, int64_t frames, float factor, float frameSeconds, Event&& event) {
   const std::vector<DragonVolume>& volumes = *u.volumes;
+  const std::vector<double>& edges = *u.edges;
+  // The stretch between two edges where the overlaps are those held: no volume's edge lies
+  // inside it, so a place in it needs no pass of its own (empty until a place was tested).
+  double lo = 1, hi = 0;
   int64_t k = 0;
   while (k < frames) {
     bool change = false;
-    for (size_t v = 0; v < volumes.size() && !change; ++v) change = Inside(u.placed, volumes[v]) != (u.inside[v] != 0);
+    const double p = u.placed;
+    if (!(p >= lo && p < hi)) {
+      for (size_t v = 0; v < volumes.size() && !change; ++v) change = Inside(p, volumes[v]) != (u.inside[v] != 0);
+      // Once the pass below has run, the overlaps held are those of this place's stretch.
+      auto edge = std::upper_bound(edges.begin(), edges.end(), p);
+      hi = edge == edges.end() ? HUGE_VAL : *edge;
+      lo = edge == edges.begin() ? -HUGE_VAL : *(edge - 1);
+    }
     if (!change) {
       const float s = StepOf(u.speed, factor, frameSeconds);
       if (const int64_t m = RunLength(u, s, frames - k); m >= 2) {
@@ -255,6 +266,8 @@ void DragonWalk::Plan(PaymentPlans& kept, int64_t now, int64_t frames, float fac
         Walk(then, now - m.frame, factor, frameSeconds, [](int64_t) {});
         holds = then.placed == u.placed && then.distance == u.distance && then.speed == u.speed &&
                 then.base == u.base && then.inside == u.inside;
+        // (The next plan, often a few frames later, walks on from here.)
+        if (holds) k.marks.front() = markOf(then, now);
       }
     }
     if (!holds) {
