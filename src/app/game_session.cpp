@@ -335,7 +335,7 @@ bool GameSession::Plan(int64_t frames, float factor) {
   if (!set || !Caches(incomes)) return false;  // (made anew with a new scene)
   const Away::DragonWalk walk(*set, *_dragonVolumes, incomes);
   _planUnits = units;
-  const int64_t horizon = std::max<int64_t>(frames, 3600);
+  const int64_t horizon = std::max<int64_t>(frames, 600);
   walk.Plan(*_dragonPlans, frame(), horizon, factor, Application::kHeadlessFrameSeconds);
   _planFrame = frame();
   _planFactor = factor;
@@ -364,7 +364,7 @@ int64_t GameSession::FramesToEarn(double amount, float factor) {
   const int64_t guess =
       Away::FramesUntilEarned(snap.courses, snap.units, incomes, amount, factor, Application::kHeadlessFrameSeconds);
   if (guess < 0) return -1;
-  int64_t frames = std::max<int64_t>(3600, guess + guess / 16 + 600);
+  int64_t frames = guess + guess / 16 + 600;
   for (int tries = 0; tries < 8; ++tries, frames *= 2) {
     if (!Plan(frames, factor)) return -1;
     if (const int64_t k = find(); k >= 0) return k;
