@@ -29,7 +29,8 @@ const std::vector<DragonVolume>& VolumesOf(const TrackPath& track, float radius,
     DragonVolume v;
     v.collider = collider;
     v.order = Physics::RegistrationOf(*collider);
-    v.money = dynamic_cast<AddMoneyPoint*>(point) != nullptr;
+    v.point = dynamic_cast<AddMoneyPoint*>(point);
+    v.money = v.point != nullptr;
     v.zone = dynamic_cast<PathSpeedByTime*>(point);
     for (const PathCourse::Stretch& s : StretchesOf(track, *point, radius)) v.in.emplace_back(s.enter, s.exit);
     volumes.push_back(std::move(v));
@@ -325,6 +326,8 @@ double DragonWalk::Apply(int64_t frames, float factor, float frameSeconds) {
       const DragonVolume& volume = (*u.volumes)[v];
       if (volume.money && enter) {
         earned += u.income;
+        // (Its first payment no longer ahead: the frames after the jump do not start the fire there.)
+        volume.point->PaidWithoutTrigger();
       } else if (volume.zone && !dragon) {
         if (enter) {
           u.base = u.speed;

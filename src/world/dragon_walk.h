@@ -24,6 +24,7 @@
 #include "world/pathes_data.h"
 #include "world/volume_cache.h"
 
+class AddMoneyPoint;
 class PathSpeedByTime;
 
 namespace Pelmora::Away {
@@ -34,6 +35,7 @@ struct DragonVolume {
   uint64_t order = 0;                         // the pass's order of its events
   std::vector<std::pair<double, double>> in;  // stretches [enter, exit); exit < enter over the path's end
   bool money = false;                         // a money point (else a zone, or a volume that does nothing to it)
+  AddMoneyPoint* point = nullptr;             // that money point
   PathSpeedByTime* zone = nullptr;
 };
 // The volumes of dragon paths, by path and dragon radius, kept between walks (paths do not move).
