@@ -67,6 +67,29 @@ bool Bot::SavingAt(GameSession& session, double perMinute) {
          arena.price <= kSaveMinutes * perMinute;
 }
 
+int64_t Bot::FramesSavingHolds(GameSession& session, int64_t frames, const std::function<double(int64_t)>& earned) {
+  ButtonView arena = session.View(HudButton::Arena);
+  if (arena.state == ButtonShows::Maxed || arena.refusal == Refusal::Missing) return frames;
+  const bool saving = arena.price <= kSaveMinutes * _income.perMinute();
+  // After the frame `close` + 60 j (j = 0, 1, ...) the meter has closed j + 1 seconds of them:
+  // it holds the newest 59 - j seconds from before, the second being filled then, and their
+  // money up to that frame. Bounded ten seconds at a time.
+  const int64_t close = std::max<int64_t>(1, std::llround((1.0 - _income.secondGone()) * 60));
+  constexpr int kChunk = 10;
+  int64_t from = 0;  // the frames bounded so far
+  for (int j = 0; j < 60 && from < frames; j += kChunk) {
+    // The frames from + 1 .. to, after which j .. j + kChunk - 1 seconds have closed.
+    const int64_t to = std::min<int64_t>(frames, close + 60 * (j + kChunk - 1) - 1);
+    const double low = _income.Newest(60 - (j + kChunk - 1)) + (j > 0 ? earned(close + 60 * (j - 1)) : 0.0);
+    const double high = _income.Newest(60 - j) + _income.current() + earned(to);
+    // (With room for the rounding of the meter's own sum.)
+    if (saving ? arena.price > kSaveMinutes * low * (1 - 1e-9) : arena.price <= kSaveMinutes * high * (1 + 1e-9))
+      return from;
+    from = to;
+  }
+  return frames;
+}
+
 std::vector<HudButton> Bot::Wanted(GameSession& session) {
   bool saving = Saving(session);
   std::vector<HudButton> wanted;
@@ -79,7 +102,8 @@ std::vector<HudButton> Bot::Wanted(GameSession& session) {
 bool Bot::TapInJump(GameSession& session, int64_t k) {
   const long f = _frame + static_cast<long>(k);
   if (!Tapping(f) || f % kFramesPerTap != 0) return true;
-  if (session.BoostState() != "on") return false;
+  // Locked, the boost refuses the tap as a frame played would (the button still takes it).
+  if (const std::string boost = session.BoostState(); boost != "on" && boost != "locked") return false;
   if (session.TapBoost()) {
     ++_taps;
     _lastTap = f;

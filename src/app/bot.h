@@ -55,9 +55,15 @@ class Bot {
   // Whether it saves for the arena now, and whether it would with `perMinute` of income.
   bool Saving(GameSession& session);
   bool SavingAt(GameSession& session, double perMinute);
+  // The frames from the next on, no more than `frames`, over which its saving stays as it is
+  // whatever the frames' looks see, with `earned(k)` the money of the first k of them: the first
+  // minute, in which its meter still holds seconds from before them (a pause in the income there,
+  // as in an arena move, can turn the saving off and on again); after it, the frames' own money
+  // alone, which the caller bounds.
+  int64_t FramesSavingHolds(GameSession& session, int64_t frames, const std::function<double(int64_t)>& earned);
   // The taps it takes after the k-th frame of a jump (1 the first), as after a frame it saw:
-  // false, taking none, where its tap would change the speed (the boost not on), which a jump
-  // leaves to a frame played.
+  // false, taking none, where its tap would change the speed (the boost neither on nor locked),
+  // which a jump leaves to a frame played.
   bool TapInJump(GameSession& session, int64_t k);
   void Skip(int64_t frames, double before, double after, bool tapsTaken,
             const std::function<double(int64_t)>& moneyAt = {});

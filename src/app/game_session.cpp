@@ -3,6 +3,8 @@
 #include <nlohmann/json.hpp>
 
 #include <cassert>
+#include <map>
+#include <tuple>
 
 #include "camera/camera_manager.h"
 #include "economy/game_balance_manager.h"
@@ -48,6 +50,7 @@
 #include "world/farmer_state_changer.h"
 #include "world/farmer_walk.h"
 #include "world/path_course.h"
+#include "world/path_speed_by_time.h"
 #include "world/pathes_data.h"
 #include "world/tracks_merge_controller.h"
 
@@ -251,18 +254,19 @@ namespace {
 bool IsMoneyPoint(const PathPoint& p) { return dynamic_cast<const AddMoneyPoint*>(&p) != nullptr; }
 }  // namespace
 
-bool GameSession::Settled() {
-  const bool settled = SettledNow();
+bool GameSession::Settled(bool alarmWaits) {
+  const bool settled = SettledNow(alarmWaits);
   if (!settled) _planFrame = -1;  // what changes now is no longer in the plan
   return settled;
 }
 
-bool GameSession::SettledNow() {
+bool GameSession::SettledNow(bool alarmWaits) {
   if (GameState() != "Game") return false;
   // (A merge under way is no such moment: a jump stops after the tasks that take and make its
-  // dragons.)
+  // dragons.) Locked, the boost takes no tap and the speed is the default one until an alarm
+  // fires.
   const std::string boost = BoostState();
-  if (boost == "armed" || boost == "locked") return false;
+  if (boost == "armed" || (boost == "locked" && !alarmWaits)) return false;
   // A dragon flying to a path is on its list already.
   UIManager* ui = Find(_ui);
   GameBalanceManager* b = Find(_balance);
@@ -273,7 +277,7 @@ bool GameSession::SettledNow() {
     const auto arena = static_cast<size_t>(std::max(b->ArenaLevel(), 0));
     if (arena < speed->farmerStateChangers.size()) {
       const Truck::FarmerStateChanger* alarm = speed->farmerStateChangers[arena].Get();
-      if (alarm && !alarm->gameObject()->destroyPending()) return false;
+      if (alarm && !alarm->gameObject()->destroyPending() && !alarmWaits) return false;
     }
   }
   for (const auto& track : set->TrackPathes()) {
@@ -284,6 +288,112 @@ bool GameSession::SettledNow() {
     }
   }
   return true;
+}
+
+namespace {
+// A jump keeps the dragons this far (world units) from a farmer alarm's volume: the frames that
+// come nearer are played, and the trigger pass finds the one that enters.
+constexpr float kAlarmMargin = 0.5f;
+}  // namespace
+
+struct GameSession::AlarmStretches {
+  // A unit this large (world units) meets the alarms that matter on a path at all: the dragons
+  // are far smaller.
+  static constexpr float kFar = 20;
+  // By path and alarm volume: whether a unit of kFar meets it anywhere along the path; and the
+  // stretches where a unit of a radius does.
+  std::map<std::pair<const TrackPath*, const Collider*>, bool> near;
+  std::map<std::tuple<const TrackPath*, const Collider*, float>, std::vector<Away::PathCourse::Stretch>> in;
+  bool Near(const TrackPath& track, const Collider& alarm) {
+    auto [it, added] = near.try_emplace({&track, &alarm}, false);
+    if (added) it->second = !Away::StretchesOf(track, alarm, kFar).empty();
+    return it->second;
+  }
+  const std::vector<Away::PathCourse::Stretch>& Of(const TrackPath& track, const Collider& alarm, float radius) {
+    auto [it, added] = in.try_emplace({&track, &alarm, radius});
+    if (added) it->second = Away::StretchesOf(track, alarm, radius);
+    return it->second;
+  }
+};
+
+int64_t GameSession::FramesToAlarm(float factor) {
+  UIManager* ui = Find(_ui);
+  GameBalanceManager* b = Find(_balance);
+  GlobalSpeedChanger* speed = Find(_boost);
+  const PathesData* set = ui && b ? PathesOfArena(ui->pathesData, b->ArenaLevel()) : nullptr;
+  if (!set || !speed) return -1;
+  // The volumes of the alarms still waiting.
+  std::vector<const Collider*> alarms;
+  for (const auto& ref : speed->farmerStateChangers) {
+    const Truck::FarmerStateChanger* alarm = ref.Get();
+    if (!alarm || alarm->gameObject()->destroyPending() || !alarm->gameObject()->activeInHierarchy() ||
+        !alarm->enabled())
+      continue;
+    const Collider* volume = alarm->gameObject()->GetComponent<BoxCollider>();
+    if (!volume || !volume->isTrigger || !volume->enabled())
+      volume = alarm->gameObject()->GetComponent<SphereCollider>();
+    if (volume && volume->isTrigger && volume->enabled()) alarms.push_back(volume);
+  }
+  if (alarms.empty()) return -1;
+  if (!_alarmStretches || _alarmStretchesLoadedAt != _loadedAt) _alarmStretches = std::make_unique<AlarmStretches>();
+  _alarmStretchesLoadedAt = _loadedAt;
+  int64_t frames = -1;
+  std::vector<const Collider*> near;
+  for (const auto& trackRef : set->TrackPathes()) {
+    const TrackPath* track = trackRef.Get();
+    if (!track) continue;
+    const PathSpline* path = track->Path();
+    near.clear();
+    for (const Collider* alarm : alarms) {
+      if (_alarmStretches->Near(*track, *alarm)) near.push_back(alarm);
+    }
+    // The fastest a dragon goes on this path: a zone sets its speed.
+    float fastest = 0;
+    if (!near.empty()) {
+      for (const auto& point : track->pathPoints) {
+        if (const auto* zone = dynamic_cast<const PathSpeedByTime*>(point.Get()))
+          fastest = std::max(fastest, zone->Speed());
+      }
+    }
+    for (const auto& unit : track->Trucks()) {
+      const auto* dragon = dynamic_cast<const Truck::Dragon*>(unit.Get());
+      if (!dragon) continue;
+      const auto* body = dragon->gameObject()->GetComponent<SphereCollider>();
+      if (!body || !body->enabled()) continue;
+      // One that does not follow this path as a loop, forwards: no count of it.
+      if (dragon->isChangingPathSpline() || !path || !path->isClosed() || dragon->pathSpline.Get() != path ||
+          dragon->endOfPathMode != EndOfPathInstruction::Loop || !(path->length() > 0) || dragon->speed < 0)
+        return 0;
+      const float offset = (body->worldCenter() - dragon->transform()->position()).magnitude();
+      const float radius = body->worldRadius() + offset + kAlarmMargin;
+      if (radius > AlarmStretches::kFar) return 0;
+      if (near.empty()) continue;
+      const double lap = path->length();
+      // The passes test its pose (where it stands now), then its distance, then each step on.
+      double placed = dragon->placedDistance(), distance = dragon->distanceTravelled;
+      if (placed >= lap) placed = std::fmod(placed, lap);
+      if (distance >= lap) distance = std::fmod(distance, lap);
+      if (placed < 0 || distance < 0) return 0;
+      const float step = std::max({dragon->speed, fastest, 0.0f}) * factor * Application::kHeadlessFrameSeconds;
+      for (const Collider* alarm : near) {
+        const std::vector<Away::PathCourse::Stretch>& in = _alarmStretches->Of(*track, *alarm, radius);
+        double gap = HUGE_VAL;  // from its distance on to the nearest stretch ahead
+        for (const Away::PathCourse::Stretch& s : in) {
+          auto holds = [&s](double p) {
+            return s.enter <= s.exit ? p >= s.enter && p < s.exit : p >= s.enter || p < s.exit;
+          };
+          if (holds(placed) || holds(distance)) return 0;
+          gap = std::min(gap, s.enter >= distance ? s.enter - distance : s.enter + lap - distance);
+        }
+        if (in.empty() || !(step > 0)) continue;
+        // Frame k's pass (k >= 2) tests distance + (k - 2) steps at most: below the gap for
+        // every k up to this one, with a little room for the rounding of the float sums.
+        const int64_t k = static_cast<int64_t>(std::floor(gap / (static_cast<double>(step) * 1.01))) + 1;
+        frames = frames < 0 ? k : std::min(frames, k);
+      }
+    }
+  }
+  return frames;
 }
 
 bool GameSession::MergeUnderWay() {

@@ -171,8 +171,14 @@ class GameSession {
 
   // For a simulation that jumps over frames with the income model (sim --fast):
   // whether the game is between the moments whose timing its frames decide: playing, no merge
-  // under way, no dragon flying to a new path, the boost neither armed nor locked;
-  bool Settled();
+  // under way, no dragon flying to a new path, the boost neither armed nor locked; with
+  // `alarmWaits`, also while a farmer alarm waits for its first dragon and the boost is locked
+  // until then (a jump then goes no further than FramesToAlarm);
+  bool Settled(bool alarmWaits = false);
+  // the frames from the next on that the farmer alarms waiting for a dragon stay waiting, as far
+  // as the dragons' places and speeds tell (a dragon near an alarm: 0; the frames that follow are
+  // played and their trigger pass finds the one that enters); -1 when no dragon reaches one;
+  int64_t FramesToAlarm(float factor);
   // whether a merge is under way (its tasks take and make dragons inside a jump);
   bool MergeUnderWay();
   // whether the next payment starts the village's fire (it waits for the first payment of the
@@ -250,12 +256,16 @@ class GameSession {
   int64_t _planFrame = -1, _planHorizon = 0, _planLoadedAt = -1;
   float _planFactor = 0;
   size_t _planUnits = 0;  // the units on the paths when it was made
-  bool SettledNow();
+  bool SettledNow(bool alarmWaits);
+  // The stretches of the dragons' paths near each farmer alarm, kept (FramesToAlarm).
+  struct AlarmStretches;
+  std::unique_ptr<AlarmStretches> _alarmStretches;
   // That plan made for at least `frames` frames from now at `factor`; false without a village.
   bool Plan(int64_t frames, float factor);
   // The money the plan pays in its first `frames` frames.
   double PlannedBy(int64_t frames) const;
-  int64_t _coursesLoadedAt = -1;  // _loadedAt when _courses was made
+  int64_t _coursesLoadedAt = -1;         // _loadedAt when _courses was made
+  int64_t _alarmStretchesLoadedAt = -1;  // _loadedAt when _alarmStretches was made
 };
 
 }  // namespace Pelmora::App

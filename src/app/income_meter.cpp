@@ -22,6 +22,13 @@ void IncomeMeter::Observe(double money, double seconds) {
 
 double IncomeMeter::perMinute() const { return std::accumulate(_buckets.begin(), _buckets.end(), 0.0); }
 
+double IncomeMeter::Newest(int seconds) const {
+  double sum = 0;
+  const size_t n = _buckets.size();
+  for (size_t i = 1; i <= n && static_cast<int>(i) <= seconds; ++i) sum += _buckets[(_next + n - i) % n];
+  return sum;
+}
+
 void FeedJump(IncomeMeter& meter, double before, double after, int64_t frames) {
   if (frames <= 0) return;
   // Only the last minute counts: start it where the money stood then, and go a second at a time.

@@ -22,6 +22,10 @@ class IncomeMeter {
   double perMinute() const;
   // Game seconds of the second being filled that are gone, [0, 1).
   double secondGone() const { return _inSecond; }
+  // Money earned in the newest `seconds` of the closed seconds (all 60 at most), and in the
+  // second being filled.
+  double Newest(int seconds) const;
+  double current() const { return _current; }
 
  private:
   std::array<double, 60> _buckets{};

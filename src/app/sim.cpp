@@ -54,8 +54,8 @@ std::vector<std::pair<double, double>> MoneyFromCsv(const fs::path& csv) {
 // for it, nor than `left`.
 int64_t FastJump(GameSession& session, Bot& bot, int64_t left, float& factor, int64_t& retryAt) {
   const std::string boost = session.BoostState();
-  if (boost != "on" && boost != "off") return 0;
-  factor = boost == "on" ? session.SpeedFactor() : 1.0f;
+  if (boost != "on" && boost != "off" && boost != "locked") return 0;
+  factor = boost == "off" ? 1.0f : session.SpeedFactor();
   // Frames are counted from the one after the last played (k = 0); the jump covers 0 .. end - 1.
   // The bot's taps are taken inside it; a jump stops by itself after a frame whose task ends
   // the boost (or a tap starts it).
@@ -65,8 +65,15 @@ int64_t FastJump(GameSession& session, Bot& bot, int64_t left, float& factor, in
   // Its meter of income reads the last minute: when the income of a minute from now would
   // change its saving for the arena, the jumps go a look at a time until it has.
   const bool saving = bot.Saving(session);
+  const int64_t toLook = (next + Bot::kFramesPerLook - 1) / Bot::kFramesPerLook * Bot::kFramesPerLook - next;
   if (bot.SavingAt(session, session.EarnedIn(60 * kFramesPerSecond, factor)) != saving) {
-    end = std::min(end, (next + Bot::kFramesPerLook - 1) / Bot::kFramesPerLook * Bot::kFramesPerLook - next);
+    end = std::min(end, toLook);
+    if (end < 2) return 0;
+  }
+  // A farmer alarm fires as the first dragon enters it (and unlocks the boost): the frames from
+  // the first that may bring a dragon to one are played.
+  if (const int64_t alarm = session.FramesToAlarm(factor); alarm >= 0) {
+    end = std::min(end, alarm);
     if (end < 2) return 0;
   }
   // The fire starts at the first payment of the arena: the frames up to it are played.
@@ -93,6 +100,12 @@ int64_t FastJump(GameSession& session, Bot& bot, int64_t left, float& factor, in
     // Nothing it wants has a price now (a scene just up, a button refused): no further than
     // its next look, which may see otherwise.
     end = std::min(end, (next + Bot::kFramesPerLook - 1) / Bot::kFramesPerLook * Bot::kFramesPerLook - next);
+  }
+  // Nor, past its next look, while the seconds its meter still holds from before could turn its
+  // saving for the arena.
+  if (end >= 2) {
+    const int64_t holds = bot.FramesSavingHolds(session, end, [&](int64_t k) { return session.EarnedIn(k, factor); });
+    end = std::min(end, std::max(holds, toLook));
   }
   return end >= 2 ? end : 0;
 }
@@ -269,7 +282,7 @@ SimResult RunSim(const SceneSetup& setup, const SimConfig& config, const std::fu
     // sim --fast: a jump waits for a frame played after every change (a dragon just made is
     // first seen by the trigger pass of the frame after it).
     // (Asked only from the frame before a jump may be tried.)
-    const bool quiet = config.fast && f + 1 >= retryAt && bought.empty() && session.Settled();
+    const bool quiet = config.fast && f + 1 >= retryAt && bought.empty() && session.Settled(true);
     const bool wasQuiet = quietFrames > 0;
     quietFrames = quiet ? quietFrames + 1 : 0;
     if (!quiet || !wasQuiet || f >= totalFrames) continue;

@@ -35,16 +35,18 @@ struct Volume {
   float Extent() const { return box ? half.magnitude() + unitRadius : reach; }
 };
 
-bool VolumeOf(const PathPoint& point, float unitRadius, Volume& v) {
-  GameObject* go = point.gameObject();
-  if (!go || !go->activeInHierarchy()) return false;
+// The volume of a trigger collider (a sphere or a box, enabled and active).
+bool VolumeOf(const Collider& collider, float unitRadius, Volume& v) {
+  if (!collider.isTrigger || !collider.enabled() || !collider.gameObject() ||
+      !collider.gameObject()->activeInHierarchy())
+    return false;
   v.unitRadius = unitRadius;
-  if (auto* sphere = go->GetComponent<SphereCollider>(); sphere && sphere->isTrigger && sphere->enabled()) {
+  if (const auto* sphere = dynamic_cast<const SphereCollider*>(&collider)) {
     v.center = sphere->worldCenter();
     v.reach = sphere->worldRadius() + unitRadius;
     return true;
   }
-  if (auto* box = go->GetComponent<BoxCollider>(); box && box->isTrigger && box->enabled()) {
+  if (const auto* box = dynamic_cast<const BoxCollider*>(&collider)) {
     v.box = true;
     v.center = box->worldCenter();
     v.half = box->worldHalfExtents();
@@ -54,6 +56,16 @@ bool VolumeOf(const PathPoint& point, float unitRadius, Volume& v) {
     v.axis[2] = q * Vector3::forward();
     return true;
   }
+  return false;
+}
+
+bool VolumeOf(const PathPoint& point, float unitRadius, Volume& v) {
+  GameObject* go = point.gameObject();
+  if (!go || !go->activeInHierarchy()) return false;
+  if (auto* sphere = go->GetComponent<SphereCollider>(); sphere && sphere->isTrigger && sphere->enabled())
+    return VolumeOf(*sphere, unitRadius, v);
+  if (auto* box = go->GetComponent<BoxCollider>(); box && box->isTrigger && box->enabled())
+    return VolumeOf(*box, unitRadius, v);
   return false;
 }
 
@@ -123,6 +135,16 @@ std::vector<PathCourse::Stretch> StretchesOf(const TrackPath& track, const PathP
   const PathSpline* path = track.Path();
   Volume v;
   if (!path || !path->isClosed() || !(path->length() > 0) || !VolumeOf(point, unitRadius, v)) return {};
+  std::vector<float> at;
+  std::vector<Vector3> places;
+  Samples(*path, at, places);
+  return StretchesIn(*path, v, at, places, path->length());
+}
+
+std::vector<PathCourse::Stretch> StretchesOf(const TrackPath& track, const Collider& volume, float unitRadius) {
+  const PathSpline* path = track.Path();
+  Volume v;
+  if (!path || !path->isClosed() || !(path->length() > 0) || !VolumeOf(volume, unitRadius, v)) return {};
   std::vector<float> at;
   std::vector<Vector3> places;
   Samples(*path, at, places);

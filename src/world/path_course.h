@@ -24,6 +24,9 @@ PathCourse CourseOf(const TrackPath& track, float unitRadius, const std::functio
 // The stretches of `track`'s path where a unit of `unitRadius` overlaps `point`'s volume, in
 // distance along the path (Stretch::point 0); none for a point without a sphere or box volume.
 std::vector<PathCourse::Stretch> StretchesOf(const TrackPath& track, const PathPoint& point, float unitRadius);
+// The same for any trigger volume (`volume` a sphere or a box collider, enabled and active).
+std::vector<PathCourse::Stretch> StretchesOf(const TrackPath& track, const Platform::Collider& volume,
+                                             float unitRadius);
 
 // The dragons of one path set as the model starts from them: a course per path and dragon size,
 // and each dragon that follows its path (one flying to a path is left out) with its place.
