@@ -297,16 +297,21 @@ constexpr float kAlarmMargin = 0.5f;
 }  // namespace
 
 struct GameSession::AlarmStretches {
-  // A unit this large (world units) meets the alarms that matter on a path at all: the dragons
-  // are far smaller.
-  static constexpr float kFar = 20;
-  // By path and alarm volume: whether a unit of kFar meets it anywhere along the path; and the
-  // stretches where a unit of a radius does.
+  // No dragon is larger than this (world units, its radius with the margin).
+  static constexpr float kFar = 5;
+  // By path and alarm volume: whether the path comes near enough for a unit of kFar to meet it
+  // (the path's point nearest to the volume's centre against the volume's half diagonal, with a
+  // unit to spare); and the stretches where a unit of a radius does.
   std::map<std::pair<const TrackPath*, const Collider*>, bool> near;
   std::map<std::tuple<const TrackPath*, const Collider*, float>, std::vector<Away::PathCourse::Stretch>> in;
   bool Near(const TrackPath& track, const Collider& alarm) {
     auto [it, added] = near.try_emplace({&track, &alarm}, false);
-    if (added) it->second = !Away::StretchesOf(track, alarm, kFar).empty();
+    if (added) {
+      const Bounds bounds = alarm.worldBounds();
+      const Vector3 center = (bounds.min + bounds.max) * 0.5f;
+      const float reach = (bounds.max - bounds.min).magnitude() * 0.5f + kFar + 1;
+      it->second = track.Path() && (track.Path()->GetClosestPointOnPath(center) - center).magnitude() <= reach;
+    }
     return it->second;
   }
   const std::vector<Away::PathCourse::Stretch>& Of(const TrackPath& track, const Collider& alarm, float radius) {
