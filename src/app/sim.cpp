@@ -277,6 +277,9 @@ SimResult RunSim(const SceneSetup& setup, const SimConfig& config, const std::fu
     int64_t n = FastJump(session, bot, totalFrames - f, factor, retryAt);
     if (n <= 0) continue;
     const double before = session.Money();
+    // The frames of the jump but its last show what this one shows but for the money: a dragon
+    // is made or taken, a level bought, only where a jump ends.
+    const ProgressSample held = progressNow();
     session.EarnedIn(n, factor);  // the plan of the jump's payments
     const int64_t jumpStart = session.frame();
     const int64_t asked = n;
@@ -290,17 +293,33 @@ SimResult RunSim(const SceneSetup& setup, const SimConfig& config, const std::fu
     // frames where its seconds close (its saving for the arena turns on it).
     bot.Skip(skipped, before, after, false, moneyAt);
     earned += after - before;
-    FeedJump(income, before, after, skipped);
-    // Timeline rows inside the jump: the money grew evenly.
-    for (int64_t g = (f / sampleFrames + 1) * sampleFrames; skipped > 0 && g <= f + skipped; g += sampleFrames) {
-      ProgressSample s = progressNow();
+    // Its own meter too, up to each timeline row inside the jump and then to its end.
+    income.Reset(before);
+    int64_t observed = 0;
+    auto observeTo = [&](int64_t k) {
+      ObserveFrames(income, k - observed, [&, from = observed](int64_t j) { return moneyAt(from + j); });
+      observed = k;
+    };
+    auto heldAt = [&](int64_t g) {
+      ProgressSample s = held;
       s.seconds = static_cast<double>(g) / kFramesPerSecond;
       s.money = moneyAt(g - f);
       s.earned = earned - (after - s.money);
-      s.incomePerMinute = (after - before) / static_cast<double>(skipped) * 60 * kFramesPerSecond;
+      return s;
+    };
+    // The bot's first look inside the jump notes what it sees, as a look of the frames does (a
+    // tier a merge made just before the jump is first seen there), then the timeline rows
+    // inside it.
+    if (const int64_t look = (f / Bot::kFramesPerLook + 1) * Bot::kFramesPerLook; look <= f + skipped)
+      note(heldAt(look));
+    for (int64_t g = (f / sampleFrames + 1) * sampleFrames; skipped > 0 && g <= f + skipped; g += sampleFrames) {
+      ProgressSample s = heldAt(g);
+      observeTo(g - f);
+      s.incomePerMinute = income.perMinute();
       note(s);
       r.timeline.push_back(s);
     }
+    observeTo(skipped);
     if (progress && (f + skipped) / (60 * kFramesPerSecond) > f / (60 * kFramesPerSecond))
       progress(static_cast<double>(f + skipped) / kFramesPerSecond);
     f += skipped;

@@ -157,7 +157,11 @@ TEST_P(FastSim, BuysWhatTheFrameExactSimBuysOnTheSameFrames) {
   EXPECT_EQ(c.sameFrames, c.exactPurchases);
   EXPECT_EQ(fastDraw, exactDraw) << "the same random draws";
   EXPECT_NEAR(fast.final.earned, exact.final.earned, 1e-9 * exact.final.earned) << "the same money earned";
-  EXPECT_EQ(fast.timeline.size(), exact.timeline.size()) << "a timeline row every 10 s all the same";
+  // Its timeline row by row (the money, the income meter, the dragons and levels of every 10 s)
+  // and the first sight of every tier, as the frames' looks note them.
+  EXPECT_EQ(TimelineCsv(fast.timeline), TimelineCsv(exact.timeline));
+  EXPECT_EQ(fast.timeToTier, exact.timeToTier);
+  EXPECT_GE(exact.timeToTier.size(), 2u);
   EXPECT_LT(fast.steppedFrames * 4, exact.steppedFrames) << "most frames jumped over";
   EXPECT_TRUE(fast.fast);
 }
