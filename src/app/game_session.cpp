@@ -286,6 +286,11 @@ bool GameSession::SettledNow() {
   return true;
 }
 
+bool GameSession::MergeUnderWay() {
+  TracksMergeController* merge = Find(_merge);
+  return merge && merge->IsMerging;
+}
+
 bool GameSession::FireWaits() {
   Animation::FireDistributor* fire = Find(_fire);
   return fire && !fire->started();

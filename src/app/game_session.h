@@ -173,6 +173,8 @@ class GameSession {
   // whether the game is between the moments whose timing its frames decide: playing, no merge
   // under way, no dragon flying to a new path, the boost neither armed nor locked;
   bool Settled();
+  // whether a merge is under way (its tasks take and make dragons inside a jump);
+  bool MergeUnderWay();
   // whether the next payment starts the village's fire (it waits for the first payment of the
   // arena: the frames of that payment are played);
   bool FireWaits();

@@ -147,7 +147,8 @@ TEST_P(FastSim, BuysWhatTheFrameExactSimBuysOnTheSameFrames) {
   const uint64_t fastDraw = Platform::Random::Next();
 
   // Purchase by purchase the same button on the same frame: the jumps move the dragons, walk
-  // the farmers and spread the fire as the frames do, and land on the bot's looks.
+  // the farmers and spread the fire as the frames do, and land on the bot's looks; what the run
+  // reports of the frames it jumped over is what they showed.
   const SimComparison c = CompareRuns(exact, fast);
   ASSERT_GE(c.exactPurchases, 10);
   EXPECT_EQ(c.fastPurchases, c.exactPurchases);
@@ -157,11 +158,10 @@ TEST_P(FastSim, BuysWhatTheFrameExactSimBuysOnTheSameFrames) {
   EXPECT_EQ(c.sameFrames, c.exactPurchases);
   EXPECT_EQ(fastDraw, exactDraw) << "the same random draws";
   EXPECT_NEAR(fast.final.earned, exact.final.earned, 1e-9 * exact.final.earned) << "the same money earned";
-  // Its timeline row by row (the money, the income meter, the dragons and levels of every 10 s)
-  // and the first sight of every tier, as the frames' looks note them.
+  // A timeline row every 10 s, and the milestones, as the frames have them.
   EXPECT_EQ(TimelineCsv(fast.timeline), TimelineCsv(exact.timeline));
   EXPECT_EQ(fast.timeToTier, exact.timeToTier);
-  EXPECT_GE(exact.timeToTier.size(), 2u);
+  EXPECT_EQ(fast.timeToArena, exact.timeToArena);
   EXPECT_LT(fast.steppedFrames * 4, exact.steppedFrames) << "most frames jumped over";
   EXPECT_TRUE(fast.fast);
 }
