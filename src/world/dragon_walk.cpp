@@ -49,9 +49,9 @@ float StepOf(float speed, float factor, float frameSeconds) {
 
 // Frames from the unit's state that can be counted in one go (0 when the next must be played
 // explicitly): its pass sees no change now, none of the places the passes see next crosses an
-// edge, and every step adds the same amount (no binade's end, no lap's end, no tie in the
-// rounding).
-int64_t RunLength(const DragonWalk::Unit& u, float s, int64_t left) {
+// edge (`edge`, the first edge after the place its pass sees), and every step adds the same
+// amount (no binade's end, no lap's end, no tie in the rounding).
+int64_t RunLength(const DragonWalk::Unit& u, float s, double edge, int64_t left) {
   const double d = u.distance, p = u.placed;
   if (left < 2 || !(s > 0) || !(d > 0) || p > d) return 0;
   // The binade of d, [2^e, 2^(e+1)), from its bits (d > 0 and normal here), and its grid.
@@ -71,10 +71,9 @@ int64_t RunLength(const DragonWalk::Unit& u, float s, int64_t left) {
   // Results below the lap's end.
   m = std::min<int64_t>(m, static_cast<int64_t>(std::ceil((u.lap - d) / inc)) - 1);
   // The places seen (p, then d, d + inc, ...) below the next edge after p.
-  auto edge = std::upper_bound(u.edges->begin(), u.edges->end(), p);
-  if (edge != u.edges->end()) {
-    if (*edge <= d) return 0;
-    m = std::min<int64_t>(m, static_cast<int64_t>(std::ceil((*edge - d) / inc)));
+  if (edge != HUGE_VAL) {
+    if (edge <= d) return 0;
+    m = std::min<int64_t>(m, static_cast<int64_t>(std::ceil((edge - d) / inc)));
   }
   return m >= 2 ? m : 0;
 }
@@ -92,8 +91,14 @@ void Advance(DragonWalk::Unit& u, int64_t frames, float factor, float frameSecon
   while (k < frames) {
     bool change = false;
     const double p = u.placed;
+    // Which volumes the place lies in, as the pass below reads them (kept for up to 64).
+    uint64_t in = 0;
     if (!(p >= lo && p < hi)) {
-      for (size_t v = 0; v < volumes.size() && !change; ++v) change = Inside(p, volumes[v]) != (u.inside[v] != 0);
+      for (size_t v = 0; v < volumes.size(); ++v) {
+        const bool now = Inside(p, volumes[v]);
+        if (v < 64) in |= static_cast<uint64_t>(now) << v;
+        if (now != (u.inside[v] != 0)) change = true;
+      }
       // Once the pass below has run, the overlaps held are those of this place's stretch.
       auto edge = std::upper_bound(edges.begin(), edges.end(), p);
       hi = edge == edges.end() ? HUGE_VAL : *edge;
@@ -101,7 +106,7 @@ void Advance(DragonWalk::Unit& u, int64_t frames, float factor, float frameSecon
     }
     if (!change) {
       const float s = StepOf(u.speed, factor, frameSeconds);
-      if (const int64_t m = RunLength(u, s, frames - k); m >= 2) {
+      if (const int64_t m = RunLength(u, s, hi, frames - k); m >= 2) {
         const double inc = static_cast<double>(u.distance + s) - static_cast<double>(u.distance);
         const double d = u.distance;
         u.placed = static_cast<float>(d + static_cast<double>(m - 1) * inc);
@@ -113,7 +118,7 @@ void Advance(DragonWalk::Unit& u, int64_t frames, float factor, float frameSecon
       // The pass of frame k + 1: the exits, then the enters.
       for (int enters = 0; enters < 2; ++enters) {
         for (size_t v = 0; v < volumes.size(); ++v) {
-          const bool now = Inside(u.placed, volumes[v]);
+          const bool now = v < 64 ? ((in >> v) & 1) != 0 : Inside(p, volumes[v]);
           if (now == (u.inside[v] != 0) || now != (enters == 1)) continue;
           u.inside[v] = now ? 1 : 0;
           event(k + 1, v, now);
