@@ -98,18 +98,8 @@ void Bot::Skip(int64_t frames, double before, double after, bool tapsTaken,
     FeedJump(_income, before, after, frames);
     return;
   }
-  // The meter's seconds as the frames would have filled them, over the last minute of them:
-  // the money at each frame where one of its seconds closes.
-  const int64_t from = std::max<int64_t>(0, frames - 3600);
   _income.Reset(before);
-  if (from > 0) _income.Observe(moneyAt(from), static_cast<double>(from) / 60);
-  int64_t at = from;
-  int64_t close = at + std::max<int64_t>(1, std::llround((1.0 - _income.secondGone()) * 60));
-  for (; close < frames; close += 60) {
-    _income.Observe(moneyAt(close), static_cast<double>(close - at) / 60);
-    at = close;
-  }
-  _income.Observe(after, static_cast<double>(frames - at) / 60);
+  ObserveFrames(_income, frames, moneyAt);
 }
 
 std::vector<HudButton> Bot::Act(GameSession& session) {

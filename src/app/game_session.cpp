@@ -286,6 +286,11 @@ bool GameSession::SettledNow() {
   return true;
 }
 
+bool GameSession::MergeUnderWay() {
+  TracksMergeController* merge = Find(_merge);
+  return merge && merge->IsMerging;
+}
+
 bool GameSession::FireWaits() {
   Animation::FireDistributor* fire = Find(_fire);
   return fire && !fire->started();
@@ -296,20 +301,26 @@ int32_t GameSession::BoostCoolDownMilliseconds() {
   return boost ? boost->coolDownInMilliseconds : 0;
 }
 
-bool GameSession::Snapshot(Away::ArenaSnapshot& snap, Away::TierIncomes& incomes) {
+bool GameSession::Caches(Away::TierIncomes& incomes) {
   UIManager* ui = Find(_ui);
   GameBalanceManager* b = Find(_balance);
-  PathesData* set = ui && b ? PathesOfArena(ui->pathesData, b->ArenaLevel()) : nullptr;
-  if (!set) return false;
+  if (!ui || !b || !PathesOfArena(ui->pathesData, b->ArenaLevel())) return false;
   // The paths of a scene loaded since are others (perhaps at the same addresses).
   if (!_courses || _coursesLoadedAt != _loadedAt) {
     _courses = std::make_unique<Away::CourseCache>();
     _farmerVolumes = std::make_unique<Away::FarmerVolumeCache>();
     _dragonVolumes = std::make_unique<Away::DragonVolumeCache>();
+    _dragonPlans = std::make_unique<Away::PaymentPlans>();
   }
   _coursesLoadedAt = _loadedAt;
-  snap = Away::SnapshotOf(*set, IsMoneyPoint, _courses.get());
   incomes = Away::IncomesOf(*b);
+  return true;
+}
+
+bool GameSession::Snapshot(Away::ArenaSnapshot& snap, Away::TierIncomes& incomes) {
+  if (!Caches(incomes)) return false;
+  snap = Away::SnapshotOf(*PathesOfArena(Find(_ui)->pathesData, Find(_balance)->ArenaLevel()), IsMoneyPoint,
+                          _courses.get());
   return true;
 }
 
@@ -325,13 +336,12 @@ bool GameSession::Plan(int64_t frames, float factor) {
   if (_planFrame >= 0 && since >= 0 && _planLoadedAt == _loadedAt && _planFactor == factor && _planUnits == units &&
       since + frames <= _planHorizon)
     return true;
-  Away::ArenaSnapshot snap;
   Away::TierIncomes incomes{};
-  if (!set || !Snapshot(snap, incomes)) return false;  // (the caches, made anew with a new scene)
+  if (!set || !Caches(incomes)) return false;  // (made anew with a new scene)
   const Away::DragonWalk walk(*set, *_dragonVolumes, incomes);
   _planUnits = units;
-  const int64_t horizon = std::max<int64_t>(frames, 3600);
-  walk.Plan(horizon, factor, Application::kHeadlessFrameSeconds, _planAt, _planMoney);
+  const int64_t horizon = std::max<int64_t>(frames, 600);
+  walk.Plan(*_dragonPlans, frame(), horizon, factor, Application::kHeadlessFrameSeconds);
   _planFrame = frame();
   _planFactor = factor;
   _planHorizon = horizon;
@@ -339,10 +349,7 @@ bool GameSession::Plan(int64_t frames, float factor) {
   return true;
 }
 
-double GameSession::PlannedBy(int64_t frames) const {
-  auto it = std::upper_bound(_planAt.begin(), _planAt.end(), frames);
-  return it == _planAt.begin() ? 0.0 : _planMoney[static_cast<size_t>(it - _planAt.begin()) - 1];
-}
+double GameSession::PlannedBy(int64_t frames) const { return _dragonPlans->PaidBy(_planFrame + frames); }
 
 int64_t GameSession::FramesToEarn(double amount, float factor) {
   if (amount <= 0) return 0;
@@ -351,8 +358,8 @@ int64_t GameSession::FramesToEarn(double amount, float factor) {
   auto find = [&]() -> int64_t {
     const int64_t since = frame() - _planFrame;
     const double target = PlannedBy(since) + amount;
-    auto it = std::lower_bound(_planMoney.begin(), _planMoney.end(), target);
-    return it != _planMoney.end() ? _planAt[static_cast<size_t>(it - _planMoney.begin())] - since : -1;
+    const int64_t reached = _dragonPlans->Reaching(target, _planFrame + _planHorizon);
+    return reached >= 0 ? reached - _planFrame - since : -1;
   };
   if (!Plan(0, factor)) return -1;
   if (const int64_t k = find(); k >= 0) return k;
@@ -362,7 +369,7 @@ int64_t GameSession::FramesToEarn(double amount, float factor) {
   const int64_t guess =
       Away::FramesUntilEarned(snap.courses, snap.units, incomes, amount, factor, Application::kHeadlessFrameSeconds);
   if (guess < 0) return -1;
-  int64_t frames = std::max<int64_t>(3600, guess + guess / 16 + 600);
+  int64_t frames = guess + guess / 16 + 600;
   for (int tries = 0; tries < 8; ++tries, frames *= 2) {
     if (!Plan(frames, factor)) return -1;
     if (const int64_t k = find(); k >= 0) return k;
@@ -383,9 +390,8 @@ double GameSession::EarnedIn(int64_t frames, float factor) {
 }
 
 int64_t GameSession::FastForward(int64_t frames, float factor, const std::function<bool(int64_t)>& between) {
-  Away::ArenaSnapshot snap;
   Away::TierIncomes incomes{};
-  if (frames <= 0 || !Snapshot(snap, incomes)) return 0;
+  if (frames <= 0 || !Caches(incomes)) return 0;
   UIManager* ui = Find(_ui);
   GameBalanceManager* balance = Find(_balance);
   const PathesData* set = PathesOfArena(ui->pathesData, balance->ArenaLevel());

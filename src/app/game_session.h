@@ -59,6 +59,7 @@ struct CourseCache;
 struct ArenaSnapshot;
 struct FarmerVolumeCache;
 struct DragonVolumeCache;
+class PaymentPlans;
 }  // namespace Pelmora::Away
 
 namespace Pelmora::Platform {
@@ -172,6 +173,8 @@ class GameSession {
   // whether the game is between the moments whose timing its frames decide: playing, no merge
   // under way, no dragon flying to a new path, the boost neither armed nor locked;
   bool Settled();
+  // whether a merge is under way (its tasks take and make dragons inside a jump);
+  bool MergeUnderWay();
   // whether the next payment starts the village's fire (it waits for the first payment of the
   // arena: the frames of that payment are played);
   bool FireWaits();
@@ -210,6 +213,8 @@ class GameSession {
   // The income model's start from the current arena's dragons, and the tiers' incomes; false
   // without a village.
   bool Snapshot(Away::ArenaSnapshot& snap, std::array<double, 5>& incomes);
+  // The walks' caches for the scene up (made anew with a new scene) and the tiers' incomes.
+  bool Caches(std::array<double, 5>& incomes);
 
   Platform::Ref<GameBalanceManager> _balance;
   Platform::Ref<TracksMergeController> _merge;
@@ -237,15 +242,14 @@ class GameSession {
   std::unique_ptr<Away::CourseCache> _courses;
   std::unique_ptr<Away::FarmerVolumeCache> _farmerVolumes;  // the same for the farmers' paths
   std::unique_ptr<Away::DragonVolumeCache> _dragonVolumes;  // and the dragons' paths' volumes
+  std::unique_ptr<Away::PaymentPlans> _dragonPlans;         // each dragon's payments planned ahead
   // The payments of the frames from _planFrame on at _planFactor, as the frames make them, up
-  // to _planHorizon frames: the frame of each (1 the next) and the money paid until then. The
-  // frames played since, or jumped over, made those payments: the plan holds on from a later
-  // frame until something changes (a click, a scene, a moment that is not settled, the units).
+  // to _planHorizon frames, held by _dragonPlans dragon by dragon. The frames played since, or jumped over, made those
+  // payments: the plan holds on from a later frame until something changes (a click, a scene, a moment that is not
+  // settled, the units).
   int64_t _planFrame = -1, _planHorizon = 0, _planLoadedAt = -1;
   float _planFactor = 0;
   size_t _planUnits = 0;  // the units on the paths when it was made
-  std::vector<int64_t> _planAt;
-  std::vector<double> _planMoney;
   bool SettledNow();
   // That plan made for at least `frames` frames from now at `factor`; false without a village.
   bool Plan(int64_t frames, float factor);

@@ -1,6 +1,7 @@
 #include "app/income_meter.h"
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 
 namespace Pelmora::App {
@@ -34,6 +35,26 @@ void FeedJump(IncomeMeter& meter, double before, double after, int64_t frames) {
     money = after - rate * static_cast<double>(kept - done);
     meter.Observe(money, static_cast<double>(step) / 60);
   }
+}
+
+void ObserveFrames(IncomeMeter& meter, int64_t frames, const std::function<double(int64_t)>& moneyAt) {
+  if (frames <= 0) return;
+  // Only the last minute of seconds counts. The seconds before it go in one observation up to a
+  // frame where one closes, so that the first second kept holds its own money, not what came
+  // before it (61 closes kept: the frames may end on one more).
+  int64_t at = 0;
+  int64_t close = std::max<int64_t>(1, std::llround((1.0 - meter.secondGone()) * 60));
+  if (const int64_t closes = (frames - 1 - close) / 60 + 1; close < frames && closes > 61) {
+    const int64_t from = close + (closes - 61) * 60;
+    meter.Observe(moneyAt(from), static_cast<double>(from) / 60);
+    at = from;
+    close = from + 60;
+  }
+  for (; close < frames; close += 60) {
+    meter.Observe(moneyAt(close), static_cast<double>(close - at) / 60);
+    at = close;
+  }
+  meter.Observe(moneyAt(frames), static_cast<double>(frames - at) / 60);
 }
 
 }  // namespace Pelmora::App

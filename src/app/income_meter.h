@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 namespace Pelmora::App {
 
@@ -34,5 +35,9 @@ class IncomeMeter {
 // Tells `meter` of `frames` frames of 1/60 s passed at once in which the money went evenly from
 // `before` to `after` (a simulation that jumped over them).
 void FeedJump(IncomeMeter& meter, double before, double after, int64_t frames);
+// Tells `meter` of `frames` frames of 1/60 s passed at once as observing them one by one would
+// have, from the money at the frames where its seconds close: `moneyAt(k)` the money after the
+// k-th of them (1 the first; `moneyAt(frames)` where they end).
+void ObserveFrames(IncomeMeter& meter, int64_t frames, const std::function<double(int64_t)>& moneyAt);
 
 }  // namespace Pelmora::App

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <system_error>
 
@@ -277,6 +278,11 @@ SimResult RunSim(const SceneSetup& setup, const SimConfig& config, const std::fu
     int64_t n = FastJump(session, bot, totalFrames - f, factor, retryAt);
     if (n <= 0) continue;
     const double before = session.Money();
+    // What the village shows changes inside a jump only with its units, in the frame that ends
+    // it (a merge took or made dragons): the frames before show it as it stood before.
+    std::optional<ProgressSample> standing;
+    if (session.MergeUnderWay()) standing = progressNow();
+    const IncomeMeter incomeBefore = income;
     session.EarnedIn(n, factor);  // the plan of the jump's payments
     const int64_t jumpStart = session.frame();
     const int64_t asked = n;
@@ -287,17 +293,33 @@ SimResult RunSim(const SceneSetup& setup, const SimConfig& config, const std::fu
     const int64_t skipped = n - 1;
     const double after = moneyAt(skipped);
     // The bot's meter of income hears the money as the frames would have paid it, at the
-    // frames where its seconds close (its saving for the arena turns on it).
+    // frames where its seconds close (its saving for the arena turns on it); so does the run's.
     bot.Skip(skipped, before, after, false, moneyAt);
     earned += after - before;
-    FeedJump(income, before, after, skipped);
-    // Timeline rows inside the jump: the money grew evenly.
+    income.Reset(before);
+    ObserveFrames(income, skipped, moneyAt);
+    // The bot's first look inside the jump notes what the village shows, as a look played does
+    // (a timeline row on the same frame notes it itself); the timeline rows inside it read the
+    // money and the income as the frames had them.
+    const int64_t look = (f / Bot::kFramesPerLook + 1) * Bot::kFramesPerLook;
+    if (look <= f + skipped && look % sampleFrames != 0) {
+      if (!standing) standing = progressNow();
+      ProgressSample s = *standing;
+      s.seconds = static_cast<double>(look) / kFramesPerSecond;
+      note(s);
+    }
+    IncomeMeter rowIncome = incomeBefore;
+    int64_t rowAt = 0;  // the frames of the jump rowIncome has heard
     for (int64_t g = (f / sampleFrames + 1) * sampleFrames; skipped > 0 && g <= f + skipped; g += sampleFrames) {
-      ProgressSample s = progressNow();
+      if (!standing) standing = progressNow();
+      ProgressSample s = *standing;
       s.seconds = static_cast<double>(g) / kFramesPerSecond;
       s.money = moneyAt(g - f);
       s.earned = earned - (after - s.money);
-      s.incomePerMinute = (after - before) / static_cast<double>(skipped) * 60 * kFramesPerSecond;
+      rowIncome.Reset(moneyAt(rowAt));
+      ObserveFrames(rowIncome, g - f - rowAt, [&](int64_t k) { return moneyAt(rowAt + k); });
+      rowAt = g - f;
+      s.incomePerMinute = rowIncome.perMinute();
       note(s);
       r.timeline.push_back(s);
     }

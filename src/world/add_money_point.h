@@ -39,6 +39,10 @@ class AddMoneyPoint : public PathPoint {
 
   // Whether this point has not paid yet since the scene was loaded.
   bool isFirstTimeTouched() const { return _isFirstTimeTouched; }
+  // A payment of this point made without its trigger (a simulation that moved the dragons over
+  // frames): it has paid. The fire is the caller's: such a payment never is the first while the
+  // fire waits for one.
+  void PaidWithoutTrigger() { _isFirstTimeTouched = false; }
 
   void DeclareFields(Pelmora::Platform::FieldVisitor& fields) override;
 

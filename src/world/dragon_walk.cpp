@@ -29,7 +29,8 @@ const std::vector<DragonVolume>& VolumesOf(const TrackPath& track, float radius,
     DragonVolume v;
     v.collider = collider;
     v.order = Physics::RegistrationOf(*collider);
-    v.money = dynamic_cast<AddMoneyPoint*>(point) != nullptr;
+    v.point = dynamic_cast<AddMoneyPoint*>(point);
+    v.money = v.point != nullptr;
     v.zone = dynamic_cast<PathSpeedByTime*>(point);
     for (const PathCourse::Stretch& s : StretchesOf(track, *point, radius)) v.in.emplace_back(s.enter, s.exit);
     volumes.push_back(std::move(v));
@@ -70,8 +71,8 @@ int64_t RunLength(const DragonWalk::Unit& u, float s, int64_t left) {
   // Results below the lap's end.
   m = std::min<int64_t>(m, static_cast<int64_t>(std::ceil((u.lap - d) / inc)) - 1);
   // The places seen (p, then d, d + inc, ...) below the next edge after p.
-  auto edge = std::upper_bound(u.edges.begin(), u.edges.end(), p);
-  if (edge != u.edges.end()) {
+  auto edge = std::upper_bound(u.edges->begin(), u.edges->end(), p);
+  if (edge != u.edges->end()) {
     if (*edge <= d) return 0;
     m = std::min<int64_t>(m, static_cast<int64_t>(std::ceil((*edge - d) / inc)));
   }
@@ -83,10 +84,21 @@ int64_t RunLength(const DragonWalk::Unit& u, float s, int64_t left) {
 template <class Event>
 void Advance(DragonWalk::Unit& u, int64_t frames, float factor, float frameSeconds, Event&& event) {
   const std::vector<DragonVolume>& volumes = *u.volumes;
+  const std::vector<double>& edges = *u.edges;
+  // The stretch between two edges where the overlaps are those held: no volume's edge lies
+  // inside it, so a place in it needs no pass of its own (empty until a place was tested).
+  double lo = 1, hi = 0;
   int64_t k = 0;
   while (k < frames) {
     bool change = false;
-    for (size_t v = 0; v < volumes.size() && !change; ++v) change = Inside(u.placed, volumes[v]) != (u.inside[v] != 0);
+    const double p = u.placed;
+    if (!(p >= lo && p < hi)) {
+      for (size_t v = 0; v < volumes.size() && !change; ++v) change = Inside(p, volumes[v]) != (u.inside[v] != 0);
+      // Once the pass below has run, the overlaps held are those of this place's stretch.
+      auto edge = std::upper_bound(edges.begin(), edges.end(), p);
+      hi = edge == edges.end() ? HUGE_VAL : *edge;
+      lo = edge == edges.begin() ? -HUGE_VAL : *(edge - 1);
+    }
     if (!change) {
       const float s = StepOf(u.speed, factor, frameSeconds);
       if (const int64_t m = RunLength(u, s, frames - k); m >= 2) {
@@ -149,37 +161,50 @@ DragonWalk::DragonWalk(const PathesData& set, DragonVolumeCache& cache, const Ti
         const DragonVolume& volume = (*u.volumes)[v];
         u.inside[v] = Physics::Overlapping(*volume.collider, *body) ? 1 : 0;
         if (u.inside[v] && volume.zone && volume.zone->baseSpeed() > 0) u.base = volume.zone->baseSpeed();
-        for (const auto& [enter, exit] : volume.in) {
-          u.edges.push_back(enter);
-          u.edges.push_back(exit);
-        }
       }
-      u.edges.push_back(u.lap);
-      std::sort(u.edges.begin(), u.edges.end());
+      std::vector<double>& edges = cache.edges[u.volumes];
+      if (edges.empty()) {
+        for (const DragonVolume& volume : *u.volumes) {
+          for (const auto& [enter, exit] : volume.in) {
+            edges.push_back(enter);
+            edges.push_back(exit);
+          }
+        }
+        edges.push_back(u.lap);
+        std::sort(edges.begin(), edges.end());
+      }
+      u.edges = &edges;
       _units.push_back(std::move(u));
     }
   }
 }
 
-void DragonWalk::Plan(int64_t frames, float factor, float frameSeconds, std::vector<int64_t>& at,
-                      std::vector<double>& money) const {
-  std::vector<std::pair<int64_t, double>> paid;
-  for (Unit u : _units) {
-    Advance(u, frames, factor, frameSeconds, [&](int64_t frame, size_t v, bool enter) {
-      const DragonVolume& volume = (*u.volumes)[v];
-      if (volume.money && enter) {
-        paid.emplace_back(frame, u.income);
-      } else if (volume.zone) {
-        // As the zone does: it keeps the speed of the unit that entered and gives it back.
-        if (enter) {
-          u.base = u.speed;
-          u.speed = volume.zone->Speed();
-        } else {
-          u.speed = u.base;
-        }
+namespace {
+
+// Frames between two marks of a kept plan: a dragon checked against its plan is walked at most
+// this far from the mark before.
+constexpr int64_t kMarkFrames = 600;
+
+// The walk of a plan: `pay(frame)` hears every payment, and a zone changes the unit's speed as
+// the zone does (it keeps the speed of the unit that entered and gives it back).
+template <class Pay>
+void Walk(DragonWalk::Unit& u, int64_t frames, float factor, float frameSeconds, Pay&& pay) {
+  Advance(u, frames, factor, frameSeconds, [&](int64_t frame, size_t v, bool enter) {
+    const DragonVolume& volume = (*u.volumes)[v];
+    if (volume.money && enter) {
+      pay(frame);
+    } else if (volume.zone) {
+      if (enter) {
+        u.base = u.speed;
+        u.speed = volume.zone->Speed();
+      } else {
+        u.speed = u.base;
       }
-    });
-  }
+    }
+  });
+}
+
+void Paid(std::vector<std::pair<int64_t, double>>& paid, std::vector<int64_t>& at, std::vector<double>& money) {
   std::sort(paid.begin(), paid.end());
   at.clear();
   money.clear();
@@ -195,6 +220,103 @@ void DragonWalk::Plan(int64_t frames, float factor, float frameSeconds, std::vec
   }
 }
 
+}  // namespace
+
+void DragonWalk::Plan(int64_t frames, float factor, float frameSeconds, std::vector<int64_t>& at,
+                      std::vector<double>& money) const {
+  std::vector<std::pair<int64_t, double>> paid;
+  for (Unit u : _units) {
+    const double income = u.income;
+    Walk(u, frames, factor, frameSeconds, [&](int64_t frame) { paid.emplace_back(frame, income); });
+  }
+  Paid(paid, at, money);
+}
+
+void DragonWalk::Plan(PaymentPlans& kept, int64_t now, int64_t frames, float factor, float frameSeconds) const {
+  using Mark = PaymentPlans::Mark;
+  auto markOf = [](const Unit& u, int64_t frame) {
+    Mark m{frame, u.placed, u.distance, u.speed, u.base, u.laps, 0};
+    for (size_t v = 0; v < u.inside.size(); ++v) m.inside |= static_cast<uint64_t>(u.inside[v] != 0) << v;
+    return m;
+  };
+  const uint64_t plan = ++kept._plan;
+  kept._now = now;
+  for (const Unit& u : _units) {
+    PaymentPlans::Kept& k = kept._plans[u.dragon.Get()];
+    // Where its plan has it now: from the last mark before, walked on to now. (A mark holds
+    // the overlaps of up to 64 volumes.)
+    bool holds = u.inside.size() <= 64 && k.volumes == u.volumes && k.factor == factor && !k.marks.empty() &&
+                 k.marks.front().frame <= now && k.marks.back().frame >= now;
+    if (holds) {
+      auto after =
+          std::upper_bound(k.marks.begin(), k.marks.end(), now, [](int64_t f, const Mark& m) { return f < m.frame; });
+      k.marks.erase(k.marks.begin(), after - 1);
+      const Mark m = k.marks.front();
+      const Mark target = markOf(u, now);
+      if (m.frame == now) {
+        holds = m.placed == target.placed && m.distance == target.distance && m.speed == target.speed &&
+                m.base == target.base && m.inside == target.inside;
+      } else {
+        Unit then = k.tail;
+        then.placed = m.placed;
+        then.distance = m.distance;
+        then.speed = m.speed;
+        then.base = m.base;
+        then.laps = m.laps;
+        for (size_t v = 0; v < then.inside.size(); ++v) then.inside[v] = (m.inside >> v) & 1 ? 1 : 0;
+        Walk(then, now - m.frame, factor, frameSeconds, [](int64_t) {});
+        holds = then.placed == u.placed && then.distance == u.distance && then.speed == u.speed &&
+                then.base == u.base && then.inside == u.inside;
+        // (The next plan, often a few frames later, walks on from here.)
+        if (holds) k.marks.front() = markOf(then, now);
+      }
+    }
+    if (!holds) {
+      k.volumes = u.volumes;
+      k.factor = factor;
+      k.tail = u;
+      k.marks.assign(1, markOf(u, now));
+      k.pays.clear();
+      k.firstPay = 0;
+    }
+    k.used = plan;
+    k.income = u.income;
+    // Walked on as far as asked, a mark at a time.
+    while (k.marks.back().frame < now + frames) {
+      const int64_t from = k.marks.back().frame;
+      Walk(k.tail, kMarkFrames, factor, frameSeconds, [&](int64_t frame) { k.pays.push_back(from + frame); });
+      k.marks.push_back(markOf(k.tail, from + kMarkFrames));
+    }
+    // The payments past are dropped now and then.
+    while (k.firstPay < k.pays.size() && k.pays[k.firstPay] <= now) ++k.firstPay;
+    if (k.firstPay > 256 && k.firstPay * 2 > k.pays.size()) {
+      k.pays.erase(k.pays.begin(), k.pays.begin() + static_cast<std::ptrdiff_t>(k.firstPay));
+      k.firstPay = 0;
+    }
+  }
+  // Dragons gone since (merged, another scene) are forgotten.
+  std::erase_if(kept._plans, [plan](const auto& entry) { return entry.second.used != plan; });
+}
+
+double PaymentPlans::PaidBy(int64_t frame) const {
+  double sum = 0;
+  for (const auto& [dragon, k] : _plans) {
+    const auto first = k.pays.begin() + static_cast<std::ptrdiff_t>(k.firstPay);
+    sum += k.income * static_cast<double>(std::upper_bound(first, k.pays.end(), frame) - first);
+  }
+  return sum;
+}
+
+int64_t PaymentPlans::Reaching(double amount, int64_t last) const {
+  if (PaidBy(last) < amount) return -1;
+  int64_t lo = _now, hi = last;  // PaidBy(lo) < amount <= PaidBy(hi), or lo the plan's start
+  while (hi - lo > 1) {
+    const int64_t mid = lo + (hi - lo) / 2;
+    (PaidBy(mid) >= amount ? hi : lo) = mid;
+  }
+  return hi;
+}
+
 double DragonWalk::Apply(int64_t frames, float factor, float frameSeconds) {
   double earned = 0;
   for (Unit& u : _units) {
@@ -204,6 +326,8 @@ double DragonWalk::Apply(int64_t frames, float factor, float frameSeconds) {
       const DragonVolume& volume = (*u.volumes)[v];
       if (volume.money && enter) {
         earned += u.income;
+        // (Its first payment no longer ahead: the frames after the jump do not start the fire there.)
+        volume.point->PaidWithoutTrigger();
       } else if (volume.zone && !dragon) {
         if (enter) {
           u.base = u.speed;

@@ -13,6 +13,7 @@
 // change of speed, whatever the length of the stretch, and about a dozen explicit frames per lap.
 
 #include <cstdint>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "world/pathes_data.h"
 #include "world/volume_cache.h"
 
+class AddMoneyPoint;
 class PathSpeedByTime;
 
 namespace Pelmora::Away {
@@ -33,10 +35,16 @@ struct DragonVolume {
   uint64_t order = 0;                         // the pass's order of its events
   std::vector<std::pair<double, double>> in;  // stretches [enter, exit); exit < enter over the path's end
   bool money = false;                         // a money point (else a zone, or a volume that does nothing to it)
+  AddMoneyPoint* point = nullptr;             // that money point
   PathSpeedByTime* zone = nullptr;
 };
 // The volumes of dragon paths, by path and dragon radius, kept between walks (paths do not move).
-struct DragonVolumeCache : VolumeCache<DragonVolume> {};
+struct DragonVolumeCache : VolumeCache<DragonVolume> {
+  // By kept volumes: every stretch's enter and exit and the lap's length, sorted.
+  std::unordered_map<const std::vector<DragonVolume>*, std::vector<double>> edges;
+};
+
+class PaymentPlans;
 
 class DragonWalk {
  public:
@@ -49,6 +57,11 @@ class DragonWalk {
   // next frame), `money[i]` the money paid up to and with it. The scene is left as it is.
   void Plan(int64_t frames, float factor, float frameSeconds, std::vector<int64_t>& at,
             std::vector<double>& money) const;
+  // The same into plans kept in `kept` (frame `now` the frame just played, counted on from one
+  // plan to the next), read by kept.PaidBy: each dragon that stands where its kept plan has it
+  // at `now` goes on from that plan, walked further where it falls short; the others are walked
+  // from where they stand.
+  void Plan(PaymentPlans& kept, int64_t now, int64_t frames, float factor, float frameSeconds) const;
   // The dragons moved `frames` frames on in the scene (distance, pose, speed, the records of
   // the volumes they stand in, a zone's speed given back); returns the money those frames pay.
   double Apply(int64_t frames, float factor, float frameSeconds);
@@ -59,7 +72,7 @@ class DragonWalk {
     Platform::Ref<Truck::Dragon> dragon;
     Platform::Collider* body = nullptr;
     const std::vector<DragonVolume>* volumes = nullptr;
-    std::vector<double> edges;  // every stretch's enter and exit and the lap's length, sorted
+    const std::vector<double>* edges = nullptr;  // every stretch's enter and exit and the lap's length, sorted
     float lap = 0;
     float placed = 0, distance = 0, speed = 0;
     float base = 0;  // the speed a zone gives back
@@ -70,6 +83,45 @@ class DragonWalk {
 
  private:
   std::vector<Unit> _units;
+};
+
+// The payments of each dragon planned ahead by DragonWalk::Plan, kept from one plan to the next.
+// Planning the whole village afresh after every purchase walked every dragon again over the
+// same frames; a dragon's plan depends on nothing but where it stands, its path and the speed
+// factor, so a dragon found at `now` exactly where its kept plan puts it (place, distance,
+// speed, the speed a zone gives back, its overlaps) keeps it, and only new dragons, or dragons
+// moved otherwise (merged, sped up, another factor), are walked from where they stand.
+class PaymentPlans {
+ public:
+  size_t size() const { return _plans.size(); }
+  // The money the dragons pay from the frame after the last plan's `now` up to and with `frame`
+  // (no further than that plan's frames).
+  double PaidBy(int64_t frame) const;
+  // The first frame by which they have paid `amount`, no later than `last`; -1 when none is.
+  int64_t Reaching(double amount, int64_t last) const;
+
+ private:
+  friend class DragonWalk;
+  // A unit's state after a frame: the scalars of a DragonWalk::Unit, its overlaps as bits.
+  struct Mark {
+    int64_t frame = 0;  // the frame (counted as `now` is) after which it stands so
+    float placed = 0, distance = 0, speed = 0, base = 0;
+    double laps = 0;
+    uint64_t inside = 0;
+  };
+  struct Kept {
+    const std::vector<DragonVolume>* volumes = nullptr;
+    float factor = 0;
+    DragonWalk::Unit tail;      // the unit at the end of what was walked
+    std::vector<Mark> marks;    // the unit every so many frames, the first at or before `now`
+    std::vector<int64_t> pays;  // the frames whose pass pays, in order
+    size_t firstPay = 0;        // the pays before this one are past
+    double income = 0;          // a payment's money
+    uint64_t used = 0;          // the plan that used it last
+  };
+  std::unordered_map<const Truck::Dragon*, Kept> _plans;
+  uint64_t _plan = 0;
+  int64_t _now = 0;  // of the last plan
 };
 
 }  // namespace Pelmora::Away

@@ -79,9 +79,22 @@ void FarmerWalk::Triggers() {
   for (size_t i = 0; i < _walkers.size(); ++i) {
     Walker& w = _walkers[i];
     if (!w.active || !w.body) continue;
+    const double p = w.placed;
+    if (p >= w.lo && p < w.hi) continue;
+    w.lo = -HUGE_VAL;
+    w.hi = HUGE_VAL;
     for (size_t v = 0; v < w.volumes->size(); ++v) {
       const FarmerVolume& volume = (*w.volumes)[v];
-      const bool now = Inside(w.placed, volume);
+      for (const auto& [enter, exit] : volume.in) {
+        for (const double edge : {enter, exit}) {
+          if (edge <= p) {
+            w.lo = std::max(w.lo, edge);
+          } else {
+            w.hi = std::min(w.hi, edge);
+          }
+        }
+      }
+      const bool now = Inside(p, volume);
       if (now == static_cast<bool>(w.inside[v])) continue;
       w.inside[v] = now ? 1 : 0;
       _events.push_back({volume.order, Physics::RegistrationOf(*w.body), i, v, now});
@@ -106,6 +119,8 @@ void FarmerWalk::Triggers() {
     if (!(w.farmer->gameObject()->activeInHierarchy() && w.farmer->enabled())) {
       w.active = false;
       std::fill(w.inside.begin(), w.inside.end(), 0);
+      w.lo = 1;
+      w.hi = 0;
     }
   }
 }
@@ -142,6 +157,8 @@ void FarmerWalk::Sync() {
     w.placed = farmer->placedDistance();
     w.placedLaps = w.laps;
     std::fill(w.inside.begin(), w.inside.end(), 0);
+    w.lo = 1;
+    w.hi = 0;
   }
 }
 

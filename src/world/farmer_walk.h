@@ -56,6 +56,9 @@ class FarmerWalk {
     float distance = 0;  // its distance travelled within the lap
     double laps = 0;
     bool active = false;
+    // The stretch between two volume edges the overlaps held are those of: a place in it needs
+    // no test (empty until a place was tested, and again after the overlaps were cleared).
+    double lo = 1, hi = 0;
   };
   // Its pose at `placed` and its distance at `distance` in the scene object.
   static void Put(Walker& w);

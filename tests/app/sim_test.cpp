@@ -10,10 +10,14 @@
 #include "app/bot.h"
 #include "app/game_content.h"
 #include "app/report_writers.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/scene.h"
+#include "platform/engine/scene_manager.h"
 #include "platform/log/log.h"
 #include "platform/random/random.h"
 #include "support/temp_dir.h"
 #include "support/test_game.h"
+#include "world/add_money_point.h"
 
 namespace Pelmora::App {
 namespace {
@@ -143,7 +147,8 @@ TEST_P(FastSim, BuysWhatTheFrameExactSimBuysOnTheSameFrames) {
   const uint64_t fastDraw = Platform::Random::Next();
 
   // Purchase by purchase the same button on the same frame: the jumps move the dragons, walk
-  // the farmers and spread the fire as the frames do, and land on the bot's looks.
+  // the farmers and spread the fire as the frames do, and land on the bot's looks; what the run
+  // reports of the frames it jumped over is what they showed.
   const SimComparison c = CompareRuns(exact, fast);
   ASSERT_GE(c.exactPurchases, 10);
   EXPECT_EQ(c.fastPurchases, c.exactPurchases);
@@ -153,7 +158,10 @@ TEST_P(FastSim, BuysWhatTheFrameExactSimBuysOnTheSameFrames) {
   EXPECT_EQ(c.sameFrames, c.exactPurchases);
   EXPECT_EQ(fastDraw, exactDraw) << "the same random draws";
   EXPECT_NEAR(fast.final.earned, exact.final.earned, 1e-9 * exact.final.earned) << "the same money earned";
-  EXPECT_EQ(fast.timeline.size(), exact.timeline.size()) << "a timeline row every 10 s all the same";
+  // A timeline row every 10 s, and the milestones, as the frames have them.
+  EXPECT_EQ(TimelineCsv(fast.timeline), TimelineCsv(exact.timeline));
+  EXPECT_EQ(fast.timeToTier, exact.timeToTier);
+  EXPECT_EQ(fast.timeToArena, exact.timeToArena);
   EXPECT_LT(fast.steppedFrames * 4, exact.steppedFrames) << "most frames jumped over";
   EXPECT_TRUE(fast.fast);
 }
@@ -161,13 +169,23 @@ TEST_P(FastSim, BuysWhatTheFrameExactSimBuysOnTheSameFrames) {
 // One jump of sim --fast against the frames it stands for, from the same moment of the same
 // game: the farmers hide on the same frames for the same times and the fire lights the same
 // spots, so the game's random generator ends where the frames leave it (the next dragon bought
-// starts at the same place), and the money is that of the frames within a payment.
+// starts at the same place), and the money is that of the frames within a payment. The money
+// points that paid have paid (a point's first payment starts the fire again after an arena
+// upgrade stopped it).
 TEST(FastForward, DrawsTheRandomNumbersTheFramesDraw) {
   Platform::LogCapture quiet;
   const SceneSetup village = GameScenes(std::nullopt);
   struct End {
     uint64_t draw = 0;
     double money = 0;
+    std::vector<bool> unpaid;  // by money point of the scene
+  };
+  auto unpaid = [] {
+    std::vector<bool> points;
+    for (const auto& go : Platform::SceneManager::GetActiveScene()->objects()) {
+      if (const auto* point = go->GetComponent<AddMoneyPoint>()) points.push_back(point->isFirstTimeTouched());
+    }
+    return points;
   };
   auto play = [&](bool jump) {
     GameSession session(village, 5);
@@ -184,11 +202,12 @@ TEST(FastForward, DrawsTheRandomNumbersTheFramesDraw) {
       session.Step(frames);
     }
     session.Step(2);  // a pass the jump ends in is paid by the next frame
-    return End{Platform::Random::Next(), session.Money()};
+    return End{Platform::Random::Next(), session.Money(), unpaid()};
   };
   const End frames = play(false), jumped = play(true);
   EXPECT_EQ(jumped.draw, frames.draw);
   EXPECT_NEAR(jumped.money, frames.money, 1.0);
+  EXPECT_EQ(jumped.unpaid, frames.unpaid);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryBot, FastSim, ::testing::Values(BotKind::Greedy, BotKind::Idle, BotKind::Tapper),
