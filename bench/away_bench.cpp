@@ -1,6 +1,7 @@
 // The away income's costs and its agreement with stepping frames, on the default village:
 //  - AwayForecastLateGame: the model of 8 h for the late game (the last arena's paths full of
-//    33 tier-5 dragons), from a snapshot taken once; the goal is at most 50 us. Snapshot is the
+//    33 tier-5 dragons), from a snapshot taken once; the goal is at most 50 us. ...First: the
+//    same with the lap tables of the speed zone's path made anew each time. Snapshot is the
 //    taking of that snapshot from the scene (the paths' money and zone stretches), paid once at
 //    a start with time away;
 //  - AwayStartUp/0 and /1: a returning player's late game started to its first frame (the
@@ -76,6 +77,27 @@ void BM_AwayForecastLateGame(benchmark::State& state) {
   Platform::Log::SetSink(Platform::Log::WriteToStderr);
 }
 BENCHMARK(BM_AwayForecastLateGame)->Unit(benchmark::kMicrosecond);
+
+// The same on courses met for the first time: the lap tables of the path with a speed zone made
+// anew each time (as at a start with time away; later forecasts on the same courses keep them).
+void BM_AwayForecastLateGameFirst(benchmark::State& state) {
+  Platform::Log::SetSink({});
+  auto data = Content::LoadDataSet();
+  int32_t arenas = 0;
+  int32_t dragons = Testing::LastArenaCapacity(*data, arenas);
+  auto session = Testing::VillageSession(data, Testing::ReturningStore(arenas - 1, 5, dragons));
+  session->Step(3);
+  Away::ArenaSnapshot snap = Away::SnapshotOf(*Testing::CurrentPathSet(), IsMoney);
+  Away::TierIncomes incomes = Away::IncomesOf(*Testing::FindBalance());
+  const std::vector<Away::SpeedSpan> spans{{8 * 3600 * 60, 1}};
+  for (auto _ : state) {
+    for (Away::PathCourse& course : snap.courses) course.memo = Away::NewLapMemo();
+    Away::Outcome o = Away::Forecast(snap.courses, snap.units, incomes, spans, 1.0f / 60);
+    benchmark::DoNotOptimize(o.amount);
+  }
+  Platform::Log::SetSink(Platform::Log::WriteToStderr);
+}
+BENCHMARK(BM_AwayForecastLateGameFirst)->Unit(benchmark::kMicrosecond);
 
 void BM_AwaySnapshotLateGame(benchmark::State& state) {
   Platform::Log::SetSink({});
