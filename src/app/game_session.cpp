@@ -74,7 +74,10 @@ std::vector<T*> FindAll() {
   std::vector<T*> found;
   ForEachObject([&](GameObject& go) {
     if (go.destroyPending()) return;
-    for (T* c : go.GetComponents<T>()) found.push_back(c);
+    // (GetComponents without its list: the game's scenes hold thousands of objects.)
+    for (const auto& c : go.components()) {
+      if (T* t = Detail::ComponentAs<T>(c.get())) found.push_back(t);
+    }
   });
   return found;
 }
