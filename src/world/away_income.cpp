@@ -9,6 +9,8 @@
 #include <memory>
 #include <mutex>
 
+#include "world/float_steps.h"
+
 namespace Pelmora::Away {
 
 namespace {
@@ -425,26 +427,9 @@ void ZoneWalk::Reach(const WalkState& w, size_t edgeAfter, double& reach) const 
 // pass sees no change now, none of the places the passes see next crosses an edge, and every
 // step adds the same amount (no binade's end, no lap's end, no tie in the rounding).
 int64_t ZoneWalk::RunLength(const WalkState& w, float s, int64_t left, size_t edgeAfter) const {
-  const double d = w.distance, p = w.placed;
-  if (left < 2 || !(s > 0) || !(d > 0) || p > d) return 0;
-  const uint32_t bits = std::bit_cast<uint32_t>(w.distance);
-  const uint32_t biased = bits >> 23;
-  if (biased <= 23 || biased >= 254) return 0;
-  const double top = static_cast<double>(std::bit_cast<float>((biased + 1) << 23));
-  const double ulp = static_cast<double>(std::bit_cast<float>((biased - 23) << 23));
-  const double grid = static_cast<double>(s) / ulp;
-  if (grid - std::floor(grid) == 0.5) return 0;
-  const float next = w.distance + s;
-  const double inc = static_cast<double>(next) - d;
-  if (!(inc > 0) || static_cast<double>(next) >= top) return 0;
-  int64_t m = left;
-  m = std::min<int64_t>(m, static_cast<int64_t>(std::floor((top - ulp - static_cast<double>(s) - d) / inc)) + 1);
-  m = std::min<int64_t>(m, static_cast<int64_t>(std::ceil((static_cast<double>(_L) - d) / inc)) - 1);
   // The next edge after p (or the lap's end).
   const double edge = edgeAfter < _edges.size() ? _edges[edgeAfter] : static_cast<double>(_L);
-  if (edge <= d) return 0;
-  m = std::min<int64_t>(m, static_cast<int64_t>(std::ceil((edge - d) / inc)));
-  return m >= 2 ? m : 0;
+  return EvenRun(w.distance, w.placed, s, static_cast<double>(_L), edge, left);
 }
 
 int64_t ZoneWalk::Walk(WalkState& w, int64_t limit, bool toLap, int64_t* pays, int64_t& laps, double* reach) const {
@@ -477,10 +462,7 @@ int64_t ZoneWalk::Walk(WalkState& w, int64_t limit, bool toLap, int64_t* pays, i
     } else {
       const float s = Step(w.speed);
       if (const int64_t m = RunLength(w, s, limit - k, edgeAfter); m >= 2) {
-        const double inc = static_cast<double>(w.distance + s) - static_cast<double>(w.distance);
-        const double d = w.distance;
-        w.placed = static_cast<float>(d + static_cast<double>(m - 1) * inc);
-        w.distance = static_cast<float>(d + static_cast<double>(m) * inc);
+        TakeEvenRun(w.placed, w.distance, s, m);
         k += m;
         continue;
       }

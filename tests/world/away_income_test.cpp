@@ -50,6 +50,21 @@ std::shared_ptr<Content::DataSet> Data() {
   return data;
 }
 
+// The dragons that fill every path of arena `arena` (0-based).
+int32_t ArenaCapacity(int32_t arena) {
+  int32_t dragons = 0;
+  Scene village{"Village"};
+  Data()->BuildScene(1, village);
+  for (const auto& go : village.objects()) {
+    if (auto* spawner = go->GetComponent<DragonSpawner>()) {
+      for (const auto& path : spawner->pathesData[static_cast<size_t>(arena)]->TrackPathes()) {
+        dragons += path->maxTracksCount;
+      }
+    }
+  }
+  return dragons;
+}
+
 struct FrameCase {
   const char* name;
   int32_t arena;  // 0-based
@@ -65,19 +80,8 @@ class AgainstFrames : public ::testing::TestWithParam<FrameCase> {};
 TEST_P(AgainstFrames, PaysWhatSteppingFramesPays) {
   const FrameCase& c = GetParam();
   LogCapture quiet;
-  int32_t dragons = c.dragons > 0 ? c.dragons : 0;
-  if (dragons == 0) {
-    // Every path of the arena full.
-    Scene village{"Village"};
-    Data()->BuildScene(1, village);
-    for (const auto& go : village.objects()) {
-      if (auto* spawner = go->GetComponent<DragonSpawner>()) {
-        for (const auto& path : spawner->pathesData[static_cast<size_t>(c.arena)]->TrackPathes()) {
-          dragons += path->maxTracksCount;
-        }
-      }
-    }
-  }
+  // 0: every path of the arena full.
+  const int32_t dragons = c.dragons > 0 ? c.dragons : ArenaCapacity(c.arena);
   auto session = VillageSession(Data(), ReturningStore(c.arena, c.tier, dragons));
   session->Step(3);  // every Start has run, the dragons are on their paths and seen by the trigger pass
   PathesData* set = CurrentPathSet();
@@ -242,18 +246,7 @@ class ZonePathOverADay : public ::testing::TestWithParam<DayCase> {};
 TEST_P(ZonePathOverADay, PaysAtEveryMoneyPointWhatTheFramesPay) {
   const DayCase& c = GetParam();
   LogCapture quiet;
-  int32_t dragons = 0;
-  {
-    Scene village{"Village"};
-    Data()->BuildScene(1, village);
-    for (const auto& go : village.objects()) {
-      if (auto* spawner = go->GetComponent<DragonSpawner>()) {
-        for (const auto& path : spawner->pathesData[static_cast<size_t>(c.arena)]->TrackPathes()) {
-          dragons += path->maxTracksCount;
-        }
-      }
-    }
-  }
+  const int32_t dragons = ArenaCapacity(c.arena);
   auto session = VillageSession(Data(), ReturningStore(c.arena, c.tier, dragons));
   session->Step(3);
   PathesData* set = CurrentPathSet();
