@@ -1,6 +1,7 @@
 // The away income's costs and its agreement with stepping frames, on the default village:
 //  - AwayForecastLateGame: the model of 8 h for the late game (the last arena's paths full of
-//    33 tier-5 dragons), from a snapshot taken once; the goal is at most 50 us. Snapshot is the
+//    33 tier-5 dragons), from a snapshot taken once; the goal is at most 50 us. ...First: the
+//    same with the lap tables of the speed zone's path made anew each time. Snapshot is the
 //    taking of that snapshot from the scene (the paths' money and zone stretches), paid once at
 //    a start with time away;
 //  - AwayStartUp/0 and /1: a returning player's late game started to its first frame (the
@@ -58,32 +59,41 @@ int32_t FullArena(Content::DataSet& data, int32_t arena) {
   return dragons;
 }
 
-void BM_AwayForecastLateGame(benchmark::State& state) {
-  Platform::Log::SetSink({});
+// The default village's late game: the last arena, every path full of tier-5 dragons, seen by a
+// trigger pass.
+std::unique_ptr<App::GameSession> LateGame() {
   auto data = Content::LoadDataSet();
   int32_t arenas = 0;
-  int32_t dragons = Testing::LastArenaCapacity(*data, arenas);
+  const int32_t dragons = Testing::LastArenaCapacity(*data, arenas);
   auto session = Testing::VillageSession(data, Testing::ReturningStore(arenas - 1, 5, dragons));
   session->Step(3);
+  return session;
+}
+
+// Argument 0: the courses' lap tables kept from an earlier forecast (as sim --fast and later
+// forecasts on the same courses have them); 1: met for the first time, the lap tables of the
+// path with a speed zone made anew each time (as at a start with time away).
+void BM_AwayForecastLateGame(benchmark::State& state) {
+  Platform::Log::SetSink({});
+  auto session = LateGame();
   Away::ArenaSnapshot snap = Away::SnapshotOf(*Testing::CurrentPathSet(), IsMoney);
   Away::TierIncomes incomes = Away::IncomesOf(*Testing::FindBalance());
   const std::vector<Away::SpeedSpan> spans{{8 * 3600 * 60, 1}};
   for (auto _ : state) {
+    if (state.range(0)) {
+      for (Away::PathCourse& course : snap.courses) course.memo = Away::NewLapMemo();
+    }
     Away::Outcome o = Away::Forecast(snap.courses, snap.units, incomes, spans, 1.0f / 60);
     benchmark::DoNotOptimize(o.amount);
   }
   state.counters["dragons"] = static_cast<double>(snap.units.size());
   Platform::Log::SetSink(Platform::Log::WriteToStderr);
 }
-BENCHMARK(BM_AwayForecastLateGame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AwayForecastLateGame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_AwaySnapshotLateGame(benchmark::State& state) {
   Platform::Log::SetSink({});
-  auto data = Content::LoadDataSet();
-  int32_t arenas = 0;
-  int32_t dragons = Testing::LastArenaCapacity(*data, arenas);
-  auto session = Testing::VillageSession(data, Testing::ReturningStore(arenas - 1, 5, dragons));
-  session->Step(3);
+  auto session = LateGame();
   for (auto _ : state) {
     Away::ArenaSnapshot snap = Away::SnapshotOf(*Testing::CurrentPathSet(), IsMoney);
     benchmark::DoNotOptimize(snap.units.data());

@@ -77,7 +77,10 @@ std::vector<T*> FindAll() {
   std::vector<T*> found;
   ForEachObject([&](GameObject& go) {
     if (go.destroyPending()) return;
-    for (T* c : go.GetComponents<T>()) found.push_back(c);
+    // (GetComponents without its list: the game's scenes hold thousands of objects.)
+    for (const auto& c : go.components()) {
+      if (T* t = Detail::ComponentAs<T>(c.get())) found.push_back(t);
+    }
   });
   return found;
 }
@@ -550,6 +553,7 @@ int64_t GameSession::FastForward(int64_t frames, float factor, const std::functi
   // A merge's tasks read the dragons (a new one starts behind the last of its path): before
   // a task moment of a merge under way, the dragons are moved to where the frames have them.
   while (frame.done < frames) {
+    const uint64_t resumed = Application::TasksResumed();
     Application::RunPartialFrame([](void* c) { static_cast<Frame*>(c)->walk.Triggers(); },
                                  [](void* c) {
                                    auto* f = static_cast<Frame*>(c);
@@ -570,12 +574,14 @@ int64_t GameSession::FastForward(int64_t frames, float factor, const std::functi
                                    f->dragons = Away::DragonWalk(*f->set, *f->volumes, f->incomes);
                                  },
                                  &frame);
-    frame.walk.Sync();
     ++frame.done;
-    manager = Managers::GameManager::Instance();
-    if (GlobalSpeedController::SpeedModifier() != factor || units() != unitsBefore ||
-        (manager ? manager->State() : Managers::GameState::None) != state)
-      break;
+    // Farmers come back, dragons are made or taken and the game's state moves only in tasks.
+    if (Application::TasksResumed() != resumed) {
+      frame.walk.Sync();
+      manager = Managers::GameManager::Instance();
+      if (units() != unitsBefore || (manager ? manager->State() : Managers::GameState::None) != state) break;
+    }
+    if (GlobalSpeedController::SpeedModifier() != factor) break;
     if (between && frame.done < frames && !between(frame.done)) break;
   }
   frame.walk.Finish();

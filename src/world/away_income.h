@@ -11,21 +11,32 @@
 // The model follows the frame loop's own timing, not an ideal flight:
 // - a unit advances by the float step (speed x speed factor) x frame time every frame;
 // - the trigger pass sees the place drawn in the previous frame, which is the distance reached
-//   two steps before, so a speed zone's new speed takes hold on average one and a half steps of
-//   the old speed after the unit reaches the zone (and its old speed as late after it leaves);
+//   two steps before, so a speed zone's new speed takes hold one step of the old speed after
+//   the pass sees the unit inside (and its old speed as late after it leaves);
 // - a payment is the first frame at which the unit's place lies in a money point's volume.
-// Within those rules the count of payments per money point agrees with stepping frames to
-// within one payment on a path without speed zones, whatever the length of the stretch; on a
-// path with one, to within a few in a day (where in its last step a dragon meets the zone's
-// edge changes from lap to lap, and the model takes the average).
+// On a path without speed zones a lap is the same number of frames, give or take one, wherever
+// in its first step it starts, and the model counts laps of the mean time (the speeds taking
+// hold one and a half steps late on average): its count of payments per money point agrees
+// with stepping frames to within one payment, whatever the length of the stretch. On a path
+// with a zone that average drifts (where in its step a unit meets the zone's edge settles, lap
+// after lap, on a few places of its own), so there the unit is walked as the frames walk it, in
+// float, and its whole laps are read from a table of the path's laps made from a few walked
+// ones (each lap starts on a grid of a few thousand places just past the path's end): the same
+// payments at the same frames as stepping frames. The table is kept with the course (memo), so
+// forecasts after the first on a course only read it; its cost does not grow with the stretch.
 //
 // Pure computation: no scene object is read here (path_course.h builds the input from a scene).
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace Pelmora::Away {
+
+// The tables of laps that forecasts made for a course (away_income.cpp).
+class LapMemo;
+std::shared_ptr<LapMemo> NewLapMemo();
 
 // One path as a unit of a given size meets it: its length, the stretches of it where the unit
 // overlaps a money point's volume, and the stretches where it overlaps a speed zone. Distances
@@ -45,6 +56,9 @@ struct PathCourse {
   int moneyPoints = 0;         // money points of the path (Stretch::point is below this)
   std::vector<Stretch> money;  // in any order; a point may hold several (a path that returns)
   std::vector<Zone> zones;     // assumed apart from one another
+  // The lap tables the forecasts made for this course, kept with it and shared by its copies
+  // (each is checked against the course it is asked for, so a copy changed since makes its own).
+  std::shared_ptr<LapMemo> memo = NewLapMemo();
 };
 
 // A unit on a course, as it stands at the start.

@@ -7,6 +7,7 @@
 
 #include "platform/engine/game_object.h"
 #include "world/add_money_point.h"
+#include "world/float_steps.h"
 #include "world/path_course.h"
 #include "world/path_speed_by_time.h"
 #include "world/track_path.h"
@@ -47,38 +48,6 @@ float StepOf(float speed, float factor, float frameSeconds) {
   return s * frameSeconds;
 }
 
-// Frames from the unit's state that can be counted in one go (0 when the next must be played
-// explicitly): its pass sees no change now, none of the places the passes see next crosses an
-// edge, and every step adds the same amount (no binade's end, no lap's end, no tie in the
-// rounding).
-int64_t RunLength(const DragonWalk::Unit& u, float s, int64_t left) {
-  const double d = u.distance, p = u.placed;
-  if (left < 2 || !(s > 0) || !(d > 0) || p > d) return 0;
-  // The binade of d, [2^e, 2^(e+1)), from its bits (d > 0 and normal here), and its grid.
-  const uint32_t bits = std::bit_cast<uint32_t>(u.distance);
-  const uint32_t biased = bits >> 23;
-  if (biased <= 23 || biased >= 254) return 0;
-  const double top = static_cast<double>(std::bit_cast<float>((biased + 1) << 23));
-  const double ulp = static_cast<double>(std::bit_cast<float>((biased - 23) << 23));
-  const double grid = static_cast<double>(s) / ulp;
-  if (grid - std::floor(grid) == 0.5) return 0;  // a tie: the rounding goes by the last bit
-  const float next = u.distance + s;
-  const double inc = static_cast<double>(next) - d;
-  if (!(inc > 0) || static_cast<double>(next) >= top) return 0;
-  int64_t m = left;
-  // Steps whose sum stays below the binade's end by an ulp: the same rounding.
-  m = std::min<int64_t>(m, static_cast<int64_t>(std::floor((top - ulp - static_cast<double>(s) - d) / inc)) + 1);
-  // Results below the lap's end.
-  m = std::min<int64_t>(m, static_cast<int64_t>(std::ceil((u.lap - d) / inc)) - 1);
-  // The places seen (p, then d, d + inc, ...) below the next edge after p.
-  auto edge = std::upper_bound(u.edges->begin(), u.edges->end(), p);
-  if (edge != u.edges->end()) {
-    if (*edge <= d) return 0;
-    m = std::min<int64_t>(m, static_cast<int64_t>(std::ceil((*edge - d) / inc)));
-  }
-  return m >= 2 ? m : 0;
-}
-
 // Walks `u` over `frames` frames; `event(frame, volume, enter)` hears every enter and exit the
 // passes make (frame 1 the first), and may change u.speed.
 template <class Event>
@@ -92,8 +61,14 @@ void Advance(DragonWalk::Unit& u, int64_t frames, float factor, float frameSecon
   while (k < frames) {
     bool change = false;
     const double p = u.placed;
+    // Which volumes the place lies in, as the pass below reads them (kept for up to 64).
+    uint64_t in = 0;
     if (!(p >= lo && p < hi)) {
-      for (size_t v = 0; v < volumes.size() && !change; ++v) change = Inside(p, volumes[v]) != (u.inside[v] != 0);
+      for (size_t v = 0; v < volumes.size(); ++v) {
+        const bool now = Inside(p, volumes[v]);
+        if (v < 64) in |= static_cast<uint64_t>(now) << v;
+        if (now != (u.inside[v] != 0)) change = true;
+      }
       // Once the pass below has run, the overlaps held are those of this place's stretch.
       auto edge = std::upper_bound(edges.begin(), edges.end(), p);
       hi = edge == edges.end() ? HUGE_VAL : *edge;
@@ -101,11 +76,8 @@ void Advance(DragonWalk::Unit& u, int64_t frames, float factor, float frameSecon
     }
     if (!change) {
       const float s = StepOf(u.speed, factor, frameSeconds);
-      if (const int64_t m = RunLength(u, s, frames - k); m >= 2) {
-        const double inc = static_cast<double>(u.distance + s) - static_cast<double>(u.distance);
-        const double d = u.distance;
-        u.placed = static_cast<float>(d + static_cast<double>(m - 1) * inc);
-        u.distance = static_cast<float>(d + static_cast<double>(m) * inc);
+      if (const int64_t m = EvenRun(u.distance, u.placed, s, u.lap, hi, frames - k); m >= 2) {
+        TakeEvenRun(u.placed, u.distance, s, m);
         k += m;
         continue;
       }
@@ -113,7 +85,7 @@ void Advance(DragonWalk::Unit& u, int64_t frames, float factor, float frameSecon
       // The pass of frame k + 1: the exits, then the enters.
       for (int enters = 0; enters < 2; ++enters) {
         for (size_t v = 0; v < volumes.size(); ++v) {
-          const bool now = Inside(u.placed, volumes[v]);
+          const bool now = v < 64 ? ((in >> v) & 1) != 0 : Inside(p, volumes[v]);
           if (now == (u.inside[v] != 0) || now != (enters == 1)) continue;
           u.inside[v] = now ? 1 : 0;
           event(k + 1, v, now);

@@ -52,6 +52,8 @@ void Application::AdvanceClock(long count, float unscaledSeconds) {
   for (long i = 0; i < count; ++i) Context().clock.BeginFrame(unscaledSeconds);
 }
 
+uint64_t Application::TasksResumed() { return TaskScheduler::ResumedCount(); }
+
 void Application::RunPartialFrame(void (*triggers)(void*), void (*updates)(void*), void (*beforeTasks)(void*, bool),
                                   void* context, float unscaledSeconds) {
   ApplicationState& app = State();

@@ -10,6 +10,8 @@
 //   6. scene loads that became due, then the application's quit when it was asked for.
 // Steps 1 to 5 are one batch of the prefs store: what they save is committed once, after step 5.
 
+#include <cstdint>
+
 namespace Pelmora::Platform {
 
 class Application {
@@ -29,6 +31,9 @@ class Application {
   // Update step (either may be null), and the task continuations and the teardown of what was
   // destroyed run as in a frame; `beforeTasks` (may be null) runs just before the continuations,
   // with whether a wait for a time resumes in them.
+  // Task continuations resumed since the start (a frame in which none resumed changed nothing
+  // that only a task changes).
+  static uint64_t TasksResumed();
   static void RunPartialFrame(void (*triggers)(void*), void (*updates)(void*), void (*beforeTasks)(void*, bool),
                               void* context, float unscaledSeconds = kHeadlessFrameSeconds);
   // Whether a frame is being run (scene changes made now are deferred to its end).

@@ -97,6 +97,12 @@ bool TaskScheduler::AnyTimeWaitReady() {
   return false;
 }
 
+namespace {
+uint64_t g_resumed = 0;
+}  // namespace
+
+uint64_t TaskScheduler::ResumedCount() { return g_resumed; }
+
 void TaskScheduler::RunContinuations() {
   auto& ws = Waiters();
   const FrameClock& clock = Context().clock;
@@ -120,6 +126,7 @@ void TaskScheduler::RunContinuations() {
       Detail::CancelState::Release(ws[i].cancel);
     } else if (Ready(w, clock)) {
       w.done = true;
+      ++g_resumed;
       h.resume();  // may add waits, moving the queue
       Detail::CancelState::Release(ws[i].cancel);
     } else if (out != i) {

@@ -34,6 +34,8 @@ class TaskScheduler {
   static void Clear();
   // Whether a wait for a time (scaled or not) would resume at this frame's task moment.
   static bool AnyTimeWaitReady();
+  // Continuations resumed since the start.
+  static uint64_t ResumedCount();
   // Waits currently registered (cancelled ones included until swept).
   static size_t WaitingCount();
   static void Register(std::coroutine_handle<> h, WaitKind kind, double amount, CancellationToken token);
