@@ -51,6 +51,17 @@ int64_t Bot::FramesUntilTapChange() const {
   return f - (_frame + 1);
 }
 
+int64_t Bot::FramesWithoutTaps(int64_t after, int64_t limit) const {
+  if (_kind == BotKind::Idle) return limit;
+  static_assert(60 % kFramesPerTap == 0, "a second holds whole taps");
+  const long from = _frame + static_cast<long>(after);
+  // The first frame of a tap after `from`; outside a series, the greedy bot's next series begins
+  // with the next period (the seconds left in this one are past its taps).
+  long f = (from + kFramesPerTap) / kFramesPerTap * kFramesPerTap;
+  if (!Tapping(f)) f = (f / 60 / kGreedyTapPeriodSeconds + 1) * kGreedyTapPeriodSeconds * 60;
+  return std::min<int64_t>(limit, f - from - 1);
+}
+
 int64_t Bot::FramesToLastTap() const {
   const int64_t change = FramesUntilTapChange();
   if (change < 0 || !Tapping(_frame + 1)) return -1;

@@ -45,6 +45,9 @@ class Bot {
   // frames into them (the last minute of them is read a second at a time).
   bool TapsNext() const { return Tapping(_frame + 1); }
   int64_t FramesUntilTapChange() const;
+  // The frames k = after + 1 .. after + n after the last one played in which TapInJump(k)
+  // surely does nothing (no tap of its is due), up to `limit`.
+  int64_t FramesWithoutTaps(int64_t after, int64_t limit) const;
   // The frames from the frame after the last one seen to its last tap before it stops tapping
   // (-1: none ahead, or it never stops); the frame count it saw last, and that of the last tap
   // the boost took (-1: none yet).

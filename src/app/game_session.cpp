@@ -507,7 +507,8 @@ double GameSession::EarnedIn(int64_t frames, float factor) {
   return PlannedBy(since + frames) - PlannedBy(since);
 }
 
-int64_t GameSession::FastForward(int64_t frames, float factor, const std::function<bool(int64_t)>& between) {
+int64_t GameSession::FastForward(int64_t frames, float factor, const std::function<bool(int64_t)>& between,
+                                 const std::function<int64_t(int64_t)>& quietAfter) {
   Away::TierIncomes incomes{};
   if (frames <= 0 || !Caches(incomes)) return 0;
   UIManager* ui = Find(_ui);
@@ -552,7 +553,27 @@ int64_t GameSession::FastForward(int64_t frames, float factor, const std::functi
   // drawn too), and the tasks resume, each frame's clock moved on as the frame would move it.
   // A merge's tasks read the dragons (a new one starts behind the last of its path): before
   // a task moment of a merge under way, the dragons are moved to where the frames have them.
+  auto fireIdle = [fire = frame.fire] {
+    return !fire || !fire->gameObject()->activeInHierarchy() || !fire->enabled() || !fire->isWorking() ||
+           fire->isCompleted() || !fire->gameBalanceManager;
+  };
   while (frame.done < frames) {
+    // Frames in which nothing happens but the farmers' steps and the clock (no farmer meets a
+    // volume, no task resumes, the fire does not spread, the host does nothing between them)
+    // pass many at a time; the jump's last frame is always run.
+    int64_t quiet = frames - 1 - frame.done;
+    if (between) quiet = quietAfter ? std::min(quiet, quietAfter(frame.done)) : 0;
+    if (quiet >= 2 && fireIdle()) {
+      quiet = Application::FramesWithoutTasks(static_cast<long>(quiet));
+      const float step = Truck::FrameStep::Now().modifiedDeltaTime;  // the frames' own, as the last one's
+      quiet = quiet >= 2 ? frame.walk.QuietFrames(step, quiet) : 0;
+      if (quiet >= 2) {
+        Application::AdvanceClock(static_cast<long>(quiet));
+        frame.walk.QuietSteps(step, quiet);
+        frame.done += quiet;
+        continue;
+      }
+    }
     const uint64_t resumed = Application::TasksResumed();
     Application::RunPartialFrame([](void* c) { static_cast<Frame*>(c)->walk.Triggers(); },
                                  [](void* c) {

@@ -200,8 +200,11 @@ class GameSession {
   // last, where the host acts between two frames, and ends the jump there when it returns false
   // (after the last the host acts as after a frame it played). Stops too after the frame in
   // which a task changed what the jump took as given (a merge took or made a dragon, the
-  // boost's speed ended, the game left play); returns the frames passed.
-  int64_t FastForward(int64_t frames, float factor, const std::function<bool(int64_t)>& between = {});
+  // boost's speed ended, the game left play); returns the frames passed. `quietAfter(k)`: how
+  // many frames after the k-th `between` surely does nothing in (frames in which nothing else
+  // happens either are then passed many at a time).
+  int64_t FastForward(int64_t frames, float factor, const std::function<bool(int64_t)>& between = {},
+                      const std::function<int64_t(int64_t)>& quietAfter = {});
   // The earnings of the time away that wait to be collected: false when none wait.
   bool AwayEarnings(double& seconds, double& amount);
 

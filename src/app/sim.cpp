@@ -299,7 +299,9 @@ SimResult RunSim(const SceneSetup& setup, const SimConfig& config, const std::fu
     session.EarnedIn(n, factor);  // the plan of the jump's payments
     const int64_t jumpStart = session.frame();
     const int64_t asked = n;
-    n = session.FastForward(n, factor, [&](int64_t k) { return bot.TapInJump(session, k); });
+    n = session.FastForward(
+        n, factor, [&](int64_t k) { return bot.TapInJump(session, k); },
+        [&, asked](int64_t k) { return bot.FramesWithoutTaps(k, asked - k); });
     // The jump's frames but its last as frames passed; the last is taken up by the loop as a
     // frame just played (its money seen, the bot acting after it).
     auto moneyAt = [&](int64_t k) { return before + session.EarnedFrom(jumpStart, k, factor); };

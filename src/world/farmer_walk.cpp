@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/engine/game_object.h"
+#include "world/float_steps.h"
 #include "world/path_course.h"
 #include "world/track_path.h"
 
@@ -142,6 +143,40 @@ void FarmerWalk::Steps(float step) {
       w.laps += static_cast<double>(w.distance) - static_cast<double>(within);
       w.distance = within;
     }
+  }
+}
+
+int64_t FarmerWalk::QuietFrames(float step, int64_t limit) const {
+  int64_t frames = limit;
+  for (const Walker& w : _walkers) {
+    if (!w.active) continue;
+    const Truck::Farmer* farmer = w.farmer.Get();
+    if (!farmer) return 0;
+    // The places the passes see: its pose's, then its distance's, then one step on each frame.
+    auto tested = [&w](double p) { return !w.body || (p >= w.lo && p < w.hi); };
+    if (!tested(w.placed)) return 0;
+    if (!farmer->isRunning()) {
+      if (!tested(w.distance)) return 0;
+      continue;
+    }
+    const float s = farmer->speed * step;
+    const double edge = w.body ? w.hi : HUGE_VAL;
+    frames = std::min(frames, EvenRun(w.distance, w.placed, s, w.lap, edge, frames));
+    if (frames < 2) return 0;
+  }
+  return frames;
+}
+
+void FarmerWalk::QuietSteps(float step, int64_t frames) {
+  for (Walker& w : _walkers) {
+    if (!w.active) continue;
+    const Truck::Farmer* farmer = w.farmer.Get();
+    w.placedLaps = w.laps;
+    if (!farmer->isRunning()) {
+      w.placed = w.distance;
+      continue;
+    }
+    TakeEvenRun(w.placed, w.distance, farmer->speed * step, frames);
   }
 }
 

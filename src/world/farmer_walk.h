@@ -43,6 +43,12 @@ class FarmerWalk {
   void Steps(float step);
   void Sync();
   void Finish();
+  // Frames from now, up to `limit`, in which no farmer's pass meets a volume's edge: each stands,
+  // or steps by the same float amount every frame, inside the stretch between two edges it was
+  // last tested in (0 when a frame must be run first). `step` as for Steps.
+  int64_t QuietFrames(float step, int64_t limit) const;
+  // `frames` such frames at once: their Steps, with passes that change nothing between them.
+  void QuietSteps(float step, int64_t frames);
 
  private:
   struct Walker {

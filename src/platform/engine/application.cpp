@@ -52,6 +52,12 @@ void Application::AdvanceClock(long count, float unscaledSeconds) {
   for (long i = 0; i < count; ++i) Context().clock.BeginFrame(unscaledSeconds);
 }
 
+long Application::FramesWithoutTasks(long limit, float unscaledSeconds) {
+  const FrameClock& clock = Context().clock;
+  const float scaled = unscaledSeconds * clock.timeScale;
+  return TaskScheduler::FramesWithoutContinuations(limit, scaled, unscaledSeconds);
+}
+
 uint64_t Application::TasksResumed() { return TaskScheduler::ResumedCount(); }
 
 void Application::RunPartialFrame(void (*triggers)(void*), void (*updates)(void*), void (*beforeTasks)(void*, bool),

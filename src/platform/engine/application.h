@@ -31,6 +31,9 @@ class Application {
   // Update step (either may be null), and the task continuations and the teardown of what was
   // destroyed run as in a frame; `beforeTasks` (may be null) runs just before the continuations,
   // with whether a wait for a time resumes in them.
+  // Headless frames, up to `limit`, whose task moments would resume nothing (no wait falls due
+  // in them): a simulation may move the clock over them with AdvanceClock.
+  static long FramesWithoutTasks(long limit, float unscaledSeconds = kHeadlessFrameSeconds);
   // Task continuations resumed since the start (a frame in which none resumed changed nothing
   // that only a task changes).
   static uint64_t TasksResumed();

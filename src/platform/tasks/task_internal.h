@@ -34,6 +34,10 @@ class TaskScheduler {
   static void Clear();
   // Whether a wait for a time (scaled or not) would resume at this frame's task moment.
   static bool AnyTimeWaitReady();
+  // Frames, up to `limit`, that can begin one after another (each `scaledSeconds` of scaled
+  // and `unscaledSeconds` of real time) without any wait becoming ready or a cancelled one
+  // waiting to be dropped: their task moments would do nothing.
+  static long FramesWithoutContinuations(long limit, double scaledSeconds, double unscaledSeconds);
   // Continuations resumed since the start.
   static uint64_t ResumedCount();
   // Waits currently registered (cancelled ones included until swept).

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "platform/engine/application.h"
 #include "platform/engine/engine.h"
 #include "platform/log/log.h"
 #include "platform/tasks/task.h"
@@ -50,6 +51,21 @@ TEST_P(TaskWaitTest, ResumesAtTheFirstFrameItsConditionHolds) {
   Time::setTimeScale(c.timeScale);
   Step(2);  // waits start from frame 2
   WaitThen(c.wait(), events, "t");
+  Step(200);
+  EXPECT_THAT(events, ElementsAre("t waits", "t resumed at " + std::to_string(c.resumesAt)));
+}
+
+// The frames a simulation may move the clock over at once: all of them before the one the wait
+// resumes in, and no more than a frame or two short of it; it then resumes where it would.
+TEST_P(TaskWaitTest, FramesWithoutTasksEndBeforeItResumes) {
+  const WaitCase& c = GetParam();
+  Time::setTimeScale(c.timeScale);
+  Step(2);
+  WaitThen(c.wait(), events, "t");
+  const long quiet = Application::FramesWithoutTasks(1000);
+  EXPECT_LT(Time::frameCount() + quiet, c.resumesAt);
+  EXPECT_GE(Time::frameCount() + quiet, c.resumesAt - 3);
+  Application::AdvanceClock(quiet);
   Step(200);
   EXPECT_THAT(events, ElementsAre("t waits", "t resumed at " + std::to_string(c.resumesAt)));
 }
