@@ -131,24 +131,28 @@ void Samples(const PathSpline& path, std::vector<float>& at, std::vector<Vector3
 }
 }  // namespace
 
-std::vector<PathCourse::Stretch> StretchesOf(const TrackPath& track, const PathPoint& point, float unitRadius) {
+namespace {
+// The stretches of the track's closed path inside `v` (none when there is no volume).
+std::vector<PathCourse::Stretch> StretchesOfVolume(const TrackPath& track, bool found, const Volume& v) {
   const PathSpline* path = track.Path();
-  Volume v;
-  if (!path || !path->isClosed() || !(path->length() > 0) || !VolumeOf(point, unitRadius, v)) return {};
+  if (!found || !path || !path->isClosed() || !(path->length() > 0)) return {};
   std::vector<float> at;
   std::vector<Vector3> places;
   Samples(*path, at, places);
   return StretchesIn(*path, v, at, places, path->length());
 }
+}  // namespace
+
+std::vector<PathCourse::Stretch> StretchesOf(const TrackPath& track, const PathPoint& point, float unitRadius) {
+  Volume v;
+  const bool found = VolumeOf(point, unitRadius, v);
+  return StretchesOfVolume(track, found, v);
+}
 
 std::vector<PathCourse::Stretch> StretchesOf(const TrackPath& track, const Collider& volume, float unitRadius) {
-  const PathSpline* path = track.Path();
   Volume v;
-  if (!path || !path->isClosed() || !(path->length() > 0) || !VolumeOf(volume, unitRadius, v)) return {};
-  std::vector<float> at;
-  std::vector<Vector3> places;
-  Samples(*path, at, places);
-  return StretchesIn(*path, v, at, places, path->length());
+  const bool found = VolumeOf(volume, unitRadius, v);
+  return StretchesOfVolume(track, found, v);
 }
 
 PathCourse CourseOf(const TrackPath& track, float unitRadius, const std::function<bool(const PathPoint&)>& isMoney) {
