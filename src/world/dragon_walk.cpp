@@ -21,19 +21,18 @@ namespace {
 const std::vector<DragonVolume>& VolumesOf(const TrackPath& track, float radius, DragonVolumeCache& cache) {
   if (const std::vector<DragonVolume>* kept = cache.Find(track, radius)) return *kept;
   std::vector<DragonVolume> volumes;
-  for (const auto& ref : track.pathPoints) {
-    PathPoint* point = ref.Get();
-    if (!point || !point->gameObject() || !point->gameObject()->activeInHierarchy()) continue;
-    Collider* collider = point->gameObject()->GetComponent<SphereCollider>();
-    if (!collider) collider = point->gameObject()->GetComponent<BoxCollider>();
-    if (!collider || !collider->isTrigger || !collider->enabled()) continue;
+  // The trigger volumes the pass tells a dragon of.
+  auto triggers = [](const PathPoint& point, const Collider& collider) {
+    return point.gameObject()->activeInHierarchy() && collider.isTrigger && collider.enabled();
+  };
+  for (PointVolume& p : PointVolumesOf(track, radius, triggers)) {
     DragonVolume v;
-    v.collider = collider;
-    v.order = Physics::RegistrationOf(*collider);
-    v.point = dynamic_cast<AddMoneyPoint*>(point);
+    v.collider = p.collider;
+    v.order = Physics::RegistrationOf(*p.collider);
+    v.point = dynamic_cast<AddMoneyPoint*>(p.point);
     v.money = v.point != nullptr;
-    v.zone = dynamic_cast<PathSpeedByTime*>(point);
-    for (const PathCourse::Stretch& s : StretchesOf(track, *point, radius)) v.in.emplace_back(s.enter, s.exit);
+    v.zone = dynamic_cast<PathSpeedByTime*>(p.point);
+    v.in = std::move(p.in);
     volumes.push_back(std::move(v));
   }
   // The pass tells of them by volume.

@@ -17,17 +17,8 @@ namespace {
 const std::vector<FarmerVolume>& VolumesOf(const TrackPath& track, float radius, FarmerVolumeCache& cache) {
   if (const std::vector<FarmerVolume>* kept = cache.Find(track, radius)) return *kept;
   std::vector<FarmerVolume> volumes;
-  for (const auto& ref : track.pathPoints) {
-    PathPoint* point = ref.Get();
-    if (!point || !point->gameObject()) continue;
-    Collider* collider = point->gameObject()->GetComponent<SphereCollider>();
-    if (!collider) collider = point->gameObject()->GetComponent<BoxCollider>();
-    if (!collider) continue;
-    FarmerVolume v;
-    v.collider = collider;
-    v.order = Physics::RegistrationOf(*collider);
-    for (const PathCourse::Stretch& s : StretchesOf(track, *point, radius)) v.in.emplace_back(s.enter, s.exit);
-    volumes.push_back(std::move(v));
+  for (PointVolume& p : PointVolumesOf(track, radius, [](const PathPoint&, const Collider&) { return true; })) {
+    volumes.push_back({p.collider, Physics::RegistrationOf(*p.collider), std::move(p.in)});
   }
   return cache.Keep(track, radius, std::move(volumes));
 }

@@ -155,6 +155,22 @@ std::vector<PathCourse::Stretch> StretchesOf(const TrackPath& track, const Colli
   return StretchesOfVolume(track, found, v);
 }
 
+std::vector<PointVolume> PointVolumesOf(const TrackPath& track, float unitRadius,
+                                        const std::function<bool(const PathPoint&, const Collider&)>& take) {
+  std::vector<PointVolume> out;
+  for (const auto& ref : track.pathPoints) {
+    PathPoint* point = ref.Get();
+    if (!point || !point->gameObject()) continue;
+    Collider* collider = point->gameObject()->GetComponent<SphereCollider>();
+    if (!collider) collider = point->gameObject()->GetComponent<BoxCollider>();
+    if (!collider || !take(*point, *collider)) continue;
+    PointVolume v{point, collider, {}};
+    for (const PathCourse::Stretch& s : StretchesOf(track, *point, unitRadius)) v.in.emplace_back(s.enter, s.exit);
+    out.push_back(std::move(v));
+  }
+  return out;
+}
+
 PathCourse CourseOf(const TrackPath& track, float unitRadius, const std::function<bool(const PathPoint&)>& isMoney) {
   PathCourse course;
   const PathSpline* path = track.Path();

@@ -27,6 +27,16 @@ std::vector<PathCourse::Stretch> StretchesOf(const TrackPath& track, const PathP
 // The same for any trigger volume (`volume` a sphere or a box collider, enabled and active).
 std::vector<PathCourse::Stretch> StretchesOf(const TrackPath& track, const Platform::Collider& volume,
                                              float unitRadius);
+// A path point's volume as a unit of one size meets it: the point, its collider (its sphere,
+// else its box) and the stretches [enter, exit) of the path the unit overlaps it in.
+struct PointVolume {
+  PathPoint* point = nullptr;
+  Platform::Collider* collider = nullptr;
+  std::vector<std::pair<double, double>> in;
+};
+// Those of the track's path points that have a collider and that `take(point, collider)` takes.
+std::vector<PointVolume> PointVolumesOf(const TrackPath& track, float unitRadius,
+                                        const std::function<bool(const PathPoint&, const Platform::Collider&)>& take);
 
 // The dragons of one path set as the model starts from them: a course per path and dragon size,
 // and each dragon that follows its path (one flying to a path is left out) with its place.
