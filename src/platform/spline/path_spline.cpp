@@ -337,23 +337,31 @@ void PathSpline::GetPointAndRotationAtDistance(float distance, EndOfPathInstruct
       if (dist < best.dist || (dist == best.dist && i < best.index)) best = {dist, i, t};
     }
   };
-  auto scanGroup = [&](size_t group) {
+  auto scanGroup = [&](size_t group, size_t skip) {
     size_t first = group * kGroup, end = std::min(first + kGroup, _chunks.size());
     for (size_t c = first; c < end; ++c) {
-      if (SqrDistanceTo(_chunks[c], local) <= best.dist) scanChunk(c);
+      if (c != skip && SqrDistanceTo(_chunks[c], local) <= best.dist) scanChunk(c);
     }
   };
-  // The group nearest by its bounds first, for a good bound on the rest; then every group that
-  // may hold a segment as near (the first one again finds nothing new).
+  // The run nearest by its bounds in the group nearest by its bounds first, for a good bound on
+  // the rest; then every run that may hold a segment as near. The order of the scan changes
+  // nothing of the answer (the first of equals wins wherever it is found).
   size_t nearest = 0;
   float nearestDist = std::numeric_limits<float>::max();
   for (size_t g = 0; g < _groups.size(); ++g) {
     float d = SqrDistanceTo(_groups[g], local);
     if (d < nearestDist) nearestDist = d, nearest = g;
   }
-  scanGroup(nearest);
+  size_t nearestChunk = nearest * kGroup;
+  float nearestChunkDist = std::numeric_limits<float>::max();
+  for (size_t c = nearest * kGroup; c < std::min((nearest + 1) * kGroup, _chunks.size()); ++c) {
+    float d = SqrDistanceTo(_chunks[c], local);
+    if (d < nearestChunkDist) nearestChunkDist = d, nearestChunk = c;
+  }
+  scanChunk(nearestChunk);
+  scanGroup(nearest, nearestChunk);
   for (size_t g = 0; g < _groups.size(); ++g) {
-    if (g != nearest && SqrDistanceTo(_groups[g], local) <= best.dist) scanGroup(g);
+    if (g != nearest && SqrDistanceTo(_groups[g], local) <= best.dist) scanGroup(g, _chunks.size());
   }
   bestT = best.t;
   return best.index;
