@@ -553,23 +553,28 @@ int64_t GameSession::FastForward(int64_t frames, float factor, const std::functi
   // drawn too), and the tasks resume, each frame's clock moved on as the frame would move it.
   // A merge's tasks read the dragons (a new one starts behind the last of its path): before
   // a task moment of a merge under way, the dragons are moved to where the frames have them.
-  auto fireIdle = [fire = frame.fire] {
-    return !fire || !fire->gameObject()->activeInHierarchy() || !fire->enabled() || !fire->isWorking() ||
-           fire->isCompleted() || !fire->gameBalanceManager;
+  // The fire spreads in the frames' steps while it is up; most of its frames only move its clock.
+  auto fireSpreads = [fire = frame.fire] {
+    return fire && fire->gameObject()->activeInHierarchy() && fire->enabled() && fire->isWorking() &&
+           !fire->isCompleted() && fire->gameBalanceManager;
   };
   while (frame.done < frames) {
-    // Frames in which nothing happens but the farmers' steps and the clock (no farmer meets a
-    // volume, no task resumes, the fire does not spread, the host does nothing between them)
-    // pass many at a time; the jump's last frame is always run.
+    // Frames in which nothing happens but the farmers' steps, the fire's clock and the clock (no
+    // farmer's pass changes the volumes it is in, no task resumes, no fire spot lights, the host
+    // does nothing between them) pass many at a time; the jump's last frame is always run.
     int64_t quiet = frames - 1 - frame.done;
     if (between) quiet = quietAfter ? std::min(quiet, quietAfter(frame.done)) : 0;
-    if (quiet >= 2 && fireIdle()) {
+    if (quiet >= 2) {
       quiet = Application::FramesWithoutTasks(static_cast<long>(quiet));
       const float step = Truck::FrameStep::Now().modifiedDeltaTime;  // the frames' own, as the last one's
-      quiet = quiet >= 2 ? frame.walk.QuietFrames(step, quiet) : 0;
+      quiet = quiet >= 2 ? frame.walk.QuietFrames(step, quiet, frames - 1 - frame.done) : 0;
+      const bool spreads = fireSpreads();
+      const float fireStep = Time::deltaTime();
+      if (quiet >= 2 && spreads) quiet = frame.fire->QuietFrames(fireStep, quiet);
       if (quiet >= 2) {
         Application::AdvanceClock(static_cast<long>(quiet));
         frame.walk.QuietSteps(step, quiet);
+        if (spreads) frame.fire->SpreadQuietly(fireStep, quiet);
         frame.done += quiet;
         continue;
       }

@@ -73,11 +73,36 @@ void FireDistributor::Update() {
   auto arena = static_cast<size_t>(gameBalanceManager->ArenaLevel());
   if (arena >= locationFires.size()) return;
   FireDistributorData& location = locationFires[arena];
-  int32_t n = location.Count();
-  float progress = timeToFireAllVillage > 0 ? Mathf::Clamp01(_currentTime / timeToFireAllVillage) : 1.0f;
-  auto lit = static_cast<int32_t>(progress * static_cast<float>(n - 1) + 1.0f);
+  const int32_t lit = LitAt(_currentTime, location.Count());
   location.Fire(lit);
   _isCompleted = lit == location.Count();
+}
+
+int32_t FireDistributor::LitAt(float time, int32_t count) const {
+  float progress = timeToFireAllVillage > 0 ? Mathf::Clamp01(time / timeToFireAllVillage) : 1.0f;
+  return static_cast<int32_t>(progress * static_cast<float>(count - 1) + 1.0f);
+}
+
+int64_t FireDistributor::QuietFrames(float deltaTime, int64_t limit) const {
+  if (!_isWorking || _isCompleted || !gameBalanceManager) return limit;
+  auto arena = static_cast<size_t>(gameBalanceManager->ArenaLevel());
+  if (arena >= locationFires.size()) return limit;
+  const FireDistributorData& location = locationFires[arena];
+  // A spot lights while fewer than the spots due burn (the first spread draws its order).
+  if (!location.started()) return 0;
+  const auto burning = static_cast<int32_t>(location.wasIndexes().size());
+  float time = _currentTime;
+  for (int64_t k = 0; k < limit; ++k) {
+    time += deltaTime;
+    const int32_t lit = LitAt(time, location.Count());
+    if (lit > burning || lit == location.Count()) return k;
+  }
+  return limit;
+}
+
+void FireDistributor::SpreadQuietly(float deltaTime, int64_t frames) {
+  if (!_isWorking || _isCompleted || !gameBalanceManager) return;
+  for (int64_t k = 0; k < frames; ++k) _currentTime += deltaTime;
 }
 
 void FireDistributor::DeclareFields(FieldVisitor& fields) {

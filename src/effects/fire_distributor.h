@@ -4,6 +4,7 @@
 // village burns. An arena upgrade stops the spread (burning spots keep burning); after the first
 // play the current village is ablaze from the start.
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -29,6 +30,8 @@ class FireDistributorData {
   void FireAll() { Fire(Count()); }
   // Indexes lit, in lighting order.
   const std::vector<int32_t>& wasIndexes() const { return _wasIndexes; }
+  // Whether a Fire has drawn its order yet.
+  bool started() const { return _leftIndexes.has_value(); }
 
  private:
   std::vector<int32_t> _wasIndexes;
@@ -56,6 +59,10 @@ class FireDistributor : public Platform::Component {
 
   // One frame of the spread, as Update runs it (for a simulation that runs the frame's work itself).
   void Spread() { Update(); }
+  // Frames from now, up to `limit`, of `deltaTime` each, in which the spread only moves its clock
+  // on (no spot lights, it does not complete); SpreadQuietly passes them at once.
+  int64_t QuietFrames(float deltaTime, int64_t limit) const;
+  void SpreadQuietly(float deltaTime, int64_t frames);
 
   bool isWorking() const { return _isWorking; }
   // Whether a start was asked since the last StopWork (the spread is on, or its delay runs).
@@ -71,6 +78,10 @@ class FireDistributor : public Platform::Component {
   void Start() override;
   // The spread step.
   void Update() override;
+
+ private:
+  // The spots lit by the spread's time `time` in a location of `count` spots.
+  int32_t LitAt(float time, int32_t count) const;
 
  private:
   float _currentTime = 0;

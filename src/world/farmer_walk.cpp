@@ -89,6 +89,7 @@ void FarmerWalk::Triggers() {
       const bool now = Inside(p, volume);
       if (now == static_cast<bool>(w.inside[v])) continue;
       w.inside[v] = now ? 1 : 0;
+      w.ahead = -1;
       _events.push_back({volume.order, Physics::RegistrationOf(*w.body), i, v, now});
     }
   }
@@ -125,6 +126,8 @@ void FarmerWalk::Steps(float step) {
       w.active = false;
       continue;
     }
+    // (A frame its walk found quiet is one of those it counted.)
+    w.ahead = w.ahead > 0 ? w.ahead - 1 : -1;
     w.placed = w.distance;
     w.placedLaps = w.laps;
     if (!farmer->isRunning()) continue;
@@ -137,22 +140,87 @@ void FarmerWalk::Steps(float step) {
   }
 }
 
-int64_t FarmerWalk::QuietFrames(float step, int64_t limit) const {
+bool FarmerWalk::StretchAround(const Walker& w, double p, double& lo, double& hi) {
+  lo = -HUGE_VAL;
+  hi = HUGE_VAL;
+  bool same = true;
+  for (size_t v = 0; v < w.volumes->size(); ++v) {
+    const FarmerVolume& volume = (*w.volumes)[v];
+    for (const auto& [enter, exit] : volume.in) {
+      for (const double edge : {enter, exit}) {
+        if (edge <= p) {
+          lo = std::max(lo, edge);
+        } else {
+          hi = std::min(hi, edge);
+        }
+      }
+    }
+    if (Inside(p, volume) != static_cast<bool>(w.inside[v])) same = false;
+  }
+  return same;
+}
+
+int64_t FarmerWalk::Walk(const Walker& w, Place& at, float step, int64_t frames) {
+  const Truck::Farmer* farmer = w.farmer.Get();
+  const bool running = farmer->isRunning();
+  const float s = farmer->speed * step;
+  auto tested = [&w, &at] { return !w.body || (at.placed >= at.lo && at.placed < at.hi); };
+  int64_t k = 0;
+  while (k < frames) {
+    // The pass of frame k + 1 tests the place its pose stands at.
+    if (!tested()) {
+      double lo = 0, hi = 0;
+      if (!StretchAround(w, at.placed, lo, hi)) return k;
+      at.lo = lo;
+      at.hi = hi;
+    }
+    if (!running) {
+      // It stands: its pose comes to its distance and stays there.
+      at.placed = at.distance;
+      at.placedLaps = at.laps;
+      ++k;
+      if (!tested()) continue;
+      return frames;
+    }
+    const double edge = w.body ? at.hi : HUGE_VAL;
+    if (const int64_t m = EvenRun(at.distance, at.placed, s, w.lap, edge, frames - k); m >= 2) {
+      at.placedLaps = at.laps;
+      TakeEvenRun(at.placed, at.distance, s, m);
+      k += m;
+      continue;
+    }
+    // A step of its own, as Steps takes it.
+    at.placed = at.distance;
+    at.placedLaps = at.laps;
+    at.distance += s;
+    if (at.distance >= w.lap && w.lap > 0) {
+      const float within = std::fmod(at.distance, w.lap);
+      at.laps += static_cast<double>(at.distance) - static_cast<double>(within);
+      at.distance = within;
+    }
+    ++k;
+  }
+  return k;
+}
+
+int64_t FarmerWalk::QuietFrames(float step, int64_t limit, int64_t horizon) {
   int64_t frames = limit;
-  for (const Walker& w : _walkers) {
+  horizon = std::max(horizon, limit);
+  for (Walker& w : _walkers) {
     if (!w.active) continue;
     const Truck::Farmer* farmer = w.farmer.Get();
     if (!farmer) return 0;
-    // The places the passes see: its pose's, then its distance's, then one step on each frame.
-    auto tested = [&w](double p) { return !w.body || (p >= w.lo && p < w.hi); };
-    if (!tested(w.placed)) return 0;
-    if (!farmer->isRunning()) {
-      if (!tested(w.distance)) return 0;
-      continue;
+    const bool known = w.ahead >= 0 && w.aheadStep == step && w.aheadSpeed == farmer->speed &&
+                       w.aheadRunning == farmer->isRunning() && (!w.capped || w.ahead >= frames);
+    if (!known) {
+      Place ahead = PlaceOf(w);
+      w.ahead = Walk(w, ahead, step, horizon);
+      w.capped = w.ahead == horizon;
+      w.aheadStep = step;
+      w.aheadSpeed = farmer->speed;
+      w.aheadRunning = farmer->isRunning();
     }
-    const float s = farmer->speed * step;
-    const double edge = w.body ? w.hi : HUGE_VAL;
-    frames = std::min(frames, EvenRun(w.distance, w.placed, s, w.lap, edge, frames));
+    frames = std::min(frames, w.ahead);
     if (frames < 2) return 0;
   }
   return frames;
@@ -161,13 +229,15 @@ int64_t FarmerWalk::QuietFrames(float step, int64_t limit) const {
 void FarmerWalk::QuietSteps(float step, int64_t frames) {
   for (Walker& w : _walkers) {
     if (!w.active) continue;
-    const Truck::Farmer* farmer = w.farmer.Get();
-    w.placedLaps = w.laps;
-    if (!farmer->isRunning()) {
-      w.placed = w.distance;
-      continue;
-    }
-    TakeEvenRun(w.placed, w.distance, farmer->speed * step, frames);
+    Place at = PlaceOf(w);
+    Walk(w, at, step, frames);
+    w.placed = at.placed;
+    w.distance = at.distance;
+    w.placedLaps = at.placedLaps;
+    w.laps = at.laps;
+    w.lo = at.lo;
+    w.hi = at.hi;
+    w.ahead -= frames;
   }
 }
 
@@ -185,6 +255,7 @@ void FarmerWalk::Sync() {
     std::fill(w.inside.begin(), w.inside.end(), 0);
     w.lo = 1;
     w.hi = 0;
+    w.ahead = -1;
   }
 }
 

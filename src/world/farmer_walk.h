@@ -43,10 +43,11 @@ class FarmerWalk {
   void Steps(float step);
   void Sync();
   void Finish();
-  // Frames from now, up to `limit`, in which no farmer's pass meets a volume's edge: each stands,
-  // or steps by the same float amount every frame, inside the stretch between two edges it was
-  // last tested in (0 when a frame must be run first). `step` as for Steps.
-  int64_t QuietFrames(float step, int64_t limit) const;
+  // Frames from now, up to `limit`, in which no farmer's pass changes the volumes it stands in
+  // (0 when a frame must be run first). Each farmer is walked on by itself, step by float step,
+  // as far as its own next such pass, no further than `horizon` frames: what it finds is kept
+  // and counted down while its speed and running stay as they were. `step` as for Steps.
+  int64_t QuietFrames(float step, int64_t limit, int64_t horizon);
   // `frames` such frames at once: their Steps, with passes that change nothing between them.
   void QuietSteps(float step, int64_t frames);
 
@@ -65,7 +66,25 @@ class FarmerWalk {
     // The stretch between two volume edges the overlaps held are those of: a place in it needs
     // no test (empty until a place was tested, and again after the overlaps were cleared).
     double lo = 1, hi = 0;
+    // Quiet frames ahead of it as QuietFrames found them (-1: not known), `capped` when its walk
+    // stopped at the horizon rather than at a pass that changes something, for the speed, step
+    // and running it had then.
+    int64_t ahead = -1;
+    bool capped = false, aheadRunning = false;
+    float aheadSpeed = 0, aheadStep = 0;
   };
+  // Its walk over up to `frames` frames at `step`, stopping before the first pass that would
+  // change the volumes it stands in; returns the frames walked. The passes between change
+  // nothing (a place past the stretch's edges but in the same volumes moves the stretch).
+  struct Place {
+    float placed, distance;
+    double placedLaps, laps, lo, hi;
+  };
+  static int64_t Walk(const Walker& w, Place& at, float step, int64_t frames);
+  static Place PlaceOf(const Walker& w) { return {w.placed, w.distance, w.placedLaps, w.laps, w.lo, w.hi}; }
+  // The stretch between two volume edges around `p`, and whether the volumes `p` lies in are
+  // those held.
+  static bool StretchAround(const Walker& w, double p, double& lo, double& hi);
   // Its pose at `placed` and its distance at `distance` in the scene object.
   static void Put(Walker& w);
   std::vector<Walker> _walkers;

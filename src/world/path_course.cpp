@@ -158,15 +158,24 @@ std::vector<PathCourse::Stretch> StretchesOf(const TrackPath& track, const Colli
 std::vector<PointVolume> PointVolumesOf(const TrackPath& track, float unitRadius,
                                         const std::function<bool(const PathPoint&, const Collider&)>& take) {
   std::vector<PointVolume> out;
+  const PathSpline* path = track.Path();
+  const bool walkable = path && path->isClosed() && path->length() > 0;
+  // The path sampled once for all its points.
+  std::vector<float> at;
+  std::vector<Vector3> places;
   for (const auto& ref : track.pathPoints) {
     PathPoint* point = ref.Get();
     if (!point || !point->gameObject()) continue;
     Collider* collider = point->gameObject()->GetComponent<SphereCollider>();
     if (!collider) collider = point->gameObject()->GetComponent<BoxCollider>();
     if (!collider || !take(*point, *collider)) continue;
-    PointVolume v{point, collider, {}};
-    for (const PathCourse::Stretch& s : StretchesOf(track, *point, unitRadius)) v.in.emplace_back(s.enter, s.exit);
-    out.push_back(std::move(v));
+    PointVolume p{point, collider, {}};
+    if (Volume v; walkable && VolumeOf(*point, unitRadius, v)) {
+      if (at.empty()) Samples(*path, at, places);
+      for (const PathCourse::Stretch& s : StretchesIn(*path, v, at, places, path->length()))
+        p.in.emplace_back(s.enter, s.exit);
+    }
+    out.push_back(std::move(p));
   }
   return out;
 }

@@ -70,6 +70,32 @@ TEST_F(VillageFireTest, FiveSpotsLightAQuarterOfTheTimeApartAndEachOnce) {
   EXPECT_EQ(order, (std::vector<int32_t>{0, 1, 2, 3, 4}));
 }
 
+// A simulation passes the frames of the spread that light no spot at once: they end on the frame
+// before the next spot lights (or the spread completes), and passed at once they bring it to that
+// frame as played frames do.
+TEST_F(VillageFireTest, QuietFramesEndOnTheFrameBeforeASpotLights) {
+  StartGame();
+  fire()->StartWork();
+  ASSERT_GT(FramesUntilBurning(1), 0);
+  for (int burning = 1; burning < 5; ++burning) {
+    const float dt = Time::deltaTime();
+    const int64_t quiet = fire()->QuietFrames(dt, 100000);
+    ASSERT_GT(quiet, 0);
+    ASSERT_LT(quiet, 100000);
+    if (burning % 2 == 1) {
+      Step(static_cast<int>(quiet));
+      EXPECT_EQ(Burning(), burning) << "no spot lights in the quiet frames";
+    } else {
+      fire()->SpreadQuietly(dt, quiet);  // the frames passed at once
+    }
+    EXPECT_FALSE(fire()->isCompleted());
+    Step(1);
+    EXPECT_EQ(Burning(), burning + 1) << "the next frame lights one";
+  }
+  EXPECT_TRUE(fire()->isCompleted());
+  EXPECT_EQ(fire()->QuietFrames(Time::deltaTime(), 50), 50) << "a completed spread stays quiet";
+}
+
 TEST_F(VillageFireTest, OneSpotLocationCompletesInItsFirstStep) {
   TestGameOptions options;
   options.fireSpots = 1;
