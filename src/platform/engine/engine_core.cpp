@@ -64,9 +64,11 @@ void EngineCore::TearDownComponent(Component& c) {
 void EngineCore::CompactScenes() {
   for (Scene* s : RunningScenes()) {
     auto& objs = s->_objects;
-    auto end = std::remove_if(objs.begin(), objs.end(), [](const auto& go) { return go->_freed; });
-    if (end != objs.end()) s->_updateListDirty = true;
-    objs.erase(end, objs.end());
+    auto freed = [](const auto& go) { return go->_freed; };
+    if (std::none_of(objs.begin(), objs.end(), freed)) continue;
+    // While the freed objects are still in place, with their components.
+    DropFreedFromUpdateLists(*s);
+    objs.erase(std::remove_if(objs.begin(), objs.end(), freed), objs.end());
   }
 }
 
@@ -191,32 +193,98 @@ bool EngineCore::DueForUpdate(const Component& c, const Scene* scene, const Game
 void EngineCore::RebuildUpdateLists(Scene& scene) {
   scene._updateList.clear();
   scene._batchList.clear();
-  // Those updated in runs first in scene order, then grouped by type in the order the types
-  // first appear (a scene has few such types). Kept between rebuilds for its capacity.
+  scene._listedObjects = 0;
+  scene._updateListDirty = false;
+  ExtendUpdateLists(scene);
+}
+
+// The lists as a rebuild would make them: the objects made since come after every listed one in
+// scene order, so each of their components goes to the end of _updateList or of its type's group
+// (a type first seen among them starts a group at the end, in the order of first appearance).
+void EngineCore::ExtendUpdateLists(Scene& scene) {
+  if (scene._updateListDirty) return RebuildUpdateLists(scene);
+  // Those updated in runs, in scene order; kept between calls for its capacity.
   static std::vector<Component*> batched;
   batched.clear();
-  for (const auto& go : scene._objects) {
-    for (const auto& c : go->_components) {
+  auto& objects = scene._objects;
+  for (size_t i = scene._listedObjects; i < objects.size(); ++i) {
+    GameObject& go = *objects[i];
+    go._inUpdateLists = true;
+    for (const auto& c : go._components) {
       if (!c->_type->runsUpdate) continue;
       (c->_type->updateBatch ? batched : scene._updateList).push_back(c.get());
     }
   }
+  scene._listedObjects = objects.size();
+  auto& list = scene._batchList;
+  static std::vector<Component*> group;
   for (size_t first = 0; first < batched.size(); ++first) {
     if (!batched[first]) continue;
     const ComponentType* type = batched[first]->_type;
+    group.clear();
     for (size_t j = first; j < batched.size(); ++j) {
       if (batched[j] && batched[j]->_type == type) {
-        scene._batchList.push_back(batched[j]);
+        group.push_back(batched[j]);
         batched[j] = nullptr;
       }
     }
+    // After the last of the type's group (groups are contiguous), or at the end.
+    auto last = std::find_if(list.rbegin(), list.rend(), [type](const Component* c) { return c->_type == type; });
+    list.insert(last == list.rend() ? list.end() : last.base(), group.begin(), group.end());
   }
-  scene._updateListDirty = false;
+}
+
+// Whether taking the marked members out of `list` (grouped by type, see Scene) leaves the groups
+// in the order of their types' first appearance: a group that loses its first member now starts
+// later in scene order, and may belong after a group that followed it, so with more than one
+// group that takes a rebuild.
+template <class Gone>
+bool EngineCore::DropKeepsGroupOrder(const std::vector<Component*>& list, Gone gone) {
+  size_t groups = 0;
+  bool firstGone = false;
+  for (size_t i = 0; i < list.size(); ++i) {
+    if (i == 0 || list[i]->_type != list[i - 1]->_type) {
+      ++groups;
+      firstGone |= gone(list[i]);
+    }
+  }
+  return groups <= 1 || !firstGone;
+}
+
+void EngineCore::DropFreedFromUpdateLists(Scene& scene) {
+  if (scene._updateListDirty) return;  // the rebuild counts the objects anew
+  // Freed objects among the listed ones: the objects after them move up.
+  size_t listedFreed = 0;
+  for (size_t i = 0; i < scene._listedObjects; ++i) listedFreed += scene._objects[i]->_freed ? 1 : 0;
+  scene._listedObjects -= listedFreed;
+  if (listedFreed == 0) return;
+  auto gone = [](const Component* c) { return c->_gameObject->_freed; };
+  if (!DropKeepsGroupOrder(scene._batchList, gone)) {
+    scene._updateListDirty = true;
+    return;
+  }
+  auto& u = scene._updateList;
+  u.erase(std::remove_if(u.begin(), u.end(), gone), u.end());
+  auto& b = scene._batchList;
+  b.erase(std::remove_if(b.begin(), b.end(), gone), b.end());
+}
+
+void EngineCore::DropFromUpdateLists(Component& c) {
+  GameObject& go = *c._gameObject;
+  Scene* scene = go._scene;
+  if (!scene || scene->_updateListDirty || !go._inUpdateLists || !c._type->runsUpdate) return;
+  auto gone = [&c](const Component* x) { return x == &c; };
+  auto& list = c._type->updateBatch ? scene->_batchList : scene->_updateList;
+  if (c._type->updateBatch && !DropKeepsGroupOrder(list, gone)) {
+    scene->_updateListDirty = true;
+    return;
+  }
+  list.erase(std::remove_if(list.begin(), list.end(), gone), list.end());
 }
 
 void EngineCore::RunUpdates() {
   for (Scene* scene : RunningScenes()) {
-    if (scene->_updateListDirty) RebuildUpdateLists(*scene);
+    if (scene->_updateListDirty || scene->_listedObjects < scene->_objects.size()) ExtendUpdateLists(*scene);
     // Components and objects made during this pass are not started yet: the list holds every
     // component that can run now. Nothing is freed before the teardown.
     auto& list = scene->_updateList;
@@ -279,10 +347,10 @@ void EngineCore::RunTeardown() {
         if (go->_freed) continue;
         ForgetStart(c);
         TearDownComponent(c);
+        DropFromUpdateLists(c);
         auto& comps = go->_components;
         comps.erase(std::remove_if(comps.begin(), comps.end(), [&](const auto& p) { return p.get() == &c; }),
                     comps.end());
-        go->_scene->_updateListDirty = true;
         continue;
       }
       GameObject& root = *r.object;
@@ -332,6 +400,7 @@ void EngineCore::Unload(Scene& scene) {
   scene._objects.clear();
   scene._updateList.clear();
   scene._batchList.clear();
+  scene._listedObjects = 0;
   scene._updateListDirty = true;
   scene._loaded = false;
 }
@@ -417,7 +486,6 @@ GameObject* EngineCore::Copy(const GameObject& original, Scene& target, Transfor
       raw->_type = comp->_type;
       raw->_enabled = comp->_enabled;
       c->_components.push_back(std::move(fresh));
-      target._updateListDirty = true;
       remap[comp.get()] = raw;
     }
     copies.push_back(c);

@@ -87,6 +87,16 @@ class EngineCore {
   // and not destroyed this frame.
   static bool DueForUpdate(const Component& c, const Scene* scene, const GameObject& go);
   static void RebuildUpdateLists(Scene& scene);
+  // Appends the components of the objects made since the lists were built (or rebuilds them).
+  static void ExtendUpdateLists(Scene& scene);
+  // Takes out of the lists the components of objects freed in this teardown round (those
+  // objects still in `scene`), or marks the lists for a rebuild.
+  static void DropFreedFromUpdateLists(Scene& scene);
+  // Takes a component about to be freed out of the lists (or marks them for a rebuild).
+  static void DropFromUpdateLists(Component& c);
+  // Whether the batch list stays grouped as a rebuild would group it without those `gone`.
+  template <class Gone>
+  static bool DropKeepsGroupOrder(const std::vector<Component*>& list, Gone gone);
   // The components of `scene` whose type is updated in runs (see ComponentType::updateBatch).
   static void RunBatchedUpdates(Scene& scene);
 };

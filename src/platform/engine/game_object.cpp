@@ -69,7 +69,9 @@ Component* GameObject::AddComponent(std::unique_ptr<Component> component, const 
   c->_transform = &_transform;
   c->_type = &type;
   _components.push_back(std::move(component));
-  if (_scene) _scene->_updateListDirty = true;
+  // An object made since the lists were built joins them whole; one already in them is out of
+  // place at the end, and the lists are built anew.
+  if (_scene && _inUpdateLists) _scene->_updateListDirty = true;
   if (_activeInHierarchy && _scene && _scene->isLoaded() && !_destroyPending) EngineCore::ActivateComponent(*c);
   return c;
 }

@@ -84,7 +84,8 @@ class GameObject : public Object {
   bool _activeSelf = true;
   bool _activeInHierarchy = true;
   bool _destroyPending = false;
-  bool _freed = false;  // torn down; removed from its scene at the end of the teardown round
+  bool _freed = false;          // torn down; removed from its scene at the end of the teardown round
+  bool _inUpdateLists = false;  // its scene's update lists hold its components (see Scene)
 };
 
 // Destroys the object (with its children) or the component at the end of the current frame.

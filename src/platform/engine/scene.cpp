@@ -17,8 +17,8 @@ GameObject* Scene::CreateGameObject(std::string name, Transform* parent) {
   auto go = std::make_unique<GameObject>(std::move(name));
   GameObject* raw = go.get();
   raw->_scene = this;
+  // Appended: the update lists take its components before the next update pass.
   _objects.push_back(std::move(go));
-  _updateListDirty = true;
   if (parent) {
     raw->_transform.SetParent(parent, false);
   }

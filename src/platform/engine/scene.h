@@ -45,12 +45,17 @@ class Scene {
   int _buildIndex;
   bool _loaded = false;
   std::vector<std::unique_ptr<GameObject>> _objects;
-  // Components that have an Update, in scene order; rebuilt before the update pass after any
-  // change of the objects or their components.
+  // Components that have an Update, in scene order. Before the update pass, the components of
+  // objects made since are appended, those torn down have been taken out as they went, and any
+  // other change (a component added to an object already listed, a move between scenes)
+  // rebuilds both lists.
   std::vector<Component*> _updateList;
   // Components updated in runs (their type has an updateBatch), grouped by type in the order
-  // the types first appear, each group in scene order; rebuilt with _updateList.
+  // the types first appear, each group in scene order; kept with _updateList.
   std::vector<Component*> _batchList;
+  // The first _listedObjects objects are those whose components the lists hold; the objects
+  // after them were made since (objects are only ever appended).
+  size_t _listedObjects = 0;
   bool _updateListDirty = true;
 };
 

@@ -1,7 +1,9 @@
 #include "platform/math/quaternion.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace Pelmora::Platform {
 
@@ -12,8 +14,24 @@ Quaternion Quaternion::AngleAxis(float angle, Vector3 axis) {
   return {n.x * s, n.y * s, n.z * s, std::cos(half)};
 }
 
+namespace {
+// AngleAxis about an axis already of length one (up, right, forward), which normalises to itself
+// bit for bit: the same quaternion without the normalisation.
+Quaternion TurnAbout(float angle, Vector3 unitAxis) {
+  float half = angle * Mathf::Deg2Rad * 0.5f;
+  float s = std::sin(half);
+  return {unitAxis.x * s, unitAxis.y * s, unitAxis.z * s, std::cos(half)};
+}
+}  // namespace
+
 Quaternion Quaternion::Euler(float ex, float ey, float ez) {
-  return AngleAxis(ey, Vector3::up()) * AngleAxis(ex, Vector3::right()) * AngleAxis(ez, Vector3::forward());
+  // A turn about z alone (a wing's beat, every frame of every unit) takes the yaw and the pitch of
+  // +0 as one constant product; -0 is another angle in its signs of zero, and takes the long way.
+  static const Quaternion kUnturnedYawPitch = TurnAbout(0, Vector3::up()) * TurnAbout(0, Vector3::right());
+  if (std::bit_cast<uint32_t>(ex) == 0 && std::bit_cast<uint32_t>(ey) == 0) {
+    return kUnturnedYawPitch * TurnAbout(ez, Vector3::forward());
+  }
+  return TurnAbout(ey, Vector3::up()) * TurnAbout(ex, Vector3::right()) * TurnAbout(ez, Vector3::forward());
 }
 
 Quaternion Quaternion::LookRotation(Vector3 forward, Vector3 up) {

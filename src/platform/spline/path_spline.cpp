@@ -2,8 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <memory>
+#include <mutex>
 #include <stdexcept>
+#include <string>
+#include <unordered_map>
 
 #include "platform/engine/transform.h"
 
@@ -91,6 +96,60 @@ void PathSpline::SetPoints(std::vector<Anchor> anchors, bool closed) {
   pathChanged.Raise();
 }
 
+// The sampling of a path is a pure function of its spacing, its anchors and whether it is
+// closed, and a village's paths are sampled again at every build of their scene (the check of
+// the data at start, then each arena or village the player reaches). The vertices of each
+// distinct path are kept, keyed by the bytes of those inputs (so that a hit gives the very same
+// floats), and a later build copies them instead of sampling anew. Bounded in memory: when full,
+// it starts over. Shared by every engine of the process, hence the lock.
+class PathSpline::SampleCache {
+ public:
+  struct Entry {
+    std::vector<Vertex> vertices;
+    float length, step, invStep, lastIndex;
+    int64_t lastVertex;
+    double invLength;
+  };
+
+  static SampleCache& Get() {
+    static SampleCache cache;
+    return cache;
+  }
+
+  static std::string Key(float spacing, bool closed, const std::vector<Anchor>& anchors) {
+    static_assert(sizeof(Anchor) == 9 * sizeof(float), "an anchor is nine floats, with no padding");
+    std::string key(sizeof spacing + 1 + anchors.size() * sizeof(Anchor), '\0');
+    std::memcpy(key.data(), &spacing, sizeof spacing);
+    key[sizeof spacing] = closed ? '\1' : '\0';
+    std::memcpy(key.data() + sizeof spacing + 1, anchors.data(), anchors.size() * sizeof(Anchor));
+    return key;
+  }
+
+  std::shared_ptr<const Entry> Find(const std::string& key) {
+    std::lock_guard lock(_mutex);
+    auto it = _entries.find(key);
+    return it == _entries.end() ? nullptr : it->second;
+  }
+
+  void Keep(std::string key, std::shared_ptr<const Entry> entry) {
+    size_t bytes = key.size() + entry->vertices.size() * sizeof(Vertex);
+    if (bytes > kBudget / 8) return;  // a path that long is rare: it is sampled each time
+    std::lock_guard lock(_mutex);
+    if (_bytes + bytes > kBudget) {
+      _entries.clear();
+      _bytes = 0;
+    }
+    if (_entries.emplace(std::move(key), std::move(entry)).second) _bytes += bytes;
+  }
+
+ private:
+  // The default villages' paths take about two megabytes of vertices in all.
+  static constexpr size_t kBudget = size_t{4} << 20;
+  std::mutex _mutex;
+  std::unordered_map<std::string, std::shared_ptr<const Entry>> _entries;
+  size_t _bytes = 0;
+};
+
 void PathSpline::Rebuild() {
   _vertices.clear();
   _spans.clear();
@@ -102,8 +161,29 @@ void PathSpline::Rebuild() {
   _invStep = 0;
   _lastIndex = 0;
   _lastVertex = 0;
+  if (segmentCount() == 0) return;
+  SampleCache& cache = SampleCache::Get();
+  std::string key = SampleCache::Key(spacing, _closed, _anchors);
+  if (std::shared_ptr<const SampleCache::Entry> hit = cache.Find(key)) {
+    _vertices = hit->vertices;
+    _length = hit->length;
+    _step = hit->step;
+    _invStep = hit->invStep;
+    _lastIndex = hit->lastIndex;
+    _lastVertex = hit->lastVertex;
+    _invLength = hit->invLength;
+  } else {
+    SampleAnchors();
+    cache.Keep(std::move(key), std::make_shared<const SampleCache::Entry>(SampleCache::Entry{
+                                   _vertices, _length, _step, _invStep, _lastIndex, _lastVertex, _invLength}));
+  }
+  BuildSpans();
+  // A path of no length is one vertex, with no runs to bound.
+  if (!(_length <= 0)) BuildChunks();
+}
+
+void PathSpline::SampleAnchors() {
   size_t segments = segmentCount();
-  if (segments == 0) return;
 
   // Fine chords with their running length and tangent. The curve is evaluated in double: on a
   // path hundreds of units from its origin, float points would lengthen every short chord by
@@ -112,14 +192,26 @@ void PathSpline::Rebuild() {
   std::vector<Vector3> tangents;
   std::vector<double> at;
   const float fine = std::max(spacing, 1e-4f) / 10.0f;
+  // Each segment is cut into chords no longer than `fine` along its handles' polygon.
+  auto cutsOf = [&](size_t s) {
+    const Anchor& a = _anchors[s];
+    const Anchor& b = _anchors[(s + 1) % _anchors.size()];
+    Vector3 p0 = a.position, p1 = a.position + a.handleOut, p2 = b.position + b.handleIn, p3 = b.position;
+    float hull = (p1 - p0).magnitude() + (p2 - p1).magnitude() + (p3 - p2).magnitude();
+    return std::max(16, static_cast<int>(std::ceil(hull / fine)));
+  };
+  size_t chords = 1;
+  for (size_t s = 0; s < segments; ++s) chords += static_cast<size_t>(cutsOf(s));
+  points.reserve(chords);
+  tangents.reserve(chords);
+  at.reserve(chords);
   double total = 0;
   for (size_t s = 0; s < segments; ++s) {
     const Anchor& a = _anchors[s];
     const Anchor& b = _anchors[(s + 1) % _anchors.size()];
     Vector3 p0 = a.position, p1 = a.position + a.handleOut, p2 = b.position + b.handleIn, p3 = b.position;
     Vector3D q0(a.position), q1 = q0 + Vector3D(a.handleOut), q3(b.position), q2 = q3 + Vector3D(b.handleIn);
-    float hull = (p1 - p0).magnitude() + (p2 - p1).magnitude() + (p3 - p2).magnitude();
-    int cuts = std::max(16, static_cast<int>(std::ceil(hull / fine)));
+    int cuts = cutsOf(s);
     for (int i = (s == 0 ? 0 : 1); i <= cuts; ++i) {
       double t = static_cast<double>(i) / static_cast<double>(cuts);
       Vector3D p = BezierD(q0, q1, q2, q3, t);
@@ -134,7 +226,6 @@ void PathSpline::Rebuild() {
   _length = static_cast<float>(total);
   if (_length <= 0) {
     _vertices.push_back({points.front().ToFloat(), Quaternion::identity()});
-    BuildSpans();
     return;
   }
   size_t intervals = std::max<size_t>(1, static_cast<size_t>(std::llround(_length / std::max(spacing, 1e-4f))));
@@ -158,8 +249,6 @@ void PathSpline::Rebuild() {
     if (!_vertices.empty() && Quaternion::Dot(_vertices.back().rotation, q) < 0) q = {-q.x, -q.y, -q.z, -q.w};
     _vertices.push_back({position, q});
   }
-  BuildSpans();
-  BuildChunks();
 }
 
 void PathSpline::BuildSpans() {
@@ -248,23 +337,31 @@ void PathSpline::GetPointAndRotationAtDistance(float distance, EndOfPathInstruct
       if (dist < best.dist || (dist == best.dist && i < best.index)) best = {dist, i, t};
     }
   };
-  auto scanGroup = [&](size_t group) {
+  auto scanGroup = [&](size_t group, size_t skip) {
     size_t first = group * kGroup, end = std::min(first + kGroup, _chunks.size());
     for (size_t c = first; c < end; ++c) {
-      if (SqrDistanceTo(_chunks[c], local) <= best.dist) scanChunk(c);
+      if (c != skip && SqrDistanceTo(_chunks[c], local) <= best.dist) scanChunk(c);
     }
   };
-  // The group nearest by its bounds first, for a good bound on the rest; then every group that
-  // may hold a segment as near (the first one again finds nothing new).
+  // The run nearest by its bounds in the group nearest by its bounds first, for a good bound on
+  // the rest; then every run that may hold a segment as near. The order of the scan changes
+  // nothing of the answer (the first of equals wins wherever it is found).
   size_t nearest = 0;
   float nearestDist = std::numeric_limits<float>::max();
   for (size_t g = 0; g < _groups.size(); ++g) {
     float d = SqrDistanceTo(_groups[g], local);
     if (d < nearestDist) nearestDist = d, nearest = g;
   }
-  scanGroup(nearest);
+  size_t nearestChunk = nearest * kGroup;
+  float nearestChunkDist = std::numeric_limits<float>::max();
+  for (size_t c = nearest * kGroup; c < std::min((nearest + 1) * kGroup, _chunks.size()); ++c) {
+    float d = SqrDistanceTo(_chunks[c], local);
+    if (d < nearestChunkDist) nearestChunkDist = d, nearestChunk = c;
+  }
+  scanChunk(nearestChunk);
+  scanGroup(nearest, nearestChunk);
   for (size_t g = 0; g < _groups.size(); ++g) {
-    if (g != nearest && SqrDistanceTo(_groups[g], local) <= best.dist) scanGroup(g);
+    if (g != nearest && SqrDistanceTo(_groups[g], local) <= best.dist) scanGroup(g, _chunks.size());
   }
   bestT = best.t;
   return best.index;

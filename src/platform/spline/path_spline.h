@@ -128,7 +128,11 @@ class PathSpline : public Component {
   };
   // The world pose of a local one; when the path is a plain root, notes it in `pose` (may be null).
   Pose PlaceInWorld(Vector3 local, Quaternion q, PathPoseCache* pose) const;
+  // Samples the anchors into the vertices and the spans and bounds built from them.
   void Rebuild();
+  // The vertices and the length of the anchors, the part of Rebuild that SampleCache keeps.
+  void SampleAnchors();
+  class SampleCache;
   void BuildSpans();
   void BuildChunks();
   size_t ClosestSegment(Vector3 local, float& t) const;

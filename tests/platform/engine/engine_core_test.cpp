@@ -152,6 +152,54 @@ const Case kCases[] = {
        SceneManager::GetActiveScene()->Find("P")->GetComponent<Plain>()->onUpdate = [victim] { Destroy(victim.Get()); };
      },
      {"P", "[1]", "A"}},
+    // The lists follow objects made and torn down between frames without being built anew:
+    // what they hold must stay what a scan of the scene would give.
+    {"MadeBetweenFramesJoinTheEndOfTheirTypesGroup",
+     [](BatchedUpdateTest& t) {
+       t.Add<OtherBatched>("O1");
+       t.Add("A1");
+       t.Add<Plain>("P1");
+     },
+     [](BatchedUpdateTest& t) {
+       t.Add("A2");
+       t.Add<Plain>("P2");
+       t.Add<OtherBatched>("O2");
+     },
+     {"P1", "P2", "[2]", "O1", "O2", "[2]", "A1", "A2"}},
+    {"TornDownOnesLeaveTheRestInOrder",
+     [](BatchedUpdateTest& t) {
+       for (const char* name : {"A1", "A2", "A3"}) t.Add(name);
+       t.Add<OtherBatched>("O1");
+       t.Add<Plain>("P1");
+       t.Add<Plain>("P2");
+     },
+     [](BatchedUpdateTest& t) {
+       Scene& s = *SceneManager::GetActiveScene();
+       Destroy(s.Find("A2"));
+       Destroy(s.Find("P1"));
+       Destroy(s.Find("O1")->GetComponent<OtherBatched>());
+       t.Frame();
+       t.Add("A4");
+     },
+     {"P2", "[3]", "A1", "A3", "A4"}},
+    {"AGroupThatLosesItsFirstMovesBehindOnesNowFirstSeen",
+     [](BatchedUpdateTest& t) {
+       t.Add<OtherBatched>("O1");
+       t.Add("A1");
+       t.Add<OtherBatched>("O2");
+     },
+     [](BatchedUpdateTest& t) {
+       Destroy(SceneManager::GetActiveScene()->Find("O1"));
+       t.Frame();
+     },
+     {"[1]", "A1", "[1]", "O2"}},
+    {"AddedToAnObjectAlreadyUpdatedTakesItsPlaceInSceneOrder",
+     [](BatchedUpdateTest& t) {
+       t.Add("X");
+       t.Add<OtherBatched>("O1");
+     },
+     [](BatchedUpdateTest&) { SceneManager::GetActiveScene()->Find("X")->AddComponent<OtherBatched>(); },
+     {"[1]", "X", "[2]", "X", "O1"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, BatchedUpdateCaseTest, ::testing::ValuesIn(kCases),

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <bit>
+#include <cstdint>
+
 #include "platform/engine/transform.h"
 #include "platform/math/quaternion.h"
 #include "platform/random/random.h"
@@ -16,6 +20,23 @@ void ExpectNear(Vector3 a, Vector3 b, float eps = 1e-4f) {
   EXPECT_NEAR(a.x, b.x, eps);
   EXPECT_NEAR(a.y, b.y, eps);
   EXPECT_NEAR(a.z, b.z, eps);
+}
+
+// Euler is its three turns about the axes, z then x then y, bit for bit (signs of zero too),
+// whichever angles are zero.
+TEST(MathTest, EulerIsItsThreeTurnsBitForBit) {
+  auto bits = [](Quaternion q) {
+    return std::array<uint32_t, 4>{std::bit_cast<uint32_t>(q.x), std::bit_cast<uint32_t>(q.y),
+                                   std::bit_cast<uint32_t>(q.z), std::bit_cast<uint32_t>(q.w)};
+  };
+  const Vector3 cases[] = {{0, 0, 25},     {0, 0, -25},     {0, 0, -0.0f}, {0, 0, 0},   {0, 0, 400},
+                           {-0.0f, 0, 30}, {0, -0.0f, -30}, {10, 0, 5},    {0, 20, -5}, {30, 45, 10}};
+  for (Vector3 e : cases) {
+    SCOPED_TRACE(testing::Message() << e.x << ", " << e.y << ", " << e.z);
+    Quaternion turns = Quaternion::AngleAxis(e.y, Vector3::up()) * Quaternion::AngleAxis(e.x, Vector3::right()) *
+                       Quaternion::AngleAxis(e.z, Vector3::forward());
+    EXPECT_EQ(bits(Quaternion::Euler(e.x, e.y, e.z)), bits(turns));
+  }
 }
 
 TEST(MathTest, MoveTowardsNeverOvershoots) {

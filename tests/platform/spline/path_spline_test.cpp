@@ -211,6 +211,51 @@ TEST_F(PathSplineTest, ReplacingThePointsNotifies) {
   EXPECT_NEAR(p->length(), 2 * M_PI * 20, 0.1);
 }
 
+// Sampling the same points again gives the same path bit for bit (a later scene build reuses an
+// earlier one's vertices), and every input of the sampling tells two paths apart.
+TEST_F(PathSplineTest, SamplingAgainKeepsToItsOwnPoints) {
+  const std::vector<PathSpline::Anchor> circle = Testing::CircleAnchors(10);
+  PathSpline* first = Make("First")->AddComponent<PathSpline>();
+  first->SetPoints(circle, true);
+  PathSpline* again = Make("Again")->AddComponent<PathSpline>();
+  again->SetPoints(circle, true);
+  ASSERT_EQ(again->vertexCount(), first->vertexCount());
+  EXPECT_EQ(std::bit_cast<uint32_t>(again->length()), std::bit_cast<uint32_t>(first->length()));
+  for (float d : {0.0f, 1.3f, 17.77f, 40.0f, 62.8f, 100.5f}) {
+    EXPECT_EQ(again->GetPointAtDistance(d), first->GetPointAtDistance(d)) << d;
+    EXPECT_EQ(again->GetRotationAtDistance(d, EndOfPathInstruction::Reverse),
+              first->GetRotationAtDistance(d, EndOfPathInstruction::Reverse))
+        << d;
+  }
+  EXPECT_EQ(again->GetClosestDistanceAlongPath({3, 0, 9}), first->GetClosestDistanceAlongPath({3, 0, 9}));
+
+  struct Case {
+    const char* name;
+    std::function<void(PathSpline&, std::vector<PathSpline::Anchor>&, bool&)> change;
+  };
+  const Case cases[] = {
+      {"open", [](PathSpline&, std::vector<PathSpline::Anchor>&, bool& closed) { closed = false; }},
+      {"spacing", [](PathSpline& p, std::vector<PathSpline::Anchor>&, bool&) { p.spacing = 0.25f; }},
+      {"handle", [](PathSpline&, std::vector<PathSpline::Anchor>& a, bool&) { a[1].handleOut.x *= 1.5f; }},
+      {"anchor", [](PathSpline&, std::vector<PathSpline::Anchor>& a, bool&) { a[3].position.z -= 2; }},
+      {"one anchor fewer", [](PathSpline&, std::vector<PathSpline::Anchor>& a, bool&) { a.pop_back(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PathSpline* other = Make(c.name)->AddComponent<PathSpline>();
+    std::vector<PathSpline::Anchor> anchors = circle;
+    bool closed = true;
+    c.change(*other, anchors, closed);
+    other->SetPoints(anchors, closed);
+    EXPECT_TRUE(other->length() != first->length() || other->vertexCount() != first->vertexCount());
+    // And the circle sampled once more is still the circle.
+    PathSpline* circleAgain = Make("Circle again")->AddComponent<PathSpline>();
+    circleAgain->SetPoints(circle, true);
+    EXPECT_EQ(circleAgain->vertexCount(), first->vertexCount());
+    EXPECT_EQ(circleAgain->GetPointAtDistance(33.3f), first->GetPointAtDistance(33.3f));
+  }
+}
+
 // A copy made with Instantiate is the same path: its anchors, whether it is closed, its spacing.
 TEST_F(EngineTest, CopiedPathIsTheSamePath) {
   struct Case {
