@@ -132,9 +132,22 @@ void Advance(DragonWalk::Unit& u, int64_t frames, float factor, float frameSecon
 }  // namespace
 
 DragonWalk::DragonWalk(const PathesData& set, DragonVolumeCache& cache, const TierIncomes& incomes) {
+  // The bodies in each volume of a path, read once for all its dragons (their volumes are the
+  // same colliders in the same order, whatever their size).
+  std::vector<std::pair<const Collider*, std::vector<uint64_t>>> bodiesIn;
+  auto overlapping = [&bodiesIn](size_t v, const Collider& volume, const Collider& body) {
+    if (v >= bodiesIn.size()) bodiesIn.resize(v + 1);
+    auto& [collider, bodies] = bodiesIn[v];
+    if (collider != &volume) {
+      collider = &volume;
+      Physics::BodiesOverlapping(volume, bodies);
+    }
+    return std::find(bodies.begin(), bodies.end(), Physics::RegistrationOf(body)) != bodies.end();
+  };
   for (const auto& trackRef : set.TrackPathes()) {
     const TrackPath* track = trackRef.Get();
     if (!track || !track->Path() || !track->Path()->isClosed()) continue;
+    bodiesIn.clear();
     for (const auto& unitRef : track->Trucks()) {
       auto* dragon = dynamic_cast<Truck::Dragon*>(unitRef.Get());
       if (!dragon || dragon->isChangingPathSpline() || dragon->pathSpline.Get() != track->Path()) continue;
@@ -156,7 +169,7 @@ DragonWalk::DragonWalk(const PathesData& set, DragonVolumeCache& cache, const Ti
       u.inside.assign(u.volumes->size(), 0);
       for (size_t v = 0; v < u.volumes->size(); ++v) {
         const DragonVolume& volume = (*u.volumes)[v];
-        u.inside[v] = Physics::Overlapping(*volume.collider, *body) ? 1 : 0;
+        u.inside[v] = overlapping(v, *volume.collider, *body) ? 1 : 0;
         if (u.inside[v] && volume.zone && volume.zone->baseSpeed() > 0) u.base = volume.zone->baseSpeed();
       }
       DragonEdges& edges = cache.edges[u.volumes];
