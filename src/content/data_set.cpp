@@ -86,7 +86,14 @@ class DataSet::Context : public BuildContext {
   // times their text's memory): between them they go, and the next build parses the few files it
   // reads again. A data folder's texts stay as they were read, so later builds read what was
   // checked whatever becomes of the folder; the embedded data is read again from the program.
-  void ForgetDocuments() { _documents.clear(); }
+  // `keep` (may be null) stays parsed: the scene file just built, which is most often the next one
+  // built too (a village is built again for each of its arenas). Its faults were all reported by
+  // the check at load, which a data set with faults does not pass.
+  void ForgetDocuments(const std::string* keep = nullptr) {
+    for (auto it = _documents.begin(); it != _documents.end();) {
+      it = keep && it->first == *keep && it->second.doc ? std::next(it) : _documents.erase(it);
+    }
+  }
 
   GameObject* TemplateRoot(const std::string& file, std::string& fault) override {
     if (auto it = _templateRoots.find(file); it != _templateRoots.end()) {
@@ -366,7 +373,7 @@ void DataSet::BuildScene(int buildNumber, Platform::Scene& scene) {
   std::vector<std::string> stack;
   BuiltObjects built = BuildFile(*_context, sceneFile(buildNumber), scene, nullptr, stack, false);
   if (!built.readFault.empty()) faults.Add(sceneFile(buildNumber), "", built.readFault);
-  _context->ForgetDocuments();
+  _context->ForgetDocuments(faults.empty() ? &sceneFile(buildNumber) : nullptr);
   if (!faults.empty()) throw DataError(faults.Take());
 }
 
