@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -86,12 +87,14 @@ class DataSet::Context : public BuildContext {
   // times their text's memory): between them they go, and the next build parses the few files it
   // reads again. A data folder's texts stay as they were read, so later builds read what was
   // checked whatever becomes of the folder; the embedded data is read again from the program.
-  // `keep` (may be null) stays parsed: the scene file just built, which is most often the next one
-  // built too (a village is built again for each of its arenas). Its faults were all reported by
-  // the check at load, which a data set with faults does not pass.
-  void ForgetDocuments(const std::string* keep = nullptr) {
+  // With `keepScenes`, the scene files stay parsed: each is built again whenever the player comes
+  // back to its village, and a game that plays on goes round them all. Their faults were all
+  // reported by the check at load, which a data set with faults does not pass.
+  void ForgetDocuments(bool keepScenes = false) {
     for (auto it = _documents.begin(); it != _documents.end();) {
-      it = keep && it->first == *keep && it->second.doc ? std::next(it) : _documents.erase(it);
+      const bool scene = std::any_of(_owner._scenes.begin(), _owner._scenes.end(),
+                                     [&](const SceneEntry& e) { return e.file == it->first; });
+      it = keepScenes && scene && it->second.doc ? std::next(it) : _documents.erase(it);
     }
   }
 
@@ -307,7 +310,7 @@ std::shared_ptr<DataSet> DataSet::Load(const std::string& dataDir, const DataFil
   Faults faults;
   data->CheckAll(faults);
   if (!faults.empty()) throw DataError(faults.Take());
-  data->_context->ForgetDocuments();
+  data->_context->ForgetDocuments(true);
   return data;
 }
 
@@ -373,7 +376,7 @@ void DataSet::BuildScene(int buildNumber, Platform::Scene& scene) {
   std::vector<std::string> stack;
   BuiltObjects built = BuildFile(*_context, sceneFile(buildNumber), scene, nullptr, stack, false);
   if (!built.readFault.empty()) faults.Add(sceneFile(buildNumber), "", built.readFault);
-  _context->ForgetDocuments(faults.empty() ? &sceneFile(buildNumber) : nullptr);
+  _context->ForgetDocuments(faults.empty());
   if (!faults.empty()) throw DataError(faults.Take());
 }
 
