@@ -85,6 +85,20 @@ std::vector<T*> FindAll() {
   return found;
 }
 
+// The dragons of the running scenes, as FindAll<Truck::Dragon> finds them but from the list of
+// the dragons there are (the scenes hold thousands of objects, a village a few dozen dragons).
+std::vector<Truck::Dragon*> RunningDragons() {
+  std::vector<Truck::Dragon*> found;
+  const Scene* active = SceneManager::GetActiveScene();
+  const Scene* persistent = &SceneManager::GetPersistentScene();
+  for (Truck::Dragon* dragon : Truck::Dragon::Existing()) {
+    const GameObject* go = dragon->gameObject();
+    if (!go || go->destroyPending() || (go->scene() != active && go->scene() != persistent)) continue;
+    found.push_back(dragon);
+  }
+  return found;
+}
+
 bool Shown(const Component* c) { return c && c->gameObject() && c->gameObject()->activeInHierarchy(); }
 
 std::string ShownText(const Text* t) { return Shown(t) ? t->text : std::string(); }
@@ -451,9 +465,14 @@ bool GameSession::Plan(int64_t frames, float factor) {
     for (const auto& track : set->TrackPathes()) units += track ? track->Trucks().size() : 0;
   }
   const int64_t since = frame() - _planFrame;
-  if (_planFrame >= 0 && since >= 0 && _planLoadedAt == _loadedAt && _planFactor == factor && _planUnits == units &&
-      since + frames <= _planHorizon)
+  if (_planFrame >= 0 && since >= 0 && _planLoadedAt == _loadedAt && _planFactor == factor && _planUnits == units) {
+    if (since + frames > _planHorizon) {
+      // Nothing changed since: the plans only reach further.
+      _planHorizon = since + std::max<int64_t>(frames, 600);
+      _dragonPlans->WalkOn(_planFrame + _planHorizon, Application::kHeadlessFrameSeconds);
+    }
     return true;
+  }
   Away::TierIncomes incomes{};
   if (!set || !Caches(incomes)) return false;  // (made anew with a new scene)
   const Away::DragonWalk walk(*set, *_dragonVolumes, incomes);
@@ -677,7 +696,7 @@ ProgressSample GameSession::Progress() {
   ProgressSample s;
   s.seconds = time();
   s.money = Money();
-  for (auto* dragon : FindAll<Truck::Dragon>()) {
+  for (auto* dragon : RunningDragons()) {
     if (dragon->Level >= 1 && dragon->Level <= kTierCount) ++s.dragons[static_cast<size_t>(dragon->Level - 1)];
   }
   if (GameBalanceManager* b = Find(_balance)) {

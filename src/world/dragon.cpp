@@ -12,6 +12,30 @@ namespace Pelmora::Truck {
 
 using namespace Platform;
 
+namespace {
+std::vector<Dragon*>& ExistingDragons() {
+  // Never destroyed: dragons of the engine's own statics outlive the statics of this file.
+  static auto* all = new std::vector<Dragon*>();
+  return *all;
+}
+}  // namespace
+
+Dragon::Dragon() {
+  speed = 2.5f;
+  std::vector<Dragon*>& all = ExistingDragons();
+  _existing = all.size();
+  all.push_back(this);
+}
+
+Dragon::~Dragon() {
+  std::vector<Dragon*>& all = ExistingDragons();
+  all[_existing] = all.back();
+  all[_existing]->_existing = _existing;
+  all.pop_back();
+}
+
+const std::vector<Dragon*>& Dragon::Existing() { return ExistingDragons(); }
+
 void Dragon::OnStart() {
   OnSpeedChanged(GlobalSpeedController::IsSpeedChanged);
   _speedChanged = GlobalSpeedController::OnSpeedChanged().Add<&Dragon::OnSpeedChanged>(this);

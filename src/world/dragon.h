@@ -2,6 +2,8 @@
 // A dragon: follows its path, flies over to a new path when the arena changes, breathes fire at
 // money points and shows a trail while the game speed is boosted.
 
+#include <vector>
+
 #include "world/truck.h"
 
 namespace Pelmora::Truck {
@@ -15,7 +17,13 @@ class Dragon final : public Truck {
   // Degrees per second of turning during a flight; 100.
   float rotationSpeed = 100;
 
-  Dragon() { speed = 2.5f; }
+  Dragon();
+  Dragon(const Dragon&) = delete;
+  Dragon& operator=(const Dragon&) = delete;
+  ~Dragon() override;
+  // Every dragon that exists, attached to an object of a scene or not (to count the dragons
+  // without a look at every object of the scenes).
+  static const std::vector<Dragon*>& Existing();
 
   void SetNewPathSpline(Platform::PathSpline* path, bool changePathSplineImidiately) override;
   void SetNextStep() override;
@@ -54,6 +62,7 @@ class Dragon final : public Truck {
   bool _isChanginPathSpline = false;     // flying to a new path
   Platform::Vector3 _startPosition;      // target of the flight
   float _placed = 0;                     // see placedDistance()
+  size_t _existing = 0;                  // its place in Existing()
 };
 
 extern template void Truck::UpdateBatched<Dragon>(Platform::UpdateBatch& batch);

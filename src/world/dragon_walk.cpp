@@ -150,6 +150,12 @@ DragonWalk::DragonWalk(const PathesData& set, DragonVolumeCache& cache, const Ti
   }
 }
 
+PaymentPlans::Mark PaymentPlans::MarkOf(const DragonWalk::Unit& u, int64_t frame) {
+  Mark m{frame, u.placed, u.distance, u.speed, u.base, u.laps, 0};
+  for (size_t v = 0; v < u.inside.size(); ++v) m.inside |= static_cast<uint64_t>(u.inside[v] != 0) << v;
+  return m;
+}
+
 namespace {
 
 // Frames between two marks of a kept plan: a dragon checked against its plan is walked at most
@@ -205,11 +211,7 @@ void DragonWalk::Plan(int64_t frames, float factor, float frameSeconds, std::vec
 
 void DragonWalk::Plan(PaymentPlans& kept, int64_t now, int64_t frames, float factor, float frameSeconds) const {
   using Mark = PaymentPlans::Mark;
-  auto markOf = [](const Unit& u, int64_t frame) {
-    Mark m{frame, u.placed, u.distance, u.speed, u.base, u.laps, 0};
-    for (size_t v = 0; v < u.inside.size(); ++v) m.inside |= static_cast<uint64_t>(u.inside[v] != 0) << v;
-    return m;
-  };
+  auto markOf = PaymentPlans::MarkOf;
   const uint64_t plan = ++kept._plan;
   kept._now = now;
   for (const Unit& u : _units) {
@@ -252,12 +254,7 @@ void DragonWalk::Plan(PaymentPlans& kept, int64_t now, int64_t frames, float fac
     }
     k.used = plan;
     k.income = u.income;
-    // Walked on as far as asked, a mark at a time.
-    while (k.marks.back().frame < now + frames) {
-      const int64_t from = k.marks.back().frame;
-      Walk(k.tail, kMarkFrames, factor, frameSeconds, [&](int64_t frame) { k.pays.push_back(from + frame); });
-      k.marks.push_back(markOf(k.tail, from + kMarkFrames));
-    }
+    PaymentPlans::WalkOn(k, now + frames, frameSeconds);
     // The payments past are dropped now and then.
     while (k.firstPay < k.pays.size() && k.pays[k.firstPay] <= now) ++k.firstPay;
     if (k.firstPay > 256 && k.firstPay * 2 > k.pays.size()) {
@@ -267,6 +264,19 @@ void DragonWalk::Plan(PaymentPlans& kept, int64_t now, int64_t frames, float fac
   }
   // Dragons gone since (merged, another scene) are forgotten.
   std::erase_if(kept._plans, [plan](const auto& entry) { return entry.second.used != plan; });
+}
+
+void PaymentPlans::WalkOn(Kept& k, int64_t until, float frameSeconds) {
+  // A mark at a time.
+  while (k.marks.back().frame < until) {
+    const int64_t from = k.marks.back().frame;
+    Walk(k.tail, kMarkFrames, k.factor, frameSeconds, [&](int64_t frame) { k.pays.push_back(from + frame); });
+    k.marks.push_back(MarkOf(k.tail, from + kMarkFrames));
+  }
+}
+
+void PaymentPlans::WalkOn(int64_t until, float frameSeconds) {
+  for (auto& [dragon, k] : _plans) WalkOn(k, until, frameSeconds);
 }
 
 double PaymentPlans::PaidBy(int64_t frame) const {

@@ -99,6 +99,9 @@ class PaymentPlans {
   double PaidBy(int64_t frame) const;
   // The first frame by which they have paid `amount`, no later than `last`; -1 when none is.
   int64_t Reaching(double amount, int64_t last) const;
+  // The plans walked on to reach at least `until` (frame time `frameSeconds`), for dragons that
+  // have gone on as planned since the last plan.
+  void WalkOn(int64_t until, float frameSeconds);
 
  private:
   friend class DragonWalk;
@@ -119,6 +122,8 @@ class PaymentPlans {
     double income = 0;          // a payment's money
     uint64_t used = 0;          // the plan that used it last
   };
+  static Mark MarkOf(const DragonWalk::Unit& u, int64_t frame);
+  static void WalkOn(Kept& k, int64_t until, float frameSeconds);
   std::unordered_map<const Truck::Dragon*, Kept> _plans;
   uint64_t _plan = 0;
   int64_t _now = 0;  // of the last plan

@@ -8,10 +8,13 @@
 #include <sstream>
 
 #include "app/script.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/scene.h"
 #include "platform/log/log.h"
 #include "platform/prefs/prefs_store.h"
 #include "platform/time/wall_clock.h"
 #include "support/test_game.h"
+#include "world/dragon.h"
 
 namespace Pelmora::App {
 namespace {
@@ -99,6 +102,28 @@ TEST_F(GameSessionTest, AScriptPlaysTheFirstMinutesOfANewGame) {
   EXPECT_EQ(bought["buttons"]["add-dragon"]["levelText"], "level 2");
   EXPECT_EQ(bought["buttons"]["add-dragon"]["costText"], "20");
   EXPECT_TRUE(lastNotes.empty()) << lastNotes;
+}
+
+// The progress counts the dragons of the running scenes by tier: not one of a scene not running,
+// nor one whose object is being destroyed.
+TEST_F(GameSessionTest, ProgressCountsTheDragonsOfTheRunningScenes) {
+  Start();
+  session->Step(1);
+  ASSERT_EQ(session->Progress().dragons[0], 1) << "a new game's first dragon";
+  Platform::Scene elsewhere("elsewhere", -1);
+  elsewhere.CreateGameObject("Dragon")->AddComponent<Truck::Dragon>()->Level = 1;
+  Platform::GameObject* second = Platform::GameObject::Create("Dragon");
+  second->AddComponent<Truck::Dragon>()->Level = 2;
+  Platform::GameObject* third = Platform::GameObject::Create("Dragon");
+  third->AddComponent<Truck::Dragon>()->Level = 2;
+  ProgressSample p = session->Progress();
+  EXPECT_EQ(p.dragons[0], 1);
+  EXPECT_EQ(p.dragons[1], 2);
+  Platform::Destroy(second);
+  p = session->Progress();
+  EXPECT_EQ(p.dragons[1], 1) << "one being destroyed";
+  session->Step(1);
+  EXPECT_EQ(session->Progress().dragons[1], 1) << "and gone";
 }
 
 // A game with a save (the window's and the terminal's) keeps the real date, which the time
