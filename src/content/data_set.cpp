@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -86,7 +87,16 @@ class DataSet::Context : public BuildContext {
   // times their text's memory): between them they go, and the next build parses the few files it
   // reads again. A data folder's texts stay as they were read, so later builds read what was
   // checked whatever becomes of the folder; the embedded data is read again from the program.
-  void ForgetDocuments() { _documents.clear(); }
+  // With `keepScenes`, the scene files stay parsed: each is built again whenever the player comes
+  // back to its village, and a game that plays on goes round them all. Their faults were all
+  // reported by the check at load, which a data set with faults does not pass.
+  void ForgetDocuments(bool keepScenes = false) {
+    for (auto it = _documents.begin(); it != _documents.end();) {
+      const bool scene = std::any_of(_owner._scenes.begin(), _owner._scenes.end(),
+                                     [&](const SceneEntry& e) { return e.file == it->first; });
+      it = keepScenes && scene && it->second.doc ? std::next(it) : _documents.erase(it);
+    }
+  }
 
   GameObject* TemplateRoot(const std::string& file, std::string& fault) override {
     if (auto it = _templateRoots.find(file); it != _templateRoots.end()) {
@@ -300,7 +310,7 @@ std::shared_ptr<DataSet> DataSet::Load(const std::string& dataDir, const DataFil
   Faults faults;
   data->CheckAll(faults);
   if (!faults.empty()) throw DataError(faults.Take());
-  data->_context->ForgetDocuments();
+  data->_context->ForgetDocuments(true);
   return data;
 }
 
@@ -366,7 +376,7 @@ void DataSet::BuildScene(int buildNumber, Platform::Scene& scene) {
   std::vector<std::string> stack;
   BuiltObjects built = BuildFile(*_context, sceneFile(buildNumber), scene, nullptr, stack, false);
   if (!built.readFault.empty()) faults.Add(sceneFile(buildNumber), "", built.readFault);
-  _context->ForgetDocuments();
+  _context->ForgetDocuments(faults.empty());
   if (!faults.empty()) throw DataError(faults.Take());
 }
 

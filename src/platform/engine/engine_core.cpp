@@ -63,12 +63,22 @@ void EngineCore::TearDownComponent(Component& c) {
 
 void EngineCore::CompactScenes() {
   for (Scene* s : RunningScenes()) {
-    auto& objs = s->_objects;
-    auto freed = [](const auto& go) { return go->_freed; };
-    if (std::none_of(objs.begin(), objs.end(), freed)) continue;
-    // While the freed objects are still in place, with their components.
+    // The freed objects' components leave the update lists while they still exist; then one pass
+    // frees the objects, counting those the lists held (they were all before the others).
     DropFreedFromUpdateLists(*s);
-    objs.erase(std::remove_if(objs.begin(), objs.end(), freed), objs.end());
+    auto& objs = s->_objects;
+    size_t kept = 0, listedFreed = 0;
+    for (size_t i = 0; i < objs.size(); ++i) {
+      if (objs[i]->_freed) {
+        listedFreed += objs[i]->_inUpdateLists ? 1 : 0;
+        continue;
+      }
+      if (kept != i) objs[kept] = std::move(objs[i]);
+      ++kept;
+    }
+    if (kept == objs.size()) continue;
+    if (!s->_updateListDirty) s->_listedObjects -= listedFreed;
+    objs.erase(objs.begin() + static_cast<std::ptrdiff_t>(kept), objs.end());
   }
 }
 
@@ -252,21 +262,27 @@ bool EngineCore::DropKeepsGroupOrder(const std::vector<Component*>& list, Gone g
 }
 
 void EngineCore::DropFreedFromUpdateLists(Scene& scene) {
-  if (scene._updateListDirty) return;  // the rebuild counts the objects anew
-  // Freed objects among the listed ones: the objects after them move up.
-  size_t listedFreed = 0;
-  for (size_t i = 0; i < scene._listedObjects; ++i) listedFreed += scene._objects[i]->_freed ? 1 : 0;
-  scene._listedObjects -= listedFreed;
-  if (listedFreed == 0) return;
+  if (scene._updateListDirty) return;  // the rebuild lists them anew
   auto gone = [](const Component* c) { return c->_gameObject->_freed; };
-  if (!DropKeepsGroupOrder(scene._batchList, gone)) {
-    scene._updateListDirty = true;
-    return;
-  }
   auto& u = scene._updateList;
   u.erase(std::remove_if(u.begin(), u.end(), gone), u.end());
+  // In one pass with the check that no group loses its first (see DropKeepsGroupOrder): when
+  // one does, the lists are built anew, and what this pass left does not matter.
   auto& b = scene._batchList;
-  b.erase(std::remove_if(b.begin(), b.end(), gone), b.end());
+  size_t kept = 0, groups = 0;
+  bool firstGone = false;
+  const ComponentType* previous = nullptr;
+  for (Component* c : b) {
+    const bool goneNow = gone(c);
+    if (c->_type != previous) {
+      ++groups;
+      firstGone |= goneNow;
+      previous = c->_type;
+    }
+    if (!goneNow) b[kept++] = c;
+  }
+  b.resize(kept);
+  if (groups > 1 && firstGone) scene._updateListDirty = true;
 }
 
 void EngineCore::DropFromUpdateLists(Component& c) {

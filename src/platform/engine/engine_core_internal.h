@@ -90,7 +90,7 @@ class EngineCore {
   // Appends the components of the objects made since the lists were built (or rebuilds them).
   static void ExtendUpdateLists(Scene& scene);
   // Takes out of the lists the components of objects freed in this teardown round (those
-  // objects still in `scene`), or marks the lists for a rebuild.
+  // objects still in `scene`), or marks the lists for a rebuild; _listedObjects is the caller's.
   static void DropFreedFromUpdateLists(Scene& scene);
   // Takes a component about to be freed out of the lists (or marks them for a rebuild).
   static void DropFromUpdateLists(Component& c);

@@ -93,11 +93,11 @@ Component* Coloured(GameObject* go) {
 }
 
 Color* ColourOf(Component* c) {
-  if (auto* t = dynamic_cast<Text*>(c)) return &t->color;
-  if (auto* i = dynamic_cast<Image*>(c)) return &i->color;
-  if (auto* w = dynamic_cast<WorldText*>(c)) return &w->color;
-  if (auto* s = dynamic_cast<SpriteRenderer*>(c)) return &s->color;
-  if (auto* m = dynamic_cast<MeshRenderer*>(c)) return &m->color;
+  if (auto* t = Detail::ComponentAs<Text>(c)) return &t->color;
+  if (auto* i = Detail::ComponentAs<Image>(c)) return &i->color;
+  if (auto* w = Detail::ComponentAs<WorldText>(c)) return &w->color;
+  if (auto* s = Detail::ComponentAs<SpriteRenderer>(c)) return &s->color;
+  if (auto* m = Detail::ComponentAs<MeshRenderer>(c)) return &m->color;
   return nullptr;
 }
 
@@ -312,9 +312,9 @@ void Animator::Apply(bool all) {
         break;
       case kAlpha: static_cast<CanvasGroup*>(target)->alpha = v; break;
       case kShown:
-        if (auto* s = dynamic_cast<SpriteRenderer*>(target)) {
+        if (auto* s = Detail::ComponentAs<SpriteRenderer>(target)) {
           s->shown = v >= 0.5f;
-        } else if (auto* m = dynamic_cast<MeshRenderer*>(target)) {
+        } else if (auto* m = Detail::ComponentAs<MeshRenderer>(target)) {
           m->shown = v >= 0.5f;
         }
         break;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -185,11 +186,10 @@ void PathSpline::Rebuild() {
 void PathSpline::SampleAnchors() {
   size_t segments = segmentCount();
 
-  // Fine chords with their running length and tangent. The curve is evaluated in double: on a
-  // path hundreds of units from its origin, float points would lengthen every short chord by
-  // their rounding, and the sum over thousands of them by a hundredth of a unit.
+  // Fine chords with their running length. The curve is evaluated in double: on a path hundreds
+  // of units from its origin, float points would lengthen every short chord by their rounding,
+  // and the sum over thousands of them by a hundredth of a unit.
   std::vector<Vector3D> points;
-  std::vector<Vector3> tangents;
   std::vector<double> at;
   const float fine = std::max(spacing, 1e-4f) / 10.0f;
   // Each segment is cut into chords no longer than `fine` along its handles' polygon.
@@ -203,26 +203,54 @@ void PathSpline::SampleAnchors() {
   size_t chords = 1;
   for (size_t s = 0; s < segments; ++s) chords += static_cast<size_t>(cutsOf(s));
   points.reserve(chords);
-  tangents.reserve(chords);
   at.reserve(chords);
+  // Where each segment's fine points start, its cuts and the cut of its first point (the points
+  // between segments are shared), for the tangents worked out below.
+  struct Cuts {
+    size_t first;
+    int cuts, from;
+  };
+  std::vector<Cuts> cutsBySegment;
+  cutsBySegment.reserve(segments);
   double total = 0;
   for (size_t s = 0; s < segments; ++s) {
     const Anchor& a = _anchors[s];
     const Anchor& b = _anchors[(s + 1) % _anchors.size()];
-    Vector3 p0 = a.position, p1 = a.position + a.handleOut, p2 = b.position + b.handleIn, p3 = b.position;
     Vector3D q0(a.position), q1 = q0 + Vector3D(a.handleOut), q3(b.position), q2 = q3 + Vector3D(b.handleIn);
     int cuts = cutsOf(s);
+    cutsBySegment.push_back({points.size(), cuts, s == 0 ? 0 : 1});
     for (int i = (s == 0 ? 0 : 1); i <= cuts; ++i) {
       double t = static_cast<double>(i) / static_cast<double>(cuts);
       Vector3D p = BezierD(q0, q1, q2, q3, t);
       if (!points.empty()) total += (p - points.back()).magnitude();
       points.push_back(p);
       at.push_back(total);
-      Vector3 d = BezierDerivative(p0, p1, p2, p3, static_cast<float>(t));
-      if (d.sqrMagnitude() < 1e-12f) d = p3 - p0;  // a handle on its anchor: face the chord
-      tangents.push_back(d.normalized());
     }
   }
+  // The unit tangent at fine point k, worked out only for the points a vertex falls between
+  // (about one in ten), the last two kept: each is the next vertex's first.
+  size_t keptIndex[2] = {SIZE_MAX, SIZE_MAX};
+  Vector3 kept[2];
+  auto tangentAt = [&](size_t k) {
+    if (keptIndex[0] == k) return kept[0];
+    if (keptIndex[1] == k) return kept[1];
+    auto after = std::upper_bound(cutsBySegment.begin(), cutsBySegment.end(), k,
+                                  [](size_t index, const Cuts& c) { return index < c.first; });
+    const size_t s = static_cast<size_t>(after - cutsBySegment.begin()) - 1;
+    const Cuts& c = cutsBySegment[s];
+    const int i = static_cast<int>(k - c.first) + c.from;
+    double t = static_cast<double>(i) / static_cast<double>(c.cuts);
+    const Anchor& a = _anchors[s];
+    const Anchor& b = _anchors[(s + 1) % _anchors.size()];
+    Vector3 p0 = a.position, p1 = a.position + a.handleOut, p2 = b.position + b.handleIn, p3 = b.position;
+    Vector3 d = BezierDerivative(p0, p1, p2, p3, static_cast<float>(t));
+    if (d.sqrMagnitude() < 1e-12f) d = p3 - p0;  // a handle on its anchor: face the chord
+    keptIndex[0] = keptIndex[1];
+    kept[0] = kept[1];
+    keptIndex[1] = k;
+    kept[1] = d.normalized();
+    return kept[1];
+  };
   _length = static_cast<float>(total);
   if (_length <= 0) {
     _vertices.push_back({points.front().ToFloat(), Quaternion::identity()});
@@ -243,7 +271,8 @@ void PathSpline::SampleAnchors() {
     double f = std::clamp(span > 0 ? (d - at[j]) / span : 0.0, 0.0, 1.0);
     Vector3 position = (points[j] + (points[j + 1] - points[j]) * f).ToFloat();
     auto ff = static_cast<float>(f);
-    Vector3 tangent = (tangents[j] + (tangents[j + 1] - tangents[j]) * ff).normalized();
+    const Vector3 from = tangentAt(j), to = tangentAt(j + 1);
+    Vector3 tangent = (from + (to - from) * ff).normalized();
     Quaternion q = Quaternion::LookRotation(tangent, Vector3::up());
     // Neighbours on the same side, so blending two of them takes the short way.
     if (!_vertices.empty() && Quaternion::Dot(_vertices.back().rotation, q) < 0) q = {-q.x, -q.y, -q.z, -q.w};
