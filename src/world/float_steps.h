@@ -17,6 +17,16 @@ namespace Pelmora::Away {
 // see next (placed, then distance, distance + inc, ...) reaches `edge`, the first edge after
 // `placed` (HUGE_VAL: none), no result reaches the lap's end `lap`, and every step adds the same
 // amount (no binade's end, no tie in the rounding). At most `left`.
+namespace Detail {
+// std::floor and std::ceil of 0 <= x, as integers (without a call to the library), for the counts
+// below; x is capped far above any count of frames asked.
+inline int64_t FloorCount(double x) { return static_cast<int64_t>(std::min(x, 4.0e18)); }
+inline int64_t CeilCount(double x) {
+  const int64_t t = FloorCount(x);
+  return t + (static_cast<double>(t) < x ? 1 : 0);
+}
+}  // namespace Detail
+
 inline int64_t EvenRun(float distance, float placed, float s, double lap, double edge, int64_t left) {
   const double d = distance, p = placed;
   if (left < 2 || !(s > 0) || !(d > 0) || p > d) return 0;
@@ -25,20 +35,24 @@ inline int64_t EvenRun(float distance, float placed, float s, double lap, double
   if (biased <= 23 || biased >= 254) return 0;
   const double top = static_cast<double>(std::bit_cast<float>((biased + 1) << 23));
   const double ulp = static_cast<double>(std::bit_cast<float>((biased - 23) << 23));
-  const double grid = static_cast<double>(s) / ulp;
-  if (grid - std::floor(grid) == 0.5) return 0;  // a tie: the rounding goes by the last bit
+  // (ulp is a power of two: s / ulp, exactly.)
+  const double grid = static_cast<double>(s) * (1.0 / ulp);
+  if (grid < 0x1p52 && grid - static_cast<double>(Detail::FloorCount(grid)) == 0.5) return 0;  // a tie
   const float next = distance + s;
   const double inc = static_cast<double>(next) - d;
   if (!(inc > 0) || static_cast<double>(next) >= top) return 0;
-  int64_t m = left;
   // Steps whose sum stays below the binade's end by an ulp: the same rounding.
-  m = std::min<int64_t>(m, static_cast<int64_t>(std::floor((top - ulp - static_cast<double>(s) - d) / inc)) + 1);
+  const double even = (top - ulp - static_cast<double>(s) - d) / inc;
+  if (!(even >= 1)) return 0;  // (fewer than 2)
+  int64_t m = std::min<int64_t>(left, Detail::FloorCount(even) + 1);
   // Results below the lap's end.
-  m = std::min<int64_t>(m, static_cast<int64_t>(std::ceil((lap - d) / inc)) - 1);
+  const double below = (lap - d) / inc;
+  if (!(below > 2)) return 0;
+  m = std::min<int64_t>(m, Detail::CeilCount(below) - 1);
   // The places seen below the next edge.
   if (edge < HUGE_VAL) {
     if (edge <= d) return 0;
-    m = std::min<int64_t>(m, static_cast<int64_t>(std::ceil((edge - d) / inc)));
+    m = std::min<int64_t>(m, Detail::CeilCount((edge - d) / inc));
   }
   return m >= 2 ? m : 0;
 }
