@@ -183,7 +183,7 @@ int64_t FarmerWalk::Walk(const Walker& w, Place& at, float step, int64_t frames)
       return frames;
     }
     const double edge = w.body ? at.hi : HUGE_VAL;
-    if (const int64_t m = EvenRun(at.distance, at.placed, s, w.lap, edge, frames - k); m >= 2) {
+    if (const int64_t m = EvenRun(at.distance, at.placed, s, w.lap, edge, frames - k, false); m >= 2) {
       at.placedLaps = at.laps;
       TakeEvenRun(at.placed, at.distance, s, m);
       k += m;

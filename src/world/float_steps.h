@@ -16,7 +16,9 @@ namespace Pelmora::Away {
 // be counted in one go (0 when the next must be played explicitly): none of the places the passes
 // see next (placed, then distance, distance + inc, ...) reaches `edge`, the first edge after
 // `placed` (HUGE_VAL: none), no result reaches the lap's end `lap`, and every step adds the same
-// amount (no binade's end, no tie in the rounding). At most `left`.
+// amount (no binade's end, no tie in the rounding). At most `left`. With `belowEdge` the place
+// the next pass sees after the run is below the edge too; without, the run goes on to the frame
+// before the pass that sees the edge.
 namespace Detail {
 // std::floor and std::ceil of 0 <= x, as integers (without a call to the library), for the counts
 // below; x is capped far above any count of frames asked.
@@ -27,7 +29,8 @@ inline int64_t CeilCount(double x) {
 }
 }  // namespace Detail
 
-inline int64_t EvenRun(float distance, float placed, float s, double lap, double edge, int64_t left) {
+inline int64_t EvenRun(float distance, float placed, float s, double lap, double edge, int64_t left,
+                       bool belowEdge = true) {
   const double d = distance, p = placed;
   if (left < 2 || !(s > 0) || !(d > 0) || p > d) return 0;
   // The binade of d, [2^e, 2^(e+1)), from its bits (d > 0 and normal here), and its grid.
@@ -49,10 +52,13 @@ inline int64_t EvenRun(float distance, float placed, float s, double lap, double
   const double below = (lap - d) / inc;
   if (!(below > 2)) return 0;
   m = std::min<int64_t>(m, Detail::CeilCount(below) - 1);
-  // The places seen below the next edge.
+  // The places seen below the next edge: placed, then d + j inc for j up to m - 2 (exact sums in
+  // the binade, so the count is checked exactly).
   if (edge < HUGE_VAL) {
     if (edge <= d) return 0;
-    m = std::min<int64_t>(m, Detail::CeilCount((edge - d) / inc));
+    const int64_t seen = belowEdge ? 1 : 2;  // the places seen, d + j inc, below the edge: j < m - seen + 1
+    m = std::min<int64_t>(m, Detail::CeilCount((edge - d) / inc) + seen - 1);
+    while (m >= seen && d + static_cast<double>(m - seen) * inc >= edge) --m;
   }
   return m >= 2 ? m : 0;
 }
