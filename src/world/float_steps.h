@@ -44,21 +44,26 @@ inline int64_t EvenRun(float distance, float placed, float s, double lap, double
   const float next = distance + s;
   const double inc = static_cast<double>(next) - d;
   if (!(inc > 0) || static_cast<double>(next) >= top) return 0;
+  // Each count below is estimated with the step's reciprocal and then checked exactly: the sums
+  // d + j inc are exact in double (multiples of the binade's grid).
+  const double per = 1.0 / inc;
+  auto at = [d, inc](int64_t j) { return d + static_cast<double>(j) * inc; };
   // Steps whose sum stays below the binade's end by an ulp: the same rounding.
-  const double even = (top - ulp - static_cast<double>(s) - d) / inc;
-  if (!(even >= 1)) return 0;  // (fewer than 2)
-  int64_t m = std::min<int64_t>(left, Detail::FloorCount(even) + 1);
+  const double room = top - ulp - static_cast<double>(s);
+  if (!(room - d >= inc)) return 0;  // (fewer than 2)
+  int64_t m = std::min<int64_t>(left, Detail::FloorCount((room - d) * per) + 1);
+  while (m >= 2 && at(m - 1) > room) --m;
   // Results below the lap's end.
-  const double below = (lap - d) / inc;
-  if (!(below > 2)) return 0;
-  m = std::min<int64_t>(m, Detail::CeilCount(below) - 1);
-  // The places seen below the next edge: placed, then d + j inc for j up to m - 2 (exact sums in
-  // the binade, so the count is checked exactly).
+  if (!(lap - d > 2 * inc)) return 0;
+  m = std::min<int64_t>(m, Detail::CeilCount((lap - d) * per) - 1);
+  while (m >= 2 && at(m) >= lap) --m;
+  // The places seen below the next edge: placed, then d + j inc for j up to m - 2 (or m - 1 with
+  // `belowEdge`).
   if (edge < HUGE_VAL) {
     if (edge <= d) return 0;
-    const int64_t seen = belowEdge ? 1 : 2;  // the places seen, d + j inc, below the edge: j < m - seen + 1
-    m = std::min<int64_t>(m, Detail::CeilCount((edge - d) / inc) + seen - 1);
-    while (m >= seen && d + static_cast<double>(m - seen) * inc >= edge) --m;
+    const int64_t seen = belowEdge ? 1 : 2;
+    m = std::min<int64_t>(m, Detail::CeilCount((edge - d) * per) + seen - 1);
+    while (m >= seen && at(m - seen) >= edge) --m;
   }
   return m >= 2 ? m : 0;
 }
