@@ -242,9 +242,7 @@ int64_t FarmerWalk::QuietFrames(float step, int64_t limit, int64_t horizon) {
     if (!w.active) continue;
     const Truck::Farmer* farmer = w.farmer.Get();
     if (!farmer) return 0;
-    const bool known = w.ahead >= 0 && w.aheadStep == step && w.aheadSpeed == farmer->speed &&
-                       w.aheadRunning == farmer->isRunning() && (!w.capped || w.ahead - w.pending >= frames);
-    if (!known) {
+    if (!Counted(w, step) || (w.capped && w.ahead - w.pending < frames)) {
       Settle(w);
       Place ahead = PlaceOf(w);
       w.ahead = Walk(w, ahead, farmer->speed * step, farmer->isRunning(), horizon);
