@@ -152,8 +152,8 @@ void Truck::UpdateBatched(Platform::UpdateBatch& batch) {
     if constexpr (std::is_final_v<T>) {
       unit->T::Step(frame);
       unit->T::OnUpdate();
-      // A unit that is the object of the path remembered (its only ancestor-or-self: a root).
-      if (unit->transform() == frame.path.transform) frame.path.path = nullptr;
+      // A unit that is the object of the path remembered, or one of its ancestors.
+      if (frame.path.Holds(unit->transform())) frame.path.path = nullptr;
     } else {
       // A type that may be derived from again: its own overrides decide.
       unit->SetNextStep();

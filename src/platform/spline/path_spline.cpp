@@ -327,9 +327,22 @@ Quaternion PathSpline::GetRotationAtDistance(float distance, EndOfPathInstructio
 
 PathSpline::Pose PathSpline::PlaceInWorld(Vector3 local, Quaternion q, PathPoseCache* pose) const {
   const Transform* t = transform();
-  if (!t->parent() && t->localRotation() == Quaternion::identity() && t->localScale() == Vector3::one()) {
-    if (pose) *pose = {this, t, t->localPosition()};
-    return {local + t->localPosition(), q};
+  if (pose) {
+    // When no level up to the root is turned or scaled, TransformPoint adds each level's position
+    // in turn and rotation() is the identity (up to the signs of its zeros, which the product
+    // below does not see): note them for the next look-up.
+    PathPoseCache found;
+    found.path = this;
+    for (const Transform* level = t; level; level = level->parent()) {
+      if (found.depth == PathPoseCache::kDepth || !(level->localRotation() == Quaternion::identity()) ||
+          !(level->localScale() == Vector3::one())) {
+        found.path = nullptr;
+        break;
+      }
+      found.chain[found.depth] = level;
+      found.offsets[found.depth++] = level->localPosition();
+    }
+    if (found.path) *pose = found;
   }
   Quaternion world = t->rotation();
   return {t->TransformPoint(local), world == Quaternion::identity() ? q : world * q};

@@ -40,13 +40,22 @@ struct PathCursor {
 class PathSpline;
 class Transform;
 
-// For a run of look-ups on paths that nothing moves meanwhile: the last path asked, when it is a
-// root neither turned nor scaled, with its position. Whoever may have moved that path's object
-// clears `path`.
+// For a run of look-ups on paths that nothing moves meanwhile: the last path asked, when neither
+// it nor any of its few ancestors is turned or scaled, with their positions. Whoever may have
+// moved one of those objects (Holds) clears `path`.
 struct PathPoseCache {
-  const PathSpline* path = nullptr;      // the path the rest is for; null: none
-  const Transform* transform = nullptr;  // that path's transform
-  Vector3 position;                      // its position
+  static constexpr int kDepth = 4;
+  const PathSpline* path = nullptr;  // the path the rest is for; null: none
+  int depth = 0;                     // transforms below, the path's own first; 0
+  const Transform* chain[kDepth]{};  // the path's transform and its ancestors, up to the root
+  Vector3 offsets[kDepth];           // their local positions, added in this order as TransformPoint does
+  // Whether `t` is one of the transforms the pose was taken from.
+  bool Holds(const Transform* t) const {
+    for (int i = 0; i < depth; ++i) {
+      if (chain[i] == t) return true;
+    }
+    return false;
+  }
 };
 
 class PathSpline : public Component {
@@ -271,10 +280,12 @@ inline void PathSpline::GetPointAndRotationAtDistance(float distance, EndOfPathI
   cursor.vertex = static_cast<uint32_t>(s.i);
   Vector3 local = LocalPoint(s);
   Quaternion q = LocalRotation(s);
-  // Every unit of the path asks this each frame, and a path's object is most often a root that
-  // is moved but neither turned nor scaled: its pose is one addition (as TransformPoint does).
+  // Every unit of the path asks this each frame, and a path's object and its few ancestors are
+  // most often neither turned nor scaled: its pose is one addition a level (as TransformPoint
+  // does), and no turn.
   if (pose && pose->path == this) {
-    point = local + pose->position;
+    point = local;
+    for (int i = 0; i < pose->depth; ++i) point = point + pose->offsets[i];
     rotation = q;
     return;
   }

@@ -152,22 +152,39 @@ std::vector<uint32_t> PoseBits(Vector3 p, Quaternion q) {
 
 TEST_P(PathCursorTest, GivesTheBitsOfThePlainLookUp) {
   const CursorCase& c = GetParam();
-  GameObject* go = Make("Circle");
-  PathSpline* p = AddCirclePath(go, 10, {3, 0, -7});
-  PathCursor cursor;
-  PathPoseCache pose;
-  int i = 0;
-  for (float d : c.distances(p->length())) {
-    // Halfway, the path's object moves: whoever moved it forgets the pose.
-    if (++i == 50) {
-      go->transform()->setPosition({-40, 2, 5});
-      pose.path = nullptr;
+  // The path a root, under two unturned parents (their positions added level by level), and
+  // under a turned one (which the pose does not keep).
+  enum class Above { Nothing, TwoUnturned, ATurnedOne };
+  for (Above above : {Above::Nothing, Above::TwoUnturned, Above::ATurnedOne}) {
+    SCOPED_TRACE(static_cast<int>(above));
+    GameObject* go = Make("Circle");
+    GameObject* top = go;
+    if (above != Above::Nothing) {
+      GameObject* parent = Make("Parent");
+      top = Make("Grandparent");
+      parent->transform()->SetParent(top->transform());
+      go->transform()->SetParent(parent->transform());
+      parent->transform()->setLocalPosition({0.1f, 4, -0.3f});
+      top->transform()->setLocalPosition({90.7f, 0, 13.3f});
+      if (above == Above::ATurnedOne) parent->transform()->setLocalRotation(Quaternion::Euler(0, 30, 0));
     }
-    Vector3 expectedPoint, point;
-    Quaternion expectedRotation, rotation;
-    p->GetPointAndRotationAtDistance(d, c.mode, expectedPoint, expectedRotation);
-    p->GetPointAndRotationAtDistance(d, c.mode, point, rotation, cursor, &pose);
-    ASSERT_EQ(PoseBits(point, rotation), PoseBits(expectedPoint, expectedRotation)) << "distance " << d;
+    PathSpline* p = AddCirclePath(go, 10, {3, 0, -7});
+    PathCursor cursor;
+    PathPoseCache pose;
+    int i = 0;
+    for (float d : c.distances(p->length())) {
+      // Halfway, the topmost object moves: whoever moved it forgets the pose.
+      if (++i == 50) {
+        ASSERT_EQ(pose.Holds(top->transform()), above != Above::ATurnedOne);
+        top->transform()->setPosition({-40, 2, 5});
+        pose.path = nullptr;
+      }
+      Vector3 expectedPoint, point;
+      Quaternion expectedRotation, rotation;
+      p->GetPointAndRotationAtDistance(d, c.mode, expectedPoint, expectedRotation);
+      p->GetPointAndRotationAtDistance(d, c.mode, point, rotation, cursor, &pose);
+      ASSERT_EQ(PoseBits(point, rotation), PoseBits(expectedPoint, expectedRotation)) << "distance " << d;
+    }
   }
 }
 
