@@ -387,6 +387,7 @@ void EngineCore::RunTeardown() {
         auto& siblings = parent->_children;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), &root._transform), siblings.end());
         root._transform._parent = nullptr;
+        ++root._transform._poseVersion;
       }
     }
     CompactScenes();
@@ -492,6 +493,7 @@ GameObject* EngineCore::Copy(const GameObject& original, Scene& target, Transfor
     c->_layer = o->_layer;
     if (copyParent) {
       c->_transform._parent = copyParent;
+      ++c->_transform._poseVersion;
       copyParent->_children.push_back(&c->_transform);
     }
     remap[o] = c;
