@@ -52,7 +52,15 @@ float StepOf(float speed, float factor, float frameSeconds) {
 template <class Event>
 void Advance(DragonWalk::Unit& u, int64_t frames, float factor, float frameSeconds, Event&& event) {
   const std::vector<DragonVolume>& volumes = *u.volumes;
-  const std::vector<double>& edges = *u.edges;
+  const std::vector<double>& edges = u.edges->at;
+  // For up to 64 volumes, which hold a place is read from the edges' table, and the overlaps held
+  // are kept as bits beside u.inside.
+  const std::vector<uint64_t>& holds = u.edges->holds;
+  const bool masks = !holds.empty();
+  uint64_t held = 0;
+  if (masks) {
+    for (size_t v = 0; v < u.inside.size(); ++v) held |= static_cast<uint64_t>(u.inside[v] != 0) << v;
+  }
   // The stretch between two edges where the overlaps are those held: no volume's edge lies
   // inside it, so a place in it needs no pass of its own (empty until a place was tested).
   double lo = 1, hi = 0;
@@ -63,13 +71,18 @@ void Advance(DragonWalk::Unit& u, int64_t frames, float factor, float frameSecon
     // Which volumes the place lies in, as the pass below reads them (kept for up to 64).
     uint64_t in = 0;
     if (!(p >= lo && p < hi)) {
-      for (size_t v = 0; v < volumes.size(); ++v) {
-        const bool now = Inside(p, volumes[v]);
-        if (v < 64) in |= static_cast<uint64_t>(now) << v;
-        if (now != (u.inside[v] != 0)) change = true;
+      auto edge = std::upper_bound(edges.begin(), edges.end(), p);
+      if (masks) {
+        in = holds[static_cast<size_t>(edge - edges.begin())];
+        change = in != held;
+      } else {
+        for (size_t v = 0; v < volumes.size(); ++v) {
+          const bool now = Inside(p, volumes[v]);
+          if (v < 64) in |= static_cast<uint64_t>(now) << v;
+          if (now != (u.inside[v] != 0)) change = true;
+        }
       }
       // Once the pass below has run, the overlaps held are those of this place's stretch.
-      auto edge = std::upper_bound(edges.begin(), edges.end(), p);
       hi = edge == edges.end() ? HUGE_VAL : *edge;
       lo = edge == edges.begin() ? -HUGE_VAL : *(edge - 1);
     }
@@ -80,6 +93,19 @@ void Advance(DragonWalk::Unit& u, int64_t frames, float factor, float frameSecon
         k += m;
         continue;
       }
+    } else if (masks) {
+      // The pass of frame k + 1: the exits, then the enters, each by volume.
+      for (uint64_t left = held & ~in; left; left &= left - 1) {
+        const auto v = static_cast<size_t>(std::countr_zero(left));
+        u.inside[v] = 0;
+        event(k + 1, v, false);
+      }
+      for (uint64_t came = in & ~held; came; came &= came - 1) {
+        const auto v = static_cast<size_t>(std::countr_zero(came));
+        u.inside[v] = 1;
+        event(k + 1, v, true);
+      }
+      held = in;
     } else {
       // The pass of frame k + 1: the exits, then the enters.
       for (int enters = 0; enters < 2; ++enters) {
@@ -106,9 +132,22 @@ void Advance(DragonWalk::Unit& u, int64_t frames, float factor, float frameSecon
 }  // namespace
 
 DragonWalk::DragonWalk(const PathesData& set, DragonVolumeCache& cache, const TierIncomes& incomes) {
+  // The bodies in each volume of a path, read once for all its dragons (their volumes are the
+  // same colliders in the same order, whatever their size).
+  std::vector<std::pair<const Collider*, std::vector<uint64_t>>> bodiesIn;
+  auto overlapping = [&bodiesIn](size_t v, const Collider& volume, const Collider& body) {
+    if (v >= bodiesIn.size()) bodiesIn.resize(v + 1);
+    auto& [collider, bodies] = bodiesIn[v];
+    if (collider != &volume) {
+      collider = &volume;
+      Physics::BodiesOverlapping(volume, bodies);
+    }
+    return std::find(bodies.begin(), bodies.end(), Physics::RegistrationOf(body)) != bodies.end();
+  };
   for (const auto& trackRef : set.TrackPathes()) {
     const TrackPath* track = trackRef.Get();
     if (!track || !track->Path() || !track->Path()->isClosed()) continue;
+    bodiesIn.clear();
     for (const auto& unitRef : track->Trucks()) {
       auto* dragon = dynamic_cast<Truck::Dragon*>(unitRef.Get());
       if (!dragon || dragon->isChangingPathSpline() || dragon->pathSpline.Get() != track->Path()) continue;
@@ -130,19 +169,31 @@ DragonWalk::DragonWalk(const PathesData& set, DragonVolumeCache& cache, const Ti
       u.inside.assign(u.volumes->size(), 0);
       for (size_t v = 0; v < u.volumes->size(); ++v) {
         const DragonVolume& volume = (*u.volumes)[v];
-        u.inside[v] = Physics::Overlapping(*volume.collider, *body) ? 1 : 0;
+        u.inside[v] = overlapping(v, *volume.collider, *body) ? 1 : 0;
         if (u.inside[v] && volume.zone && volume.zone->baseSpeed() > 0) u.base = volume.zone->baseSpeed();
       }
-      std::vector<double>& edges = cache.edges[u.volumes];
-      if (edges.empty()) {
+      DragonEdges& edges = cache.edges[u.volumes];
+      if (edges.at.empty()) {
         for (const DragonVolume& volume : *u.volumes) {
           for (const auto& [enter, exit] : volume.in) {
-            edges.push_back(enter);
-            edges.push_back(exit);
+            edges.at.push_back(enter);
+            edges.at.push_back(exit);
           }
         }
-        edges.push_back(u.lap);
-        std::sort(edges.begin(), edges.end());
+        edges.at.push_back(u.lap);
+        std::sort(edges.at.begin(), edges.at.end());
+        if (u.volumes->size() <= 64) {
+          // Every place from an edge to the next lies in the same volumes as the edge itself (a
+          // stretch holds its enter, not its exit); before the first, as any place before it.
+          for (size_t i = 0; i <= edges.at.size(); ++i) {
+            const double p = i == 0 ? edges.at.front() - 1.0 : edges.at[i - 1];
+            uint64_t mask = 0;
+            for (size_t v = 0; v < u.volumes->size(); ++v) {
+              mask |= static_cast<uint64_t>(Inside(p, (*u.volumes)[v])) << v;
+            }
+            edges.holds.push_back(mask);
+          }
+        }
       }
       u.edges = &edges;
       _units.push_back(std::move(u));

@@ -38,10 +38,16 @@ struct DragonVolume {
   AddMoneyPoint* point = nullptr;             // that money point
   PathSpeedByTime* zone = nullptr;
 };
+// Every stretch's enter and exit of a path's volumes and the lap's length, sorted, and for up to
+// 64 volumes the volumes that hold the places between two of them (by the count of edges at or
+// before the place: holds[0] before the first edge).
+struct DragonEdges {
+  std::vector<double> at;
+  std::vector<uint64_t> holds;
+};
 // The volumes of dragon paths, by path and dragon radius, kept between walks (paths do not move).
 struct DragonVolumeCache : VolumeCache<DragonVolume> {
-  // By kept volumes: every stretch's enter and exit and the lap's length, sorted.
-  std::unordered_map<const std::vector<DragonVolume>*, std::vector<double>> edges;
+  std::unordered_map<const std::vector<DragonVolume>*, DragonEdges> edges;  // by kept volumes
 };
 
 class PaymentPlans;
@@ -72,7 +78,7 @@ class DragonWalk {
     Platform::Ref<Truck::Dragon> dragon;
     Platform::Collider* body = nullptr;
     const std::vector<DragonVolume>* volumes = nullptr;
-    const std::vector<double>* edges = nullptr;  // every stretch's enter and exit and the lap's length, sorted
+    const DragonEdges* edges = nullptr;
     float lap = 0;
     float placed = 0, distance = 0, speed = 0;
     float base = 0;  // the speed a zone gives back

@@ -6,6 +6,7 @@
 // side ends its overlaps without an exit; enabling it again inside a volume is a new enter.
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/engine/component.h"
 #include "platform/math/quaternion.h"
@@ -128,6 +129,8 @@ class Physics {
   // would leave it, with no event; and the enter or exit event of the two sent as the pass
   // sends it (to every component of the volume's object).
   static bool Overlapping(const Collider& volume, const Collider& body);
+  // The registrations of every body the last pass left overlapping `volume`, in order.
+  static void BodiesOverlapping(const Collider& volume, std::vector<uint64_t>& bodies);
   static void SetOverlapping(Collider& volume, Collider& body, bool overlapping);
   static void SendTrigger(Collider& volume, Collider& body, bool enter);
   // The order in which the pass sends the events of one frame: by volume, then by body, of

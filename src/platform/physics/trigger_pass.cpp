@@ -526,6 +526,15 @@ bool Physics::Overlapping(const Collider& volume, const Collider& body) {
   return std::binary_search(w.overlaps.begin(), w.overlaps.end(), key);
 }
 
+void Physics::BodiesOverlapping(const Collider& volume, std::vector<uint64_t>& bodies) {
+  const World& w = W();
+  bodies.clear();
+  const Pair first{volume._registrationId, 0, nullptr, nullptr};
+  for (auto at = std::lower_bound(w.overlaps.begin(), w.overlaps.end(), first);
+       at != w.overlaps.end() && at->volumeId == volume._registrationId; ++at)
+    bodies.push_back(at->bodyId);
+}
+
 void Physics::SetOverlapping(Collider& volume, Collider& body, bool overlapping) {
   if (!volume._registered || !body._registered) return;
   World& w = W();
