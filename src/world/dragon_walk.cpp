@@ -86,14 +86,7 @@ void Advance(DragonWalk::Unit& u, int64_t frames, float factor, float frameSecon
       hi = edge == edges.end() ? HUGE_VAL : *edge;
       lo = edge == edges.begin() ? -HUGE_VAL : *(edge - 1);
     }
-    if (!change) {
-      const float s = StepOf(u.speed, factor, frameSeconds);
-      if (const int64_t m = EvenRun(u.distance, u.placed, s, u.lap, hi, frames - k); m >= 2) {
-        TakeEvenRun(u.placed, u.distance, s, m);
-        k += m;
-        continue;
-      }
-    } else if (masks) {
+    if (change && masks) {
       // The pass of frame k + 1: the exits, then the enters, each by volume.
       for (uint64_t left = held & ~in; left; left &= left - 1) {
         const auto v = static_cast<size_t>(std::countr_zero(left));
@@ -106,7 +99,7 @@ void Advance(DragonWalk::Unit& u, int64_t frames, float factor, float frameSecon
         event(k + 1, v, true);
       }
       held = in;
-    } else {
+    } else if (change) {
       // The pass of frame k + 1: the exits, then the enters.
       for (int enters = 0; enters < 2; ++enters) {
         for (size_t v = 0; v < volumes.size(); ++v) {
@@ -117,9 +110,16 @@ void Advance(DragonWalk::Unit& u, int64_t frames, float factor, float frameSecon
         }
       }
     }
-    // Its step of frame k + 1.
+    // Its step of frame k + 1, and of the frames after it whose passes see no change, in one go
+    // (the pass of frame k + 1 is done: its place lies in the stretch now held).
+    const float s = StepOf(u.speed, factor, frameSeconds);
+    if (const int64_t m = EvenRun(u.distance, u.placed, s, u.lap, hi, frames - k, false); m >= 2) {
+      TakeEvenRun(u.placed, u.distance, s, m);
+      k += m;
+      continue;
+    }
     u.placed = u.distance;
-    u.distance += StepOf(u.speed, factor, frameSeconds);
+    u.distance += s;
     if (u.distance >= u.lap && u.lap > 0) {
       const float within = std::fmod(u.distance, u.lap);
       u.laps += static_cast<double>(u.distance) - static_cast<double>(within);

@@ -71,6 +71,8 @@ void FarmerWalk::Triggers() {
   for (size_t i = 0; i < _walkers.size(); ++i) {
     Walker& w = _walkers[i];
     if (!w.active || !w.body) continue;
+    if (w.pending < w.ahead) continue;  // a pass its walk found quiet
+    Settle(w);
     const double p = w.placed;
     if (p >= w.lo && p < w.hi) continue;
     w.lo = -HUGE_VAL;
@@ -126,8 +128,13 @@ void FarmerWalk::Steps(float step) {
       w.active = false;
       continue;
     }
-    // (A frame its walk found quiet is one of those it counted.)
-    w.ahead = w.ahead > 0 ? w.ahead - 1 : -1;
+    // A frame its walk counted is one more of those.
+    if (Counted(w, step)) {
+      ++w.pending;
+      continue;
+    }
+    Settle(w);
+    w.ahead = -1;
     w.placed = w.distance;
     w.placedLaps = w.laps;
     if (!farmer->isRunning()) continue;
@@ -160,10 +167,7 @@ bool FarmerWalk::StretchAround(const Walker& w, double p, double& lo, double& hi
   return same;
 }
 
-int64_t FarmerWalk::Walk(const Walker& w, Place& at, float step, int64_t frames) {
-  const Truck::Farmer* farmer = w.farmer.Get();
-  const bool running = farmer->isRunning();
-  const float s = farmer->speed * step;
+int64_t FarmerWalk::Walk(const Walker& w, Place& at, float s, bool running, int64_t frames) {
   auto tested = [&w, &at] { return !w.body || (at.placed >= at.lo && at.placed < at.hi); };
   int64_t k = 0;
   while (k < frames) {
@@ -183,7 +187,7 @@ int64_t FarmerWalk::Walk(const Walker& w, Place& at, float step, int64_t frames)
       return frames;
     }
     const double edge = w.body ? at.hi : HUGE_VAL;
-    if (const int64_t m = EvenRun(at.distance, at.placed, s, w.lap, edge, frames - k); m >= 2) {
+    if (const int64_t m = EvenRun(at.distance, at.placed, s, w.lap, edge, frames - k, false); m >= 2) {
       at.placedLaps = at.laps;
       TakeEvenRun(at.placed, at.distance, s, m);
       k += m;
@@ -203,6 +207,34 @@ int64_t FarmerWalk::Walk(const Walker& w, Place& at, float step, int64_t frames)
   return k;
 }
 
+void FarmerWalk::Take(Walker& w, const Place& at) {
+  w.placed = at.placed;
+  w.distance = at.distance;
+  w.placedLaps = at.placedLaps;
+  w.laps = at.laps;
+  w.lo = at.lo;
+  w.hi = at.hi;
+}
+
+void FarmerWalk::Settle(Walker& w) {
+  if (w.pending == 0) return;
+  if (w.pending == w.ahead) {
+    Take(w, w.end);
+  } else {
+    Place at = PlaceOf(w);
+    Walk(w, at, w.aheadSpeed * w.aheadStep, w.aheadRunning, w.pending);
+    Take(w, at);
+  }
+  w.ahead -= w.pending;
+  w.pending = 0;
+}
+
+bool FarmerWalk::Counted(const Walker& w, float step) {
+  const Truck::Farmer* farmer = w.farmer.Get();
+  return w.pending < w.ahead && w.aheadStep == step && w.aheadSpeed == farmer->speed &&
+         w.aheadRunning == farmer->isRunning();
+}
+
 int64_t FarmerWalk::QuietFrames(float step, int64_t limit, int64_t horizon) {
   int64_t frames = limit;
   horizon = std::max(horizon, limit);
@@ -211,33 +243,26 @@ int64_t FarmerWalk::QuietFrames(float step, int64_t limit, int64_t horizon) {
     const Truck::Farmer* farmer = w.farmer.Get();
     if (!farmer) return 0;
     const bool known = w.ahead >= 0 && w.aheadStep == step && w.aheadSpeed == farmer->speed &&
-                       w.aheadRunning == farmer->isRunning() && (!w.capped || w.ahead >= frames);
+                       w.aheadRunning == farmer->isRunning() && (!w.capped || w.ahead - w.pending >= frames);
     if (!known) {
+      Settle(w);
       Place ahead = PlaceOf(w);
-      w.ahead = Walk(w, ahead, step, horizon);
+      w.ahead = Walk(w, ahead, farmer->speed * step, farmer->isRunning(), horizon);
+      w.end = ahead;
       w.capped = w.ahead == horizon;
       w.aheadStep = step;
       w.aheadSpeed = farmer->speed;
       w.aheadRunning = farmer->isRunning();
     }
-    frames = std::min(frames, w.ahead);
+    frames = std::min(frames, w.ahead - w.pending);
     if (frames < 2) return 0;
   }
   return frames;
 }
 
-void FarmerWalk::QuietSteps(float step, int64_t frames) {
+void FarmerWalk::QuietSteps(float, int64_t frames) {
   for (Walker& w : _walkers) {
-    if (!w.active) continue;
-    Place at = PlaceOf(w);
-    Walk(w, at, step, frames);
-    w.placed = at.placed;
-    w.distance = at.distance;
-    w.placedLaps = at.placedLaps;
-    w.laps = at.laps;
-    w.lo = at.lo;
-    w.hi = at.hi;
-    w.ahead -= frames;
+    if (w.active) w.pending += frames;
   }
 }
 
@@ -256,11 +281,13 @@ void FarmerWalk::Sync() {
     w.lo = 1;
     w.hi = 0;
     w.ahead = -1;
+    w.pending = 0;
   }
 }
 
 void FarmerWalk::Finish() {
   for (Walker& w : _walkers) {
+    Settle(w);
     if (w.active) Put(w);
   }
 }

@@ -45,8 +45,9 @@ class FarmerWalk {
   void Finish();
   // Frames from now, up to `limit`, in which no farmer's pass changes the volumes it stands in
   // (0 when a frame must be run first). Each farmer is walked on by itself, step by float step,
-  // as far as its own next such pass, no further than `horizon` frames: what it finds is kept
-  // and counted down while its speed and running stay as they were. `step` as for Steps.
+  // as far as its own next such pass, no further than `horizon` frames: what it finds is kept,
+  // and the frames it counted pass without walking it again while its speed and running stay as
+  // they were. `step` as for Steps.
   int64_t QuietFrames(float step, int64_t limit, int64_t horizon);
   // `frames` such frames at once: their Steps, with passes that change nothing between them.
   void QuietSteps(float step, int64_t frames);
@@ -72,16 +73,26 @@ class FarmerWalk {
     int64_t ahead = -1;
     bool capped = false, aheadRunning = false;
     float aheadSpeed = 0, aheadStep = 0;
+    // Frames of those it has gone on by without being walked: its fields above are its place
+    // `pending` frames ago (Settle walks it on). `end` is where its walk left it, `ahead` frames on.
+    int64_t pending = 0;
+    struct {
+      float placed, distance;
+      double placedLaps, laps, lo, hi;
+    } end{};
   };
   // Its walk over up to `frames` frames at `step`, stopping before the first pass that would
   // change the volumes it stands in; returns the frames walked. The passes between change
   // nothing (a place past the stretch's edges but in the same volumes moves the stretch).
-  struct Place {
-    float placed, distance;
-    double placedLaps, laps, lo, hi;
-  };
-  static int64_t Walk(const Walker& w, Place& at, float step, int64_t frames);
+  using Place = decltype(Walker::end);
+  // (`s` the step it adds while `running`.)
+  static int64_t Walk(const Walker& w, Place& at, float s, bool running, int64_t frames);
   static Place PlaceOf(const Walker& w) { return {w.placed, w.distance, w.placedLaps, w.laps, w.lo, w.hi}; }
+  static void Take(Walker& w, const Place& at);
+  // Walks it over its pending frames, at the speed they were counted at.
+  static void Settle(Walker& w);
+  // Whether its next frame is one its walk counted quiet, at `step` and its speed as they are.
+  static bool Counted(const Walker& w, float step);
   // The stretch between two volume edges around `p`, and whether the volumes `p` lies in are
   // those held.
   static bool StretchAround(const Walker& w, double p, double& lo, double& hi);
