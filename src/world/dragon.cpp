@@ -53,7 +53,7 @@ inline void Dragon::Step(FrameStep& frame) {
     return;
   }
   _placed = distanceTravelled;
-  PlaceOnPath(*path, frame);
+  PlaceOnPath(*path);
   distanceTravelled += speed * frame.speedModifier * frame.deltaTime;
   KeepWithinLap(*path);
 }

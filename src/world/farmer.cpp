@@ -21,7 +21,7 @@ inline void Farmer::Step(FrameStep& frame) {
   const PathSpline* path = pathSpline.Get();
   if (!path) return;
   _placed = distanceTravelled;
-  PlaceOnPath(*path, frame);
+  PlaceOnPath(*path);
   if (_isRun) {
     distanceTravelled += speed * frame.modifiedDeltaTime;
     KeepWithinLap(*path);

@@ -13,7 +13,7 @@ using namespace Platform;
 
 FrameStep FrameStep::Now() {
   float modifier = GlobalSpeedController::SpeedModifier(), dt = Time::deltaTime();
-  return {modifier, dt, modifier * dt, {}};
+  return {modifier, dt, modifier * dt};
 }
 
 void Truck::Start() {

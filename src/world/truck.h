@@ -14,13 +14,11 @@
 
 namespace Pelmora::Truck {
 
-// What a unit's step reads of the frame: the global speed factor and the frame's delta time;
-// and, for a run of steps, the pose of the path looked up last.
+// What a unit's step reads of the frame: the global speed factor and the frame's delta time.
 struct FrameStep {
-  float speedModifier = 1;       // GlobalSpeedController::SpeedModifier; 1
-  float deltaTime = 0;           // seconds of scaled frame time; 0
-  float modifiedDeltaTime = 0;   // speedModifier x deltaTime, as ModifiedDeltaTime; 0
-  Platform::PathPoseCache path;  // cleared after a step that moved that path's object
+  float speedModifier = 1;      // GlobalSpeedController::SpeedModifier; 1
+  float deltaTime = 0;          // seconds of scaled frame time; 0
+  float modifiedDeltaTime = 0;  // speedModifier x deltaTime, as ModifiedDeltaTime; 0
   // The current frame's.
   static FrameStep Now();
 };
@@ -98,12 +96,11 @@ class Truck : public Platform::Component {
 
   // Position and rotation from the path at distanceTravelled.
   void PlaceOnPath();
-  // The same on `path` (pathSpline, present), the path's pose from `frame` when it has it;
-  // inline for the loop that moves the units.
-  [[gnu::always_inline]] void PlaceOnPath(const Platform::PathSpline& path, FrameStep& frame) {
+  // The same on `path` (pathSpline, present); inline for the loop that moves the units.
+  [[gnu::always_inline]] void PlaceOnPath(const Platform::PathSpline& path) {
     Platform::Vector3 point;
     Platform::Quaternion rotation;
-    path.GetPointAndRotationAtDistance(distanceTravelled, endOfPathMode, point, rotation, _cursor, &frame.path);
+    path.GetPointAndRotationAtDistance(distanceTravelled, endOfPathMode, point, rotation, _cursor);
     transform()->SetPositionAndRotation(point, rotation);
   }
   // After a step on `path`: whole laps off distanceTravelled into lapsDistance(), exactly (a lap
@@ -152,8 +149,6 @@ void Truck::UpdateBatched(Platform::UpdateBatch& batch) {
     if constexpr (std::is_final_v<T>) {
       unit->T::Step(frame);
       unit->T::OnUpdate();
-      // A unit that is the object of the path remembered (its only ancestor-or-self: a root).
-      if (unit->transform() == frame.path.transform) frame.path.path = nullptr;
     } else {
       // A type that may be derived from again: its own overrides decide.
       unit->SetNextStep();

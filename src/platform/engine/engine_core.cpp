@@ -63,22 +63,24 @@ void EngineCore::TearDownComponent(Component& c) {
 
 void EngineCore::CompactScenes() {
   for (Scene* s : RunningScenes()) {
-    // The freed objects' components leave the update lists while they still exist; then one pass
-    // frees the objects, counting those the lists held (they were all before the others).
-    DropFreedFromUpdateLists(*s);
     auto& objs = s->_objects;
-    size_t kept = 0, listedFreed = 0;
-    for (size_t i = 0; i < objs.size(); ++i) {
-      if (objs[i]->_freed) {
-        listedFreed += objs[i]->_inUpdateLists ? 1 : 0;
-        continue;
+    auto freed = [](const auto& go) { return go->_freed; };
+    auto first = std::find_if(objs.begin(), objs.end(), freed);
+    if (first == objs.end()) continue;
+    // The freed objects' components leave the update lists while they still exist; then the
+    // objects go, counting those the lists held (they were all before the others).
+    DropFreedFromUpdateLists(*s);
+    size_t listedFreed = 0;
+    auto kept = first;
+    for (auto it = first; it != objs.end(); ++it) {
+      if ((*it)->_freed) {
+        listedFreed += (*it)->_inUpdateLists ? 1 : 0;
+      } else {
+        *kept++ = std::move(*it);
       }
-      if (kept != i) objs[kept] = std::move(objs[i]);
-      ++kept;
     }
-    if (kept == objs.size()) continue;
     if (!s->_updateListDirty) s->_listedObjects -= listedFreed;
-    objs.erase(objs.begin() + static_cast<std::ptrdiff_t>(kept), objs.end());
+    objs.erase(kept, objs.end());
   }
 }
 
@@ -385,6 +387,7 @@ void EngineCore::RunTeardown() {
         auto& siblings = parent->_children;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), &root._transform), siblings.end());
         root._transform._parent = nullptr;
+        ++root._transform._poseVersion;
       }
     }
     CompactScenes();
@@ -490,6 +493,7 @@ GameObject* EngineCore::Copy(const GameObject& original, Scene& target, Transfor
     c->_layer = o->_layer;
     if (copyParent) {
       c->_transform._parent = copyParent;
+      ++c->_transform._poseVersion;
       copyParent->_children.push_back(&c->_transform);
     }
     remap[o] = c;

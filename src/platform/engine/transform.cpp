@@ -32,6 +32,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
   }
   _parent = parent;
+  ++_poseVersion;
   if (_parent) _parent->_children.push_back(this);
   for (Transform* a = _parent; carried && a; a = a->_parent) {
     a->_bodiesBelow += bodies;
@@ -43,6 +44,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     Vector3 ps = _parent ? _parent->lossyScale() : Vector3::one();
     _localScale = {ps.x != 0 ? worldScale.x / ps.x : 0, ps.y != 0 ? worldScale.y / ps.y : 0,
                    ps.z != 0 ? worldScale.z / ps.z : 0};
+    ++_poseVersion;
   }
   // Under a new parent the world pose may differ even when the local one stays.
   if (carried) PoseChanged();
@@ -83,6 +85,7 @@ Vector3 Transform::InverseTransformPoint(Vector3 world) const {
 void Transform::DeclareFields(FieldVisitor& fields) {
   // The visitor may write the pose through the references it gets, past the setters.
   if (_bodySlot | _bodiesBelow | _volumesBelow) PhysicsInternal::PoseFieldsDeclared();
+  ++s_fieldsDeclared;
   fields("localPosition", _localPosition);
   fields("localRotation", _localRotation);
   fields("localScale", _localScale);

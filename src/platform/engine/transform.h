@@ -29,17 +29,20 @@ class Transform : public Component {
   Vector3 localPosition() const { return _localPosition; }
   void setLocalPosition(Vector3 p) {
     _localPosition = p;
+    ++_poseVersion;
     if (_mirror) *_mirror = _parent ? WorldPositionFromParent() : p;
     if (_bodiesBelow | _volumesBelow) PoseChanged();
   }
   Quaternion localRotation() const { return _localRotation; }
   void setLocalRotation(Quaternion q) {
     _localRotation = q;
+    ++_poseVersion;
     if (_bodiesBelow | _volumesBelow) PoseChanged();
   }
   Vector3 localScale() const { return _localScale; }
   void setLocalScale(Vector3 s) {
     _localScale = s;
+    ++_poseVersion;
     if (_bodySlot | _bodiesBelow | _volumesBelow) PoseChanged();
   }
 
@@ -47,6 +50,7 @@ class Transform : public Component {
   Vector3 position() const { return _parent ? WorldPositionFromParent() : _localPosition; }
   void setPosition(Vector3 p) {
     _localPosition = _parent ? _parent->InverseTransformPoint(p) : p;
+    ++_poseVersion;
     if (_mirror) *_mirror = _parent ? WorldPositionFromParent() : p;
     if (_bodiesBelow | _volumesBelow) PoseChanged();
   }
@@ -63,6 +67,7 @@ class Transform : public Component {
       Quaternion p = _parent->rotation();
       _localRotation = p == Quaternion::identity() ? q : Quaternion::Inverse(p) * q;
     }
+    ++_poseVersion;
     // A sphere's centre does not turn with its own object: only what hangs below (or a volume
     // here) is told.
     if (_bodiesBelow | _volumesBelow) PoseChanged();
@@ -101,6 +106,13 @@ class Transform : public Component {
     Prefetch(reinterpret_cast<const char*>(&_parent) + sizeof(_parent) - 1);
   }
 
+  // Counts the changes of this transform's local pose and of its parent: whoever keeps what it
+  // read of them (a path's world pose) tells by it whether that is still current.
+  uint32_t poseVersion() const { return _poseVersion; }
+  // Counts the times any transform handed its fields to a visitor, which may write them past the
+  // setters (a copy, a loaded file): what was kept from before is not to be trusted.
+  static uint64_t fieldsDeclared() { return s_fieldsDeclared; }
+
   void DeclareFields(FieldVisitor& fields) override;
 
  private:
@@ -123,7 +135,9 @@ class Transform : public Component {
   uint32_t _bodySlot = 0;
   // Mirrored bodies strictly below this object, and registered volumes on it or below it; 0.
   uint32_t _bodiesBelow = 0, _volumesBelow = 0;
+  uint32_t _poseVersion = 0;  // see poseVersion()
   std::vector<Transform*> _children;
+  static inline uint64_t s_fieldsDeclared = 0;  // see fieldsDeclared(); shared by every engine
 };
 
 }  // namespace Pelmora::Platform

@@ -311,13 +311,16 @@ void PathSpline::BuildChunks() {
 
 Quaternion PathSpline::WorldRotation(const Sample& s) const {
   Quaternion q = LocalRotation(s);
+  if (const WorldPose* w = PoseNow(); w && w->plain) return q;
   Quaternion world = transform()->rotation();
   return world == Quaternion::identity() ? q : world * q;
 }
 
 Vector3 PathSpline::GetPointAtDistance(float distance, EndOfPathInstruction mode) const {
   if (_vertices.empty()) return transform()->position();
-  return transform()->TransformPoint(LocalPoint(Map(distance, mode, nullptr)));
+  Vector3 local = LocalPoint(Map(distance, mode, nullptr));
+  if (const WorldPose* w = PoseNow(); w && w->plain) return PlainPoint(*w, local);
+  return transform()->TransformPoint(local);
 }
 
 Quaternion PathSpline::GetRotationAtDistance(float distance, EndOfPathInstruction mode) const {
@@ -325,12 +328,29 @@ Quaternion PathSpline::GetRotationAtDistance(float distance, EndOfPathInstructio
   return WorldRotation(Map(distance, mode, nullptr));
 }
 
-PathSpline::Pose PathSpline::PlaceInWorld(Vector3 local, Quaternion q, PathPoseCache* pose) const {
-  const Transform* t = transform();
-  if (!t->parent() && t->localRotation() == Quaternion::identity() && t->localScale() == Vector3::one()) {
-    if (pose) *pose = {this, t, t->localPosition()};
-    return {local + t->localPosition(), q};
+const PathSpline::WorldPose* PathSpline::PoseNow() const {
+  if (const WorldPose* w = CurrentPose()) return w;
+  WorldPose w;
+  w.depth = 0;
+  w.plain = true;
+  w.fieldsDeclared = Transform::fieldsDeclared();
+  for (const Transform* level = transform(); level; level = level->parent()) {
+    if (w.depth == kPoseDepth) {
+      _worldPose = WorldPose{};
+      return nullptr;
+    }
+    w.plain = w.plain && level->localRotation() == Quaternion::identity() && level->localScale() == Vector3::one();
+    w.chain[w.depth] = level;
+    w.versions[w.depth] = level->poseVersion();
+    w.offsets[w.depth++] = level->localPosition();
   }
+  _worldPose = w;
+  return &_worldPose;
+}
+
+PathSpline::Pose PathSpline::PlaceInWorld(Vector3 local, Quaternion q) const {
+  if (const WorldPose* w = PoseNow(); w && w->plain) return {PlainPoint(*w, local), q};
+  const Transform* t = transform();
   Quaternion world = t->rotation();
   return {t->TransformPoint(local), world == Quaternion::identity() ? q : world * q};
 }
@@ -343,7 +363,7 @@ void PathSpline::GetPointAndRotationAtDistance(float distance, EndOfPathInstruct
     return;
   }
   Sample s = Map(distance, mode, nullptr);
-  Pose world = PlaceInWorld(LocalPoint(s), LocalRotation(s), nullptr);
+  Pose world = PlaceInWorld(LocalPoint(s), LocalRotation(s));
   point = world.point;
   rotation = world.rotation;
 }

@@ -40,15 +40,6 @@ struct PathCursor {
 class PathSpline;
 class Transform;
 
-// For a run of look-ups on paths that nothing moves meanwhile: the last path asked, when it is a
-// root neither turned nor scaled, with its position. Whoever may have moved that path's object
-// clears `path`.
-struct PathPoseCache {
-  const PathSpline* path = nullptr;      // the path the rest is for; null: none
-  const Transform* transform = nullptr;  // that path's transform
-  Vector3 position;                      // its position
-};
-
 class PathSpline : public Component {
  public:
   struct Anchor {
@@ -83,10 +74,8 @@ class PathSpline : public Component {
                                      Quaternion& rotation) const;
   // The same, bit for bit, for a unit that looks up its distance every frame: `cursor` spares
   // it the mapping of an unbounded distance onto the path while it stays in the same period.
-  // With `pose` (may be null), the path's own pose is taken from there when it is this path's.
   [[gnu::always_inline]] void GetPointAndRotationAtDistance(float distance, EndOfPathInstruction mode, Vector3& point,
-                                                            Quaternion& rotation, PathCursor& cursor,
-                                                            PathPoseCache* pose = nullptr) const;
+                                                            Quaternion& rotation, PathCursor& cursor) const;
   // Asks the memory for what the next look-up with `cursor` most likely reads.
   void Prefetch(const PathCursor& cursor) const {
     size_t i = cursor.vertex, n = _spans.size();
@@ -126,8 +115,31 @@ class PathSpline : public Component {
     Vector3 point;
     Quaternion rotation;
   };
-  // The world pose of a local one; when the path is a plain root, notes it in `pose` (may be null).
-  Pose PlaceInWorld(Vector3 local, Quaternion q, PathPoseCache* pose) const;
+  // The world pose of a local one.
+  Pose PlaceInWorld(Vector3 local, Quaternion q) const;
+  // What the path's world pose is made of, read from its transform and its ancestors up to the
+  // root, with their poseVersion() then: while none of them changed (and no transform's fields
+  // were handed out meanwhile), it is still theirs. When none is turned or scaled (`plain`),
+  // TransformPoint adds each level's position in turn and rotation() is the identity (up to the
+  // signs of its zeros, which no caller's product sees).
+  static constexpr int kPoseDepth = 6;
+  struct WorldPose {
+    int depth = -1;  // levels read, the path's own first; -1: nothing kept (or too deep to keep)
+    bool plain = false;
+    uint64_t fieldsDeclared = 0;           // Transform::fieldsDeclared() then
+    const Transform* chain[kPoseDepth]{};  // the levels
+    uint32_t versions[kPoseDepth]{};       // their poseVersion() then
+    Vector3 offsets[kPoseDepth];           // their local positions, when plain
+  };
+  // The pose kept, when still current; null otherwise.
+  [[gnu::always_inline]] const WorldPose* CurrentPose() const;
+  // The pose kept when current, else read anew; null when too deep to keep.
+  const WorldPose* PoseNow() const;
+  // The world point of a local one by the plain pose `w`, as TransformPoint adds it.
+  static Vector3 PlainPoint(const WorldPose& w, Vector3 local) {
+    for (int i = 0; i < w.depth; ++i) local = local + w.offsets[i];
+    return local;
+  }
   // Samples the anchors into the vertices and the spans and bounds built from them.
   void Rebuild();
   // The vertices and the length of the anchors, the part of Rebuild that SampleCache keeps.
@@ -164,6 +176,7 @@ class PathSpline : public Component {
     Vector3 min, max;
   };
   std::vector<Box> _chunks, _groups;
+  mutable WorldPose _worldPose;  // see WorldPose; not a field: a copy reads its own
 };
 
 // The look-up that every unit makes every frame, inline so that the loop moving them holds it.
@@ -259,9 +272,18 @@ inline Quaternion PathSpline::LocalRotation(const Sample& s) const {
   return q;
 }
 
+inline const PathSpline::WorldPose* PathSpline::CurrentPose() const {
+  const WorldPose& w = _worldPose;
+  if (w.depth < 0 || w.fieldsDeclared != Transform::fieldsDeclared()) return nullptr;
+  // From the path up: a level that did not change still has the same parent, alive.
+  for (int i = 0; i < w.depth; ++i) {
+    if (w.chain[i]->poseVersion() != w.versions[i]) return nullptr;
+  }
+  return &w;
+}
+
 inline void PathSpline::GetPointAndRotationAtDistance(float distance, EndOfPathInstruction mode, Vector3& point,
-                                                      Quaternion& rotation, PathCursor& cursor,
-                                                      PathPoseCache* pose) const {
+                                                      Quaternion& rotation, PathCursor& cursor) const {
   if (_vertices.empty()) {
     point = transform()->position();
     rotation = transform()->rotation();
@@ -271,14 +293,15 @@ inline void PathSpline::GetPointAndRotationAtDistance(float distance, EndOfPathI
   cursor.vertex = static_cast<uint32_t>(s.i);
   Vector3 local = LocalPoint(s);
   Quaternion q = LocalRotation(s);
-  // Every unit of the path asks this each frame, and a path's object is most often a root that
-  // is moved but neither turned nor scaled: its pose is one addition (as TransformPoint does).
-  if (pose && pose->path == this) {
-    point = local + pose->position;
+  // Every unit of the path asks this each frame, and a path's object and its few ancestors are
+  // most often neither turned nor scaled, nor moved from one frame to the next: its pose is one
+  // addition a level (as TransformPoint does), and no turn.
+  if (const WorldPose* w = CurrentPose(); w && w->plain) {
+    point = PlainPoint(*w, local);
     rotation = q;
     return;
   }
-  Pose world = PlaceInWorld(local, q, pose);
+  Pose world = PlaceInWorld(local, q);
   point = world.point;
   rotation = world.rotation;
 }

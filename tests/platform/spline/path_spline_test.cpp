@@ -155,19 +155,92 @@ TEST_P(PathCursorTest, GivesTheBitsOfThePlainLookUp) {
   GameObject* go = Make("Circle");
   PathSpline* p = AddCirclePath(go, 10, {3, 0, -7});
   PathCursor cursor;
-  PathPoseCache pose;
   int i = 0;
   for (float d : c.distances(p->length())) {
-    // Halfway, the path's object moves: whoever moved it forgets the pose.
-    if (++i == 50) {
-      go->transform()->setPosition({-40, 2, 5});
-      pose.path = nullptr;
-    }
+    // Halfway, the path's object moves.
+    if (++i == 50) go->transform()->setPosition({-40, 2, 5});
     Vector3 expectedPoint, point;
     Quaternion expectedRotation, rotation;
     p->GetPointAndRotationAtDistance(d, c.mode, expectedPoint, expectedRotation);
-    p->GetPointAndRotationAtDistance(d, c.mode, point, rotation, cursor, &pose);
+    p->GetPointAndRotationAtDistance(d, c.mode, point, rotation, cursor);
     ASSERT_EQ(PoseBits(point, rotation), PoseBits(expectedPoint, expectedRotation)) << "distance " << d;
+  }
+}
+
+// A path keeps its world pose between look-ups: whatever changes above it, a look-up gives what
+// its transform's own TransformPoint and rotation make of the local place, bit for bit.
+TEST_F(PathSplineTest, KeptWorldPoseFollowsEveryChangeAbove) {
+  GameObject* top = Make("Top");
+  GameObject* middle = Make("Middle");
+  GameObject* go = Make("Path");
+  middle->transform()->SetParent(top->transform());
+  go->transform()->SetParent(middle->transform());
+  top->transform()->setLocalPosition({90.7f, 0, 13.3f});
+  middle->transform()->setLocalPosition({0.1f, 4, -0.3f});
+  PathSpline* p = AddCirclePath(go, 10, {3, 0, -7});
+  // The same path as a root at the origin: its look-up is the local place and turn.
+  PathSpline* local = Make("Local")->AddComponent<PathSpline>();
+  local->SetPoints(p->anchors(), true);
+
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+  };
+  GameObject* other = Make("Other");
+  other->transform()->setPosition({-5, 0, 0});
+  const Case cases[] = {
+      {"nothing", [] {}},
+      {"the top moves",
+       [&] {
+         top->transform()->setPosition({-12.5f, 1, 7});
+       }},
+      {"the middle moves",
+       [&] {
+         middle->transform()->setLocalPosition({3, -1, 0.25f});
+       }},
+      {"the middle turns", [&] { middle->transform()->setLocalRotation(Quaternion::Euler(0, 35, 0)); }},
+      {"the middle turns back", [&] { middle->transform()->setRotation(Quaternion::identity()); }},
+      {"the top scales",
+       [&] {
+         top->transform()->setLocalScale({2, 2, 2});
+       }},
+      {"the top scales back",
+       [&] {
+         top->transform()->setLocalScale({1, 1, 1});
+       }},
+      {"the path is moved under another parent", [&] { go->transform()->SetParent(other->transform()); }},
+      {"back under the middle", [&] { go->transform()->SetParent(middle->transform(), false); }},
+      {"the top's position written as a field (as a copy or a load does)",
+       [&] {
+         struct Writer : FieldVisitor {
+           void Visit(const char* name, FieldRef f) override {
+             if (std::string(name) == "localPosition") *static_cast<Vector3*>(f.ptr) = {7, 7, 7};
+           }
+         } writer;
+         top->transform()->DeclareFields(writer);
+       }},
+      {"the path moves",
+       [&] {
+         go->transform()->setLocalPosition({1, 2, 3});
+       }},
+  };
+  PathCursor cursor;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.change();
+    const Transform* t = go->transform();
+    for (float d : {0.0f, 7.5f, 31.4f, 50.0f}) {
+      Vector3 at, point;
+      Quaternion turn, rotation;
+      local->GetPointAndRotationAtDistance(d, EndOfPathInstruction::Loop, at, turn);
+      Quaternion world = t->rotation();
+      const auto expected = PoseBits(t->TransformPoint(at), world == Quaternion::identity() ? turn : world * turn);
+      p->GetPointAndRotationAtDistance(d, EndOfPathInstruction::Loop, point, rotation, cursor);
+      EXPECT_EQ(PoseBits(point, rotation), expected) << "with its cursor, at " << d;
+      p->GetPointAndRotationAtDistance(d, EndOfPathInstruction::Loop, point, rotation);
+      EXPECT_EQ(PoseBits(point, rotation), expected) << "at " << d;
+      EXPECT_EQ(PoseBits(p->GetPointAtDistance(d), p->GetRotationAtDistance(d)), expected) << "apart, at " << d;
+    }
   }
 }
 
