@@ -63,9 +63,10 @@ void Encapsulate(Box& b, Vector3 p) {
   b.max = {std::max(b.max.x, p.x), std::max(b.max.y, p.y), std::max(b.max.z, p.z)};
 }
 
-// Squared distance from `p` to the nearest point of `b`; 0 inside.
+// Squared distance from `p` to the nearest point of `b`; 0 inside. Inline: the closest point
+// search asks it of every run and group.
 template <class Box>
-float SqrDistanceTo(const Box& b, Vector3 p) {
+[[gnu::always_inline]] inline float SqrDistanceTo(const Box& b, Vector3 p) {
   float dx = std::max({b.min.x - p.x, 0.0f, p.x - b.max.x});
   float dy = std::max({b.min.y - p.y, 0.0f, p.y - b.max.y});
   float dz = std::max({b.min.z - p.z, 0.0f, p.z - b.max.z});
