@@ -118,13 +118,7 @@ void Advance(DragonWalk::Unit& u, int64_t frames, float factor, float frameSecon
       k += m;
       continue;
     }
-    u.placed = u.distance;
-    u.distance += s;
-    if (u.distance >= u.lap && u.lap > 0) {
-      const float within = std::fmod(u.distance, u.lap);
-      u.laps += static_cast<double>(u.distance) - static_cast<double>(within);
-      u.distance = within;
-    }
+    TakeStep(u.placed, u.distance, u.laps, s, u.lap);
     ++k;
   }
 }

@@ -135,15 +135,12 @@ void FarmerWalk::Steps(float step) {
     }
     Settle(w);
     w.ahead = -1;
-    w.placed = w.distance;
     w.placedLaps = w.laps;
-    if (!farmer->isRunning()) continue;
-    w.distance += farmer->speed * step;
-    if (w.distance >= w.lap && w.lap > 0) {
-      const float within = std::fmod(w.distance, w.lap);
-      w.laps += static_cast<double>(w.distance) - static_cast<double>(within);
-      w.distance = within;
+    if (!farmer->isRunning()) {
+      w.placed = w.distance;
+      continue;
     }
+    TakeStep(w.placed, w.distance, w.laps, farmer->speed * step, w.lap);
   }
 }
 
@@ -194,14 +191,8 @@ int64_t FarmerWalk::Walk(const Walker& w, Place& at, float s, bool running, int6
       continue;
     }
     // A step of its own, as Steps takes it.
-    at.placed = at.distance;
     at.placedLaps = at.laps;
-    at.distance += s;
-    if (at.distance >= w.lap && w.lap > 0) {
-      const float within = std::fmod(at.distance, w.lap);
-      at.laps += static_cast<double>(at.distance) - static_cast<double>(within);
-      at.distance = within;
-    }
+    TakeStep(at.placed, at.distance, at.laps, s, w.lap);
     ++k;
   }
   return k;

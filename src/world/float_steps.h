@@ -68,6 +68,18 @@ inline int64_t EvenRun(float distance, float placed, float s, double lap, double
   return m >= 2 ? m : 0;
 }
 
+// One step as a frame takes it: the place the next pass sees comes to the distance, the distance
+// moves on by `s`, and a whole lap is taken off it (into `laps`).
+inline void TakeStep(float& placed, float& distance, double& laps, float s, float lap) {
+  placed = distance;
+  distance += s;
+  if (distance >= lap && lap > 0) {
+    const float within = std::fmod(distance, lap);
+    laps += static_cast<double>(distance) - static_cast<double>(within);
+    distance = within;
+  }
+}
+
 // The unit moved on by such a run of `m` steps of `s`: its distance, and the place its next pass
 // sees (one step behind).
 inline void TakeEvenRun(float& placed, float& distance, float s, int64_t m) {
