@@ -475,10 +475,11 @@ bool GameSession::Plan(int64_t frames, float factor) {
   }
   Away::TierIncomes incomes{};
   if (!set || !Caches(incomes)) return false;  // (made anew with a new scene)
-  const Away::DragonWalk walk(*set, *_dragonVolumes, incomes);
+  _planWalk = std::make_unique<Away::DragonWalk>(*set, *_dragonVolumes, incomes);
+  _planWalkFrame = frame();
   _planUnits = units;
   const int64_t horizon = std::max<int64_t>(frames, 600);
-  walk.Plan(*_dragonPlans, frame(), horizon, factor, Application::kHeadlessFrameSeconds);
+  _planWalk->Plan(*_dragonPlans, frame(), horizon, factor, Application::kHeadlessFrameSeconds);
   _planFrame = frame();
   _planFactor = factor;
   _planHorizon = horizon;
@@ -550,15 +551,19 @@ int64_t GameSession::FastForward(int64_t frames, float factor, const std::functi
   if (FarmerSpawner* spawner = Find(_farmers)) {
     for (const auto& farmerSet : spawner->pathesData) farmerPaths.push_back(farmerSet.Get());
   }
+  // (The dragons as the plan of this frame read them, when it did and nothing changed since.)
+  const bool planned = _planWalk && _planFrame >= 0 && _planWalkFrame == _planFrame && _planFrame == this->frame() &&
+                       _planLoadedAt == _loadedAt;
   Frame frame{Away::FarmerWalk(farmerPaths, *_farmerVolumes),
               Find(_fire),
-              Away::DragonWalk(*set, *_dragonVolumes, incomes),
+              planned ? std::move(*_planWalk) : Away::DragonWalk(*set, *_dragonVolumes, incomes),
               set,
               _dragonVolumes.get(),
               incomes,
               Find(_merge),
               ui};
   frame.factor = factor;
+  _planWalk.reset();
   auto units = [set] {
     size_t n = 0;
     for (const auto& track : set->TrackPathes()) n += track ? track->Trucks().size() : 0;

@@ -59,6 +59,7 @@ struct CourseCache;
 struct ArenaSnapshot;
 struct FarmerVolumeCache;
 struct DragonVolumeCache;
+class DragonWalk;
 class PaymentPlans;
 }  // namespace Pelmora::Away
 
@@ -259,6 +260,9 @@ class GameSession {
   int64_t _planFrame = -1, _planHorizon = 0, _planLoadedAt = -1;
   float _planFactor = 0;
   size_t _planUnits = 0;  // the units on the paths when it was made
+  // The dragons as the last plan read them, for a jump from the same frame (null once taken).
+  std::unique_ptr<Away::DragonWalk> _planWalk;
+  int64_t _planWalkFrame = -1;
   bool SettledNow(bool alarmWaits);
   // The stretches of the dragons' paths near each farmer alarm, kept (FramesToAlarm).
   struct AlarmStretches;
