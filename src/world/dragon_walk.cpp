@@ -348,6 +348,10 @@ double DragonWalk::Apply(int64_t frames, float factor, float frameSeconds) {
   for (Unit& u : _units) {
     // A dragon gone in the last frame (merged) paid until then.
     Truck::Dragon* dragon = u.dragon.Get();
+    // The overlaps the pass holds now (as the walk began from them), for up to 64 volumes.
+    const bool few = u.inside.size() <= 64;
+    uint64_t held = 0;
+    for (size_t v = 0; few && v < u.inside.size(); ++v) held |= static_cast<uint64_t>(u.inside[v] != 0) << v;
     Advance(u, frames, factor, frameSeconds, [&](int64_t, size_t v, bool enter) {
       const DragonVolume& volume = (*u.volumes)[v];
       if (volume.money && enter) {
@@ -374,7 +378,10 @@ double DragonWalk::Apply(int64_t frames, float factor, float frameSeconds) {
     dragon->PlaceAt(u.placed);
     dragon->speed = u.speed;
     for (size_t v = 0; v < u.volumes->size(); ++v) {
-      Physics::SetOverlapping(*(*u.volumes)[v].collider, *u.body, u.inside[v] != 0);
+      const bool now = u.inside[v] != 0;
+      // (A volume the walk left as it was holds its record; a zone's was told on the way.)
+      if (few && now == (((held >> v) & 1) != 0) && !(*u.volumes)[v].zone) continue;
+      Physics::SetOverlapping(*(*u.volumes)[v].collider, *u.body, now);
     }
   }
   return earned;
