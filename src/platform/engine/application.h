@@ -26,17 +26,17 @@ class Application {
   // Moves the frame clock on as `count` headless frames would, without running them (a
   // simulation that computed what they do); waits that fall due in them resume at the next frame.
   static void AdvanceClock(long count, float unscaledSeconds = kHeadlessFrameSeconds);
-  // One headless frame of which only some work is done, for a simulation that computes the
-  // rest: the clock moves on, `triggers` stands for the trigger pass and `updates` for the
-  // Update step (either may be null), and the task continuations and the teardown of what was
-  // destroyed run as in a frame; `beforeTasks` (may be null) runs just before the continuations,
-  // with whether a wait for a time resumes in them.
   // Headless frames, up to `limit`, whose task moments would resume nothing (no wait falls due
   // in them): a simulation may move the clock over them with AdvanceClock.
   static long FramesWithoutTasks(long limit, float unscaledSeconds = kHeadlessFrameSeconds);
   // Task continuations resumed since the start (a frame in which none resumed changed nothing
   // that only a task changes).
   static uint64_t TasksResumed();
+  // One headless frame of which only some work is done, for a simulation that computes the
+  // rest: the clock moves on, `triggers` stands for the trigger pass and `updates` for the
+  // Update step (either may be null), and the task continuations and the teardown of what was
+  // destroyed run as in a frame; `beforeTasks` (may be null) runs just before the continuations,
+  // with whether a wait for a time resumes in them.
   static void RunPartialFrame(void (*triggers)(void*), void (*updates)(void*), void (*beforeTasks)(void*, bool),
                               void* context, float unscaledSeconds = kHeadlessFrameSeconds);
   // Whether a frame is being run (scene changes made now are deferred to its end).
