@@ -7,22 +7,17 @@
 
 namespace Pelmora::Platform {
 
-Quaternion Quaternion::AngleAxis(float angle, Vector3 axis) {
-  Vector3 n = axis.normalized();
-  float half = angle * Mathf::Deg2Rad * 0.5f;
-  float s = std::sin(half);
-  return {n.x * s, n.y * s, n.z * s, std::cos(half)};
-}
-
 namespace {
-// AngleAxis about an axis already of length one (up, right, forward), which normalises to itself
-// bit for bit: the same quaternion without the normalisation.
+// The turn by `angle` degrees about an axis of length one; AngleAxis normalises its axis first,
+// which Euler's axes (up, right, forward) need not: they normalise to themselves bit for bit.
 Quaternion TurnAbout(float angle, Vector3 unitAxis) {
   float half = angle * Mathf::Deg2Rad * 0.5f;
   float s = std::sin(half);
   return {unitAxis.x * s, unitAxis.y * s, unitAxis.z * s, std::cos(half)};
 }
 }  // namespace
+
+Quaternion Quaternion::AngleAxis(float angle, Vector3 axis) { return TurnAbout(angle, axis.normalized()); }
 
 Quaternion Quaternion::Euler(float ex, float ey, float ez) {
   // A turn about z alone (a wing's beat, every frame of every unit) takes the yaw and the pitch of
