@@ -268,23 +268,12 @@ void EngineCore::DropFreedFromUpdateLists(Scene& scene) {
   auto gone = [](const Component* c) { return c->_gameObject->_freed; };
   auto& u = scene._updateList;
   u.erase(std::remove_if(u.begin(), u.end(), gone), u.end());
-  // In one pass with the check that no group loses its first (see DropKeepsGroupOrder): when
-  // one does, the lists are built anew, and what this pass left does not matter.
   auto& b = scene._batchList;
-  size_t kept = 0, groups = 0;
-  bool firstGone = false;
-  const ComponentType* previous = nullptr;
-  for (Component* c : b) {
-    const bool goneNow = gone(c);
-    if (c->_type != previous) {
-      ++groups;
-      firstGone |= goneNow;
-      previous = c->_type;
-    }
-    if (!goneNow) b[kept++] = c;
+  if (!DropKeepsGroupOrder(b, gone)) {
+    scene._updateListDirty = true;
+    return;
   }
-  b.resize(kept);
-  if (groups > 1 && firstGone) scene._updateListDirty = true;
+  b.erase(std::remove_if(b.begin(), b.end(), gone), b.end());
 }
 
 void EngineCore::DropFromUpdateLists(Component& c) {
