@@ -91,11 +91,12 @@ class DataSet::Context : public BuildContext {
   // back to its village, and a game that plays on goes round them all. Their faults were all
   // reported by the check at load, which a data set with faults does not pass.
   void ForgetDocuments(bool keepScenes = false) {
-    for (auto it = _documents.begin(); it != _documents.end();) {
-      const bool scene = std::any_of(_owner._scenes.begin(), _owner._scenes.end(),
-                                     [&](const SceneEntry& e) { return e.file == it->first; });
-      it = keepScenes && scene && it->second.doc ? std::next(it) : _documents.erase(it);
-    }
+    if (!keepScenes) return _documents.clear();
+    std::erase_if(_documents, [&](const auto& document) {
+      const auto& [file, parsed] = document;
+      return !parsed.doc || std::none_of(_owner._scenes.begin(), _owner._scenes.end(),
+                                         [&](const SceneEntry& e) { return e.file == file; });
+    });
   }
 
   GameObject* TemplateRoot(const std::string& file, std::string& fault) override {
