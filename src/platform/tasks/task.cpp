@@ -108,22 +108,20 @@ uint64_t TaskScheduler::ResumedCount() { return g_resumed; }
 long TaskScheduler::FramesWithoutContinuations(long limit, double scaledSeconds, double unscaledSeconds) {
   const FrameClock& clock = Context().clock;
   long frames = limit;
+  // `n` frames (when positive), at most `limit`.
+  auto upTo = [limit](double n) { return n <= 0 ? 0L : static_cast<long>(std::min(n, static_cast<double>(limit))); };
   // Frames frameCount + 1 .. frameCount + frames begin; a time is read with a frame to spare
   // (the clock's sums round).
   auto before = [&](double now, double target, double step) {
-    if (!(step > 0)) return 0L;
-    const double n = std::floor((target - kTimeSlack - now) / step) - 1;
-    return n <= 0 ? 0L : static_cast<long>(std::min(n, static_cast<double>(limit)));
+    return step > 0 ? upTo(std::floor((target - kTimeSlack - now) / step) - 1) : 0L;
   };
   for (const Waiter& w : Waiters()) {
     if (w.done) continue;
     if (w.Cancelled()) return 0;
     switch (w.kind) {
-      case WaitKind::Frames: {
-        const double n = std::ceil(w.target - static_cast<double>(clock.frameCount)) - 1;
-        frames = std::min(frames, n <= 0 ? 0L : static_cast<long>(std::min(n, static_cast<double>(limit))));
+      case WaitKind::Frames:
+        frames = std::min(frames, upTo(std::ceil(w.target - static_cast<double>(clock.frameCount)) - 1));
         break;
-      }
       case WaitKind::ScaledTime: frames = std::min(frames, before(clock.time, w.target, scaledSeconds)); break;
       case WaitKind::UnscaledTime:
         frames = std::min(frames, before(clock.unscaledTime, w.target, unscaledSeconds));
