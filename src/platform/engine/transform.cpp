@@ -44,7 +44,6 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     Vector3 ps = _parent ? _parent->lossyScale() : Vector3::one();
     _localScale = {ps.x != 0 ? worldScale.x / ps.x : 0, ps.y != 0 ? worldScale.y / ps.y : 0,
                    ps.z != 0 ? worldScale.z / ps.z : 0};
-    ++_poseVersion;
   }
   // Under a new parent the world pose may differ even when the local one stays.
   if (carried) PoseChanged();
