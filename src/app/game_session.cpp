@@ -597,7 +597,7 @@ int64_t GameSession::FastForward(int64_t frames, float factor, const std::functi
       if (quiet >= 2 && spreads) quiet = frame.fire->QuietFrames(fireStep, quiet);
       if (quiet >= 2) {
         Application::AdvanceClock(static_cast<long>(quiet));
-        frame.walk.QuietSteps(step, quiet);
+        frame.walk.QuietSteps(quiet);
         if (spreads) frame.fire->SpreadQuietly(fireStep, quiet);
         frame.done += quiet;
         continue;
