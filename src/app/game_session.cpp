@@ -573,12 +573,12 @@ int64_t GameSession::FastForward(int64_t frames, float factor, const std::functi
   const size_t unitsBefore = UnitsOn(set);
   Managers::GameManager* manager = Managers::GameManager::Instance();
   const Managers::GameState state = manager ? manager->State() : Managers::GameState::None;
-  // The rest of the village goes on frame by frame, cheaply: the farmers walk (their hiding
-  // draws the game's random numbers on the frames it would), the fire spreads (its spots are
-  // drawn too), and the tasks resume, each frame's clock moved on as the frame would move it.
-  // A merge's tasks read the dragons (a new one starts behind the last of its path): before
-  // a task moment of a merge under way, the dragons are moved to where the frames have them.
-  // The fire spreads in the frames' steps while it is up; most of its frames only move its clock.
+  // The rest of the village goes on as the frames move it, cheaply: the farmers walk (their
+  // hiding draws the game's random numbers on the frames it would), the fire spreads (its spots
+  // are drawn too; most of its frames only move its clock), and the tasks resume, each frame's
+  // clock moved on as the frame would move it. A merge's tasks read the dragons (a new one starts
+  // behind the last of its path): before a task moment of a merge under way, the dragons are
+  // moved to where the frames have them.
   auto fireSpreads = [fire = frame.fire] {
     return fire && fire->gameObject()->activeInHierarchy() && fire->enabled() && fire->isWorking() &&
            !fire->isCompleted() && fire->gameBalanceManager;
