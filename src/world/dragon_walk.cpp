@@ -48,12 +48,6 @@ uint64_t BitsOf(const std::vector<char>& inside) {
   return bits;
 }
 
-// The step a frame adds to a unit of `speed`, as the dragon's step computes it.
-float StepOf(float speed, float factor, float frameSeconds) {
-  float s = speed * factor;
-  return s * frameSeconds;
-}
-
 // Walks `u` over `frames` frames; `event(frame, volume, enter)` hears every enter and exit the
 // passes make (frame 1 the first), and may change u.speed.
 template <class Event>
@@ -116,7 +110,7 @@ void Advance(DragonWalk::Unit& u, int64_t frames, float factor, float frameSecon
     }
     // Its step of frame k + 1, and of the frames after it whose passes see no change, in one go
     // (the pass of frame k + 1 is done: its place lies in the stretch now held).
-    const float s = StepOf(u.speed, factor, frameSeconds);
+    const float s = UnitStep(u.speed, factor, frameSeconds);
     if (const int64_t m = EvenRun(u.distance, u.placed, s, u.lap, hi, frames - k, false); m >= 2) {
       TakeEvenRun(u.placed, u.distance, s, m);
       k += m;

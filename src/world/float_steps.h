@@ -13,6 +13,13 @@
 
 namespace Pelmora::Away {
 
+// The distance a unit of `speed` advances in one frame at the speed factor `factor`, as the
+// unit's own step computes it in float.
+inline float UnitStep(float speed, float factor, float frameSeconds) {
+  const float scaled = speed * factor;
+  return scaled * frameSeconds;
+}
+
 namespace Detail {
 // std::floor and std::ceil of 0 <= x, as integers (without a call to the library), for the counts
 // below; x is capped far above any count of frames asked.
