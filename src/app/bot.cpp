@@ -122,17 +122,12 @@ bool Bot::TapInJump(GameSession& session, int64_t k) {
   return true;
 }
 
-void Bot::Skip(int64_t frames, double before, double after, bool tapsTaken,
-               const std::function<double(int64_t)>& moneyAt) {
+void Bot::Skip(int64_t frames, double before, bool tapsTaken, const std::function<double(int64_t)>& moneyAt) {
   if (frames <= 0) return;
   for (long f = _frame + 1; tapsTaken && f <= _frame + frames; ++f) {
     if (f % kFramesPerTap == 0 && Tapping(f)) ++_taps;
   }
   _frame += frames;
-  if (!moneyAt) {
-    FeedJump(_income, before, after, frames);
-    return;
-  }
   _income.Reset(before);
   ObserveFrames(_income, frames, moneyAt);
 }

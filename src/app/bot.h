@@ -68,8 +68,10 @@ class Bot {
   // false, taking none, where its tap would change the speed (the boost neither on nor locked),
   // which a jump leaves to a frame played.
   bool TapInJump(GameSession& session, int64_t k);
-  void Skip(int64_t frames, double before, double after, bool tapsTaken,
-            const std::function<double(int64_t)>& moneyAt = {});
+  // `frames` frames passed at once (a jump): its clock and, with `tapsTaken`, its taps on; its meter
+  // of income hears the money as the frames had it (`before` where they began, `moneyAt(k)` after
+  // the k-th).
+  void Skip(int64_t frames, double before, bool tapsTaken, const std::function<double(int64_t)>& moneyAt);
 
   // The amount a price text of the HUD stands for ("950", "2.5K", "1.2M", "3aa"); nothing when
   // it is no price.

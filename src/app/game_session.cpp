@@ -269,6 +269,15 @@ std::optional<double> GameSession::Price(HudButton which) {
 
 namespace {
 bool IsMoneyPoint(const PathPoint& p) { return dynamic_cast<const AddMoneyPoint*>(&p) != nullptr; }
+
+// The units on the paths of `set` (a dragon made or taken changes it).
+size_t UnitsOn(const PathesData* set) {
+  size_t n = 0;
+  if (set) {
+    for (const auto& track : set->TrackPathes()) n += track ? track->Trucks().size() : 0;
+  }
+  return n;
+}
 }  // namespace
 
 bool GameSession::Settled(bool alarmWaits) {
@@ -460,10 +469,7 @@ bool GameSession::Plan(int64_t frames, float factor) {
   UIManager* ui = Find(_ui);
   GameBalanceManager* b = Find(_balance);
   const PathesData* set = ui && b ? PathesOfArena(ui->pathesData, b->ArenaLevel()) : nullptr;
-  size_t units = 0;
-  if (set) {
-    for (const auto& track : set->TrackPathes()) units += track ? track->Trucks().size() : 0;
-  }
+  const size_t units = UnitsOn(set);
   const int64_t since = frame() - _planFrame;
   if (_planFrame >= 0 && since >= 0 && _planLoadedAt == _loadedAt && _planFactor == factor && _planUnits == units) {
     if (since + frames > _planHorizon) {
@@ -564,20 +570,15 @@ int64_t GameSession::FastForward(int64_t frames, float factor, const std::functi
               ui};
   frame.factor = factor;
   _planWalk.reset();
-  auto units = [set] {
-    size_t n = 0;
-    for (const auto& track : set->TrackPathes()) n += track ? track->Trucks().size() : 0;
-    return n;
-  };
-  const size_t unitsBefore = units();
+  const size_t unitsBefore = UnitsOn(set);
   Managers::GameManager* manager = Managers::GameManager::Instance();
   const Managers::GameState state = manager ? manager->State() : Managers::GameState::None;
-  // The rest of the village goes on frame by frame, cheaply: the farmers walk (their hiding
-  // draws the game's random numbers on the frames it would), the fire spreads (its spots are
-  // drawn too), and the tasks resume, each frame's clock moved on as the frame would move it.
-  // A merge's tasks read the dragons (a new one starts behind the last of its path): before
-  // a task moment of a merge under way, the dragons are moved to where the frames have them.
-  // The fire spreads in the frames' steps while it is up; most of its frames only move its clock.
+  // The rest of the village goes on as the frames move it, cheaply: the farmers walk (their
+  // hiding draws the game's random numbers on the frames it would), the fire spreads (its spots
+  // are drawn too; most of its frames only move its clock), and the tasks resume, each frame's
+  // clock moved on as the frame would move it. A merge's tasks read the dragons (a new one starts
+  // behind the last of its path): before a task moment of a merge under way, the dragons are
+  // moved to where the frames have them.
   auto fireSpreads = [fire = frame.fire] {
     return fire && fire->gameObject()->activeInHierarchy() && fire->enabled() && fire->isWorking() &&
            !fire->isCompleted() && fire->gameBalanceManager;
@@ -597,7 +598,7 @@ int64_t GameSession::FastForward(int64_t frames, float factor, const std::functi
       if (quiet >= 2 && spreads) quiet = frame.fire->QuietFrames(fireStep, quiet);
       if (quiet >= 2) {
         Application::AdvanceClock(static_cast<long>(quiet));
-        frame.walk.QuietSteps(step, quiet);
+        frame.walk.QuietSteps(quiet);
         if (spreads) frame.fire->SpreadQuietly(fireStep, quiet);
         frame.done += quiet;
         continue;
@@ -629,7 +630,7 @@ int64_t GameSession::FastForward(int64_t frames, float factor, const std::functi
     if (Application::TasksResumed() != resumed) {
       frame.walk.Sync();
       manager = Managers::GameManager::Instance();
-      if (units() != unitsBefore || (manager ? manager->State() : Managers::GameState::None) != state) break;
+      if (UnitsOn(set) != unitsBefore || (manager ? manager->State() : Managers::GameState::None) != state) break;
     }
     if (GlobalSpeedController::SpeedModifier() != factor) break;
     if (between && frame.done < frames && !between(frame.done)) break;

@@ -29,21 +29,6 @@ double IncomeMeter::Newest(int seconds) const {
   return sum;
 }
 
-void FeedJump(IncomeMeter& meter, double before, double after, int64_t frames) {
-  if (frames <= 0) return;
-  // Only the last minute counts: start it where the money stood then, and go a second at a time.
-  const int64_t kept = std::min<int64_t>(frames, 3600);
-  const double rate = (after - before) / static_cast<double>(frames);
-  double money = after - rate * static_cast<double>(kept);
-  meter.Reset(money);
-  for (int64_t done = 0; done < kept;) {
-    int64_t step = std::min<int64_t>(60, kept - done);
-    done += step;
-    money = after - rate * static_cast<double>(kept - done);
-    meter.Observe(money, static_cast<double>(step) / 60);
-  }
-}
-
 void ObserveFrames(IncomeMeter& meter, int64_t frames, const std::function<double(int64_t)>& moneyAt) {
   if (frames <= 0) return;
   // Only the last minute of seconds counts. The seconds before it go in one observation up to a

@@ -36,9 +36,6 @@ class IncomeMeter {
   bool _started = false;
 };
 
-// Tells `meter` of `frames` frames of 1/60 s passed at once in which the money went evenly from
-// `before` to `after` (a simulation that jumped over them).
-void FeedJump(IncomeMeter& meter, double before, double after, int64_t frames);
 // Tells `meter` of `frames` frames of 1/60 s passed at once as observing them one by one would
 // have, from the money at the frames where its seconds close: `moneyAt(k)` the money after the
 // k-th of them (1 the first; `moneyAt(frames)` where they end).

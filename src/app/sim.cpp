@@ -309,7 +309,7 @@ SimResult RunSim(const SceneSetup& setup, const SimConfig& config, const std::fu
     const double after = moneyAt(skipped);
     // The bot's meter of income hears the money as the frames would have paid it, at the
     // frames where its seconds close (its saving for the arena turns on it); so does the run's.
-    bot.Skip(skipped, before, after, false, moneyAt);
+    bot.Skip(skipped, before, false, moneyAt);
     earned += after - before;
     income.Reset(before);
     ObserveFrames(income, skipped, moneyAt);

@@ -19,8 +19,7 @@ constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
 // The distance a unit advances in one frame, as the unit's step computes it in float.
 double FrameStep(float speed, float factor, float frameSeconds) {
-  float scaled = speed * factor;
-  return static_cast<double>(scaled * frameSeconds);
+  return static_cast<double>(UnitStep(speed, factor, frameSeconds));
 }
 
 double Phase(double distance, double length) {
@@ -307,10 +306,7 @@ class ZoneWalk {
     double enter = 0, exit = 0;
     float speed = 0;  // a zone's speed; 0 for money
   };
-  float Step(float speed) const {
-    float scaled = speed * _factor;
-    return scaled * _frameSeconds;
-  }
+  float Step(float speed) const { return UnitStep(speed, _factor, _frameSeconds); }
   void Reach(const WalkState& w, size_t edgeAfter, double& reach) const;
   int64_t RunLength(const WalkState& w, float s, int64_t left, size_t edgeAfter) const;
   bool BuildTable();

@@ -41,10 +41,11 @@ const std::vector<DragonVolume>& VolumesOf(const TrackPath& track, float radius,
   return cache.Keep(track, radius, std::move(volumes));
 }
 
-// The step a frame adds to a unit of `speed`, as the dragon's step computes it.
-float StepOf(float speed, float factor, float frameSeconds) {
-  float s = speed * factor;
-  return s * frameSeconds;
+// A unit's overlaps as bits, by volume (of its first 64 volumes).
+uint64_t BitsOf(const std::vector<char>& inside) {
+  uint64_t bits = 0;
+  for (size_t v = 0; v < inside.size() && v < 64; ++v) bits |= static_cast<uint64_t>(inside[v] != 0) << v;
+  return bits;
 }
 
 // Walks `u` over `frames` frames; `event(frame, volume, enter)` hears every enter and exit the
@@ -57,10 +58,7 @@ void Advance(DragonWalk::Unit& u, int64_t frames, float factor, float frameSecon
   // are kept as bits beside u.inside.
   const std::vector<uint64_t>& holds = u.edges->holds;
   const bool masks = !holds.empty();
-  uint64_t held = 0;
-  if (masks) {
-    for (size_t v = 0; v < u.inside.size(); ++v) held |= static_cast<uint64_t>(u.inside[v] != 0) << v;
-  }
+  uint64_t held = masks ? BitsOf(u.inside) : 0;
   // The stretch between two edges where the overlaps are those held: no volume's edge lies
   // inside it, so a place in it needs no pass of its own (empty until a place was tested).
   double lo = 1, hi = 0;
@@ -112,7 +110,7 @@ void Advance(DragonWalk::Unit& u, int64_t frames, float factor, float frameSecon
     }
     // Its step of frame k + 1, and of the frames after it whose passes see no change, in one go
     // (the pass of frame k + 1 is done: its place lies in the stretch now held).
-    const float s = StepOf(u.speed, factor, frameSeconds);
+    const float s = UnitStep(u.speed, factor, frameSeconds);
     if (const int64_t m = EvenRun(u.distance, u.placed, s, u.lap, hi, frames - k, false); m >= 2) {
       TakeEvenRun(u.placed, u.distance, s, m);
       k += m;
@@ -196,9 +194,7 @@ DragonWalk::DragonWalk(const PathesData& set, DragonVolumeCache& cache, const Ti
 }
 
 PaymentPlans::Mark PaymentPlans::MarkOf(const DragonWalk::Unit& u, int64_t frame) {
-  Mark m{frame, u.placed, u.distance, u.speed, u.base, u.laps, 0};
-  for (size_t v = 0; v < u.inside.size(); ++v) m.inside |= static_cast<uint64_t>(u.inside[v] != 0) << v;
-  return m;
+  return {frame, u.placed, u.distance, u.speed, u.base, u.laps, BitsOf(u.inside)};
 }
 
 namespace {
@@ -350,8 +346,7 @@ double DragonWalk::Apply(int64_t frames, float factor, float frameSeconds) {
     Truck::Dragon* dragon = u.dragon.Get();
     // The overlaps the pass holds now (as the walk began from them), for up to 64 volumes.
     const bool few = u.inside.size() <= 64;
-    uint64_t held = 0;
-    for (size_t v = 0; few && v < u.inside.size(); ++v) held |= static_cast<uint64_t>(u.inside[v] != 0) << v;
+    const uint64_t held = BitsOf(u.inside);
     Advance(u, frames, factor, frameSeconds, [&](int64_t, size_t v, bool enter) {
       const DragonVolume& volume = (*u.volumes)[v];
       if (volume.money && enter) {

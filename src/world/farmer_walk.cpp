@@ -41,11 +41,11 @@ FarmerWalk::FarmerWalk(const std::vector<PathesData*>& sets, FarmerVolumeCache& 
         w.volumes = &VolumesOf(*track, body ? body->worldRadius() : 0.0f, cache);
         w.lap = track->Path()->length();
         w.active = farmer->gameObject()->activeInHierarchy() && farmer->enabled();
-        w.distance = farmer->distanceTravelled;
-        w.laps = farmer->lapsDistance();
-        w.placed = farmer->placedDistance();
-        if (w.placed >= w.lap && w.lap > 0) w.placed = std::fmod(w.placed, w.lap);
-        w.placedLaps = w.placed <= w.distance ? w.laps : w.laps - w.lap;
+        w.at.distance = farmer->distanceTravelled;
+        w.at.laps = farmer->lapsDistance();
+        w.at.placed = farmer->placedDistance();
+        if (w.at.placed >= w.lap && w.lap > 0) w.at.placed = std::fmod(w.at.placed, w.lap);
+        w.at.placedLaps = w.at.placed <= w.at.distance ? w.at.laps : w.at.laps - w.lap;
         w.inside.assign(w.volumes->size(), 0);
         for (size_t v = 0; v < w.volumes->size() && body; ++v) {
           w.inside[v] = Physics::Overlapping(*(*w.volumes)[v].collider, *body) ? 1 : 0;
@@ -61,9 +61,9 @@ void FarmerWalk::Put(Walker& w) {
   if (!farmer) return;
   // Its step from where its pose stands, as the frame ran it: the pose placed there, the
   // distance one step on.
-  farmer->SetDistanceTravelled(w.placed, w.placedLaps);
+  farmer->SetDistanceTravelled(w.at.placed, w.at.placedLaps);
   farmer->SetNextStep();
-  farmer->SetDistanceTravelled(w.distance, w.laps);
+  farmer->SetDistanceTravelled(w.at.distance, w.at.laps);
 }
 
 void FarmerWalk::Triggers() {
@@ -73,21 +73,11 @@ void FarmerWalk::Triggers() {
     if (!w.active || !w.body) continue;
     if (w.pending < w.ahead) continue;  // a pass its walk found quiet
     Settle(w);
-    const double p = w.placed;
-    if (p >= w.lo && p < w.hi) continue;
-    w.lo = -HUGE_VAL;
-    w.hi = HUGE_VAL;
+    const double p = w.at.placed;
+    if (p >= w.at.lo && p < w.at.hi) continue;
+    StretchAround(w, p, w.at.lo, w.at.hi);
     for (size_t v = 0; v < w.volumes->size(); ++v) {
       const FarmerVolume& volume = (*w.volumes)[v];
-      for (const auto& [enter, exit] : volume.in) {
-        for (const double edge : {enter, exit}) {
-          if (edge <= p) {
-            w.lo = std::max(w.lo, edge);
-          } else {
-            w.hi = std::min(w.hi, edge);
-          }
-        }
-      }
       const bool now = Inside(p, volume);
       if (now == static_cast<bool>(w.inside[v])) continue;
       w.inside[v] = now ? 1 : 0;
@@ -114,8 +104,8 @@ void FarmerWalk::Triggers() {
     if (!(w.farmer->gameObject()->activeInHierarchy() && w.farmer->enabled())) {
       w.active = false;
       std::fill(w.inside.begin(), w.inside.end(), 0);
-      w.lo = 1;
-      w.hi = 0;
+      w.at.lo = 1;
+      w.at.hi = 0;
     }
   }
 }
@@ -135,21 +125,19 @@ void FarmerWalk::Steps(float step) {
     }
     Settle(w);
     w.ahead = -1;
-    w.placedLaps = w.laps;
+    w.at.placedLaps = w.at.laps;
     if (!farmer->isRunning()) {
-      w.placed = w.distance;
+      w.at.placed = w.at.distance;
       continue;
     }
-    TakeStep(w.placed, w.distance, w.laps, farmer->speed * step, w.lap);
+    TakeStep(w.at.placed, w.at.distance, w.at.laps, farmer->speed * step, w.lap);
   }
 }
 
-bool FarmerWalk::StretchAround(const Walker& w, double p, double& lo, double& hi) {
+void FarmerWalk::StretchAround(const Walker& w, double p, double& lo, double& hi) {
   lo = -HUGE_VAL;
   hi = HUGE_VAL;
-  bool same = true;
-  for (size_t v = 0; v < w.volumes->size(); ++v) {
-    const FarmerVolume& volume = (*w.volumes)[v];
+  for (const FarmerVolume& volume : *w.volumes) {
     for (const auto& [enter, exit] : volume.in) {
       for (const double edge : {enter, exit}) {
         if (edge <= p) {
@@ -159,9 +147,14 @@ bool FarmerWalk::StretchAround(const Walker& w, double p, double& lo, double& hi
         }
       }
     }
-    if (Inside(p, volume) != static_cast<bool>(w.inside[v])) same = false;
   }
-  return same;
+}
+
+bool FarmerWalk::HoldsAt(const Walker& w, double p) {
+  for (size_t v = 0; v < w.volumes->size(); ++v) {
+    if (Inside(p, (*w.volumes)[v]) != static_cast<bool>(w.inside[v])) return false;
+  }
+  return true;
 }
 
 int64_t FarmerWalk::Walk(const Walker& w, Place& at, float s, bool running, int64_t frames) {
@@ -170,10 +163,8 @@ int64_t FarmerWalk::Walk(const Walker& w, Place& at, float s, bool running, int6
   while (k < frames) {
     // The pass of frame k + 1 tests the place its pose stands at.
     if (!tested()) {
-      double lo = 0, hi = 0;
-      if (!StretchAround(w, at.placed, lo, hi)) return k;
-      at.lo = lo;
-      at.hi = hi;
+      if (!HoldsAt(w, at.placed)) return k;
+      StretchAround(w, at.placed, at.lo, at.hi);
     }
     if (!running) {
       // It stands: its pose comes to its distance and stays there.
@@ -198,23 +189,12 @@ int64_t FarmerWalk::Walk(const Walker& w, Place& at, float s, bool running, int6
   return k;
 }
 
-void FarmerWalk::Take(Walker& w, const Place& at) {
-  w.placed = at.placed;
-  w.distance = at.distance;
-  w.placedLaps = at.placedLaps;
-  w.laps = at.laps;
-  w.lo = at.lo;
-  w.hi = at.hi;
-}
-
 void FarmerWalk::Settle(Walker& w) {
   if (w.pending == 0) return;
   if (w.pending == w.ahead) {
-    Take(w, w.end);
+    w.at = w.end;
   } else {
-    Place at = PlaceOf(w);
-    Walk(w, at, w.aheadSpeed * w.aheadStep, w.aheadRunning, w.pending);
-    Take(w, at);
+    Walk(w, w.at, w.aheadSpeed * w.aheadStep, w.aheadRunning, w.pending);
   }
   w.ahead -= w.pending;
   w.pending = 0;
@@ -235,9 +215,8 @@ int64_t FarmerWalk::QuietFrames(float step, int64_t limit, int64_t horizon) {
     if (!farmer) return 0;
     if (!Counted(w, step) || (w.capped && w.ahead - w.pending < frames)) {
       Settle(w);
-      Place ahead = PlaceOf(w);
-      w.ahead = Walk(w, ahead, farmer->speed * step, farmer->isRunning(), horizon);
-      w.end = ahead;
+      w.end = w.at;
+      w.ahead = Walk(w, w.end, farmer->speed * step, farmer->isRunning(), horizon);
       w.capped = w.ahead == horizon;
       w.aheadStep = step;
       w.aheadSpeed = farmer->speed;
@@ -249,7 +228,7 @@ int64_t FarmerWalk::QuietFrames(float step, int64_t limit, int64_t horizon) {
   return frames;
 }
 
-void FarmerWalk::QuietSteps(float, int64_t frames) {
+void FarmerWalk::QuietSteps(int64_t frames) {
   for (Walker& w : _walkers) {
     if (w.active) w.pending += frames;
   }
@@ -262,13 +241,13 @@ void FarmerWalk::Sync() {
     if (!farmer || !(farmer->gameObject()->activeInHierarchy() && farmer->enabled())) continue;
     // Shown again: it runs on from the distance it took, its pose still where it hid.
     w.active = true;
-    w.distance = farmer->distanceTravelled;
-    w.laps = farmer->lapsDistance();
-    w.placed = farmer->placedDistance();
-    w.placedLaps = w.laps;
+    w.at.distance = farmer->distanceTravelled;
+    w.at.laps = farmer->lapsDistance();
+    w.at.placed = farmer->placedDistance();
+    w.at.placedLaps = w.at.laps;
     std::fill(w.inside.begin(), w.inside.end(), 0);
-    w.lo = 1;
-    w.hi = 0;
+    w.at.lo = 1;
+    w.at.hi = 0;
     w.ahead = -1;
     w.pending = 0;
   }

@@ -50,52 +50,51 @@ class FarmerWalk {
   // they were. `step` as for Steps.
   int64_t QuietFrames(float step, int64_t limit, int64_t horizon);
   // `frames` such frames at once: their Steps, with passes that change nothing between them.
-  void QuietSteps(float step, int64_t frames);
+  void QuietSteps(int64_t frames);
 
  private:
+  // Where a farmer stands along its path, as the passes and steps see it.
+  struct Place {
+    float placed = 0;  // where its pose stands
+    double placedLaps = 0;
+    float distance = 0;  // its distance travelled within the lap
+    double laps = 0;
+    // The stretch between two volume edges the overlaps held are those of: a place in it needs
+    // no test (empty until a place was tested, and again after the overlaps were cleared).
+    double lo = 1, hi = 0;
+  };
   struct Walker {
     Platform::Ref<Truck::Farmer> farmer;
     Platform::Collider* body = nullptr;
     const std::vector<FarmerVolume>* volumes = nullptr;
     std::vector<char> inside;  // by volume: the overlap the pass holds
     float lap = 0;             // the path's length
-    float placed = 0;          // where its pose stands
-    double placedLaps = 0;
-    float distance = 0;  // its distance travelled within the lap
-    double laps = 0;
     bool active = false;
-    // The stretch between two volume edges the overlaps held are those of: a place in it needs
-    // no test (empty until a place was tested, and again after the overlaps were cleared).
-    double lo = 1, hi = 0;
-    // Quiet frames ahead of it as QuietFrames found them (-1: not known), `capped` when its walk
-    // stopped at the horizon rather than at a pass that changes something, for the speed, step
-    // and running it had then.
+    // Its place `pending` frames ago: the frames since are ones its walk counted quiet, not walked
+    // yet (Settle walks it on).
+    Place at;
+    int64_t pending = 0;
+    // Quiet frames from `at` as QuietFrames found them (-1: not known), `end` where they leave it,
+    // `capped` when its walk stopped at the horizon rather than at a pass that changes something,
+    // for the speed, step and running it had then.
     int64_t ahead = -1;
+    Place end;
     bool capped = false, aheadRunning = false;
     float aheadSpeed = 0, aheadStep = 0;
-    // Frames of those it has gone on by without being walked: its fields above are its place
-    // `pending` frames ago (Settle walks it on). `end` is where its walk left it, `ahead` frames on.
-    int64_t pending = 0;
-    struct {
-      float placed, distance;
-      double placedLaps, laps, lo, hi;
-    } end{};
   };
-  // Its walk over up to `frames` frames at `step`, stopping before the first pass that would
-  // change the volumes it stands in; returns the frames walked. The passes between change
-  // nothing (a place past the stretch's edges but in the same volumes moves the stretch).
-  using Place = decltype(Walker::end);
-  // (`s` the step it adds while `running`.)
+  // Its walk from `at` over up to `frames` frames, adding `s` a step while `running`, stopping
+  // before the first pass that would change the volumes it stands in; returns the frames walked.
+  // The passes between change nothing (a place past the stretch's edges but in the same volumes
+  // moves the stretch).
   static int64_t Walk(const Walker& w, Place& at, float s, bool running, int64_t frames);
-  static Place PlaceOf(const Walker& w) { return {w.placed, w.distance, w.placedLaps, w.laps, w.lo, w.hi}; }
-  static void Take(Walker& w, const Place& at);
   // Walks it over its pending frames, at the speed they were counted at.
   static void Settle(Walker& w);
   // Whether its next frame is one its walk counted quiet, at `step` and its speed as they are.
   static bool Counted(const Walker& w, float step);
-  // The stretch between two volume edges around `p`, and whether the volumes `p` lies in are
-  // those held.
-  static bool StretchAround(const Walker& w, double p, double& lo, double& hi);
+  // The stretch between two volume edges around `p`.
+  static void StretchAround(const Walker& w, double p, double& lo, double& hi);
+  // Whether the volumes `p` lies in are those it holds.
+  static bool HoldsAt(const Walker& w, double p);
   // Its pose at `placed` and its distance at `distance` in the scene object.
   static void Put(Walker& w);
   std::vector<Walker> _walkers;

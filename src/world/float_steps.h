@@ -3,7 +3,8 @@
 // within one binade of the float distance every step adds the same amount (the sum's rounding
 // depends on the grid of that binade alone), so the frames until the next edge, the binade's
 // end or the lap's end can be counted in one go. Shared by the walks that reproduce the frames
-// exactly (the dragons' walk of sim --fast and the income model's walk of a zone path).
+// exactly (the dragons' and the farmers' walks of sim --fast, the income model's walk of a zone
+// path).
 
 #include <algorithm>
 #include <bit>
@@ -12,13 +13,13 @@
 
 namespace Pelmora::Away {
 
-// Frames from a unit at `distance`, whose last pass saw it at `placed`, stepping by `s`, that can
-// be counted in one go (0 when the next must be played explicitly): none of the places the passes
-// see next (placed, then distance, distance + inc, ...) reaches `edge`, the first edge after
-// `placed` (HUGE_VAL: none), no result reaches the lap's end `lap`, and every step adds the same
-// amount (no binade's end, no tie in the rounding). At most `left`. With `belowEdge` the place
-// the next pass sees after the run is below the edge too; without, the run goes on to the frame
-// before the pass that sees the edge.
+// The distance a unit of `speed` advances in one frame at the speed factor `factor`, as the
+// unit's own step computes it in float.
+inline float UnitStep(float speed, float factor, float frameSeconds) {
+  const float scaled = speed * factor;
+  return scaled * frameSeconds;
+}
+
 namespace Detail {
 // std::floor and std::ceil of 0 <= x, as integers (without a call to the library), for the counts
 // below; x is capped far above any count of frames asked.
@@ -29,6 +30,13 @@ inline int64_t CeilCount(double x) {
 }
 }  // namespace Detail
 
+// Frames from a unit at `distance`, whose last pass saw it at `placed`, stepping by `s`, that can
+// be counted in one go (0 when the next must be played explicitly): none of the places the passes
+// see next (placed, then distance, distance + inc, ...) reaches `edge`, the first edge after
+// `placed` (HUGE_VAL: none), no result reaches the lap's end `lap`, and every step adds the same
+// amount (no binade's end, no tie in the rounding). At most `left`. With `belowEdge` the place
+// the next pass sees after the run is below the edge too; without, the run goes on to the frame
+// before the pass that sees the edge.
 inline int64_t EvenRun(float distance, float placed, float s, double lap, double edge, int64_t left,
                        bool belowEdge = true) {
   const double d = distance, p = placed;
