@@ -93,9 +93,9 @@ class DataSet::Context : public BuildContext {
   void ForgetDocuments(bool keepScenes = false) {
     if (!keepScenes) return _documents.clear();
     std::erase_if(_documents, [&](const auto& document) {
-      const auto& [file, parsed] = document;
-      return !parsed.doc || std::none_of(_owner._scenes.begin(), _owner._scenes.end(),
-                                         [&](const SceneEntry& e) { return e.file == file; });
+      const std::string& file = document.first;
+      return !document.second.doc || std::none_of(_owner._scenes.begin(), _owner._scenes.end(),
+                                                  [&](const SceneEntry& e) { return e.file == file; });
     });
   }
 
