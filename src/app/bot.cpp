@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 #include "app/game_session.h"
 
@@ -68,6 +69,17 @@ int64_t Bot::FramesToLastTap() const {
   const long end = _frame + 1 + static_cast<long>(change);  // the first frame without taps
   const long last = (end - 1) / kFramesPerTap * kFramesPerTap;
   return last >= _frame + 1 ? last - (_frame + 1) : -1;
+}
+
+int64_t Bot::FramesToSpeedChange(bool boosted, int64_t coolDownFrames) const {
+  if (_kind == BotKind::Idle) return -1;
+  if (!boosted) return FramesWithoutTaps(0, std::numeric_limits<int32_t>::max());
+  // The tapper keeps it on; the greedy bot's boost runs out a cool-down after the last tap of
+  // its series (of the series just ended, the last the boost took).
+  if (_kind == BotKind::Tapper) return -1;
+  if (const int64_t last = FramesToLastTap(); last >= 0) return last + coolDownFrames;
+  if (_lastTap < 0) return -1;
+  return std::max<int64_t>(0, _lastTap + coolDownFrames - (_frame + 1));
 }
 
 bool Bot::Saving(GameSession& session) { return SavingAt(session, _income.perMinute()); }

@@ -52,6 +52,10 @@ class Bot {
   // (-1: none ahead, or it never stops); the frame count it saw last, and that of the last tap
   // the boost took (-1: none yet).
   int64_t FramesToLastTap() const;
+  // The frames from the frame after the last one seen (0) to the one in which its taps change
+  // the boost's state (-1: not known): its next tap while the boost is off (arming it), the end
+  // of the cool-down (`coolDownFrames`) after its last tap while it is on.
+  int64_t FramesToSpeedChange(bool boosted, int64_t coolDownFrames) const;
   long frame() const { return _frame; }
   long lastTapFrame() const { return _lastTap; }
   std::vector<HudButton> Wanted(GameSession& session);
@@ -64,6 +68,9 @@ class Bot {
   // as in an arena move, can turn the saving off and on again); after it, the frames' own money
   // alone, which the caller bounds.
   int64_t FramesSavingHolds(GameSession& session, int64_t frames, const std::function<double(int64_t)>& earned);
+  // The frames FramesSavingHolds bounds itself, at the least: the first minute but the second
+  // under way.
+  static constexpr int64_t kSavingBoundedFrames = 59 * 60;
   // The taps it takes after the k-th frame of a jump (1 the first), as after a frame it saw:
   // false, taking none, where its tap would change the speed (the boost neither on nor locked),
   // which a jump leaves to a frame played.

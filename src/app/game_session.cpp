@@ -495,7 +495,7 @@ bool GameSession::Plan(int64_t frames, float factor) {
 
 double GameSession::PlannedBy(int64_t frames) const { return _dragonPlans->PaidBy(_planFrame + frames); }
 
-int64_t GameSession::FramesToEarn(double amount, float factor) {
+int64_t GameSession::FramesToEarn(double amount, float factor, int64_t limit) {
   if (amount <= 0) return 0;
   // A plan long enough to hold the payment that reaches the amount: the plan kept when it holds
   // it, else one a little longer than the income model's count of frames to it.
@@ -506,7 +506,13 @@ int64_t GameSession::FramesToEarn(double amount, float factor) {
     return reached >= 0 ? reached - _planFrame - since : -1;
   };
   if (!Plan(0, factor)) return -1;
-  if (const int64_t k = find(); k >= 0) return k;
+  if (const int64_t k = find(); k >= 0) return limit < 0 || k <= limit ? k : -1;
+  if (limit >= 0) {
+    // Within the limit or not at all: the plan reaches that far and no further.
+    if (!Plan(limit, factor)) return -1;
+    const int64_t k = find();
+    return k <= limit ? k : -1;
+  }
   Away::ArenaSnapshot snap;
   Away::TierIncomes incomes{};
   if (!Snapshot(snap, incomes)) return -1;

@@ -188,8 +188,8 @@ class GameSession {
   // the boost's cool-down, milliseconds of real time; 0 without a boost;
   int32_t BoostCoolDownMilliseconds();
   // frames at the speed factor `factor` until the dragons have earned `amount` more (the
-  // passes of the last frame counted); -1 never;
-  int64_t FramesToEarn(double amount, float factor);
+  // passes of the last frame counted); -1 never, or (with a `limit`) not within that many;
+  int64_t FramesToEarn(double amount, float factor, int64_t limit = -1);
   // the money the dragons earn in the next `frames` frames at `factor`, as stepping them pays it;
   double EarnedIn(int64_t frames, float factor);
   // the money the frames from the frame `start` on paid in their first `frames`, as the plan

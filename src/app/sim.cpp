@@ -62,14 +62,15 @@ int64_t FastJump(GameSession& session, Bot& bot, int64_t left, float& factor, in
   int64_t end = left;
   const int64_t next = bot.frame() + 1;
   if (end < 2) return 0;
-  // Its meter of income reads the last minute: when the income of a minute from now would
-  // change its saving for the arena, the jumps go a look at a time until it has.
-  const bool saving = bot.Saving(session);
-  const int64_t toLook = (next + Bot::kFramesPerLook - 1) / Bot::kFramesPerLook * Bot::kFramesPerLook - next;
-  if (bot.SavingAt(session, session.EarnedIn(60 * kFramesPerSecond, factor)) != saving) {
-    end = std::min(end, toLook);
-    if (end < 2) return 0;
+  // The bot's taps change the speed factor: at its next tap while the boost is off, a cool-down
+  // after its last tap while it is on. The jump stops there by itself; the plans need reach no
+  // further (a second's room past it).
+  if (boost != "locked") {
+    const int64_t coolDown = (static_cast<int64_t>(session.BoostCoolDownMilliseconds()) * kFramesPerSecond + 999) / 1000;
+    if (const int64_t change = bot.FramesToSpeedChange(boost == "on", coolDown); change >= 0)
+      end = std::min(end, change + kFramesPerSecond);
   }
+  const int64_t toLook = (next + Bot::kFramesPerLook - 1) / Bot::kFramesPerLook * Bot::kFramesPerLook - next;
   // A farmer alarm fires as the first dragon enters it (and unlocks the boost): the frames from
   // the first that may bring a dragon to one are played.
   if (const int64_t alarm = session.FramesToAlarm(factor); alarm >= 0) {
@@ -78,7 +79,7 @@ int64_t FastJump(GameSession& session, Bot& bot, int64_t left, float& factor, in
   }
   // The fire starts at the first payment of the arena: the frames up to it are played.
   if (session.FireWaits()) {
-    const int64_t paid = session.FramesToEarn(1e-9, factor);
+    const int64_t paid = session.FramesToEarn(1e-9, factor, end + 1);
     if (paid >= 0) end = std::min(end, paid - 1);
     if (end < 2) return 0;
   }
@@ -87,7 +88,8 @@ int64_t FastJump(GameSession& session, Bot& bot, int64_t left, float& factor, in
     if (std::optional<double> price = session.Price(b)) target = target ? std::min(*target, *price) : *price;
   }
   if (target) {
-    const int64_t k = session.FramesToEarn(*target - session.Money(), factor);
+    // (Beyond the jump's end it bounds nothing.)
+    const int64_t k = session.FramesToEarn(*target - session.Money(), factor, end + 1);
     if (k >= 0) {
       // After k frames the money is there; the bot sees it at its first look from then.
       const int64_t reach = next - 1 + std::max<int64_t>(k, 1);
@@ -99,7 +101,14 @@ int64_t FastJump(GameSession& session, Bot& bot, int64_t left, float& factor, in
   } else {
     // Nothing it wants has a price now (a scene just up, a button refused): no further than
     // its next look, which may see otherwise.
-    end = std::min(end, (next + Bot::kFramesPerLook - 1) / Bot::kFramesPerLook * Bot::kFramesPerLook - next);
+    end = std::min(end, toLook);
+  }
+  // Its meter of income reads the last minute: past the first minute of a jump it holds the
+  // jump's money alone. When the income of a minute from now would change its saving for the
+  // arena, the jumps go a look at a time until it has.
+  if (end > Bot::kSavingBoundedFrames &&
+      bot.SavingAt(session, session.EarnedIn(60 * kFramesPerSecond, factor)) != bot.Saving(session)) {
+    end = std::min(end, toLook);
   }
   // Nor, past its next look, while the seconds its meter still holds from before could turn its
   // saving for the arena.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -208,6 +209,73 @@ TEST(FastForward, DrawsTheRandomNumbersTheFramesDraw) {
   EXPECT_EQ(jumped.draw, frames.draw);
   EXPECT_NEAR(jumped.money, frames.money, 1.0);
   EXPECT_EQ(jumped.unpaid, frames.unpaid);
+}
+
+// The frames until the dragons have earned an amount, as the frames pay it; with a limit, the
+// same count when it falls within and none past it.
+TEST(FramesToEarn, CountsTheFramesOfThePaymentsWithinALimit) {
+  Platform::LogCapture quiet;
+  GameSession session(GameScenes(std::nullopt), 5);
+  for (int f = 0; f < 600 && session.GameState() != "MainMenu"; ++f) session.Step(1);
+  session.Click(HudButton::Play);
+  for (int f = 0; f < 60 * 60 && !(session.Settled() && !session.FireWaits()); ++f) session.Step(1);
+  ASSERT_TRUE(session.Settled() && !session.FireWaits());
+  session.Step(2);
+  for (const double amount : {1e-9, 5.0, 40.0}) {
+    SCOPED_TRACE(amount);
+    const int64_t k = session.FramesToEarn(amount, 1.0f);
+    ASSERT_GT(k, 1);
+    EXPECT_EQ(session.FramesToEarn(amount, 1.0f, k), k);
+    EXPECT_EQ(session.FramesToEarn(amount, 1.0f, k + 600), k);
+    EXPECT_EQ(session.FramesToEarn(amount, 1.0f, k - 1), -1);
+    const double before = session.Money();
+    session.Step(k - 1);
+    EXPECT_LT(session.Money() - before, amount);
+    session.Step(1);
+    EXPECT_GE(session.Money() - before, amount);
+  }
+}
+
+// The frame in which the greedy bot's taps change the boost's state, as the bot tells it ahead
+// (sim --fast plans no further): its next tap while the boost is off (which arms it), the end of
+// the cool-down after its last tap while it is on. Played frame by frame over three series of
+// taps, every frame's forecast names the frame of the next change.
+TEST(BotTaps, TellTheFrameTheBoostChangesIn) {
+  Platform::LogCapture quiet;
+  GameSession session(GameScenes(std::nullopt), 5);
+  Bot bot(BotKind::Greedy);
+  for (int f = 0; f < 600 && session.GameState() != "Game"; ++f) {
+    session.Step(1);
+    bot.Act(session);
+  }
+  const int64_t coolDown = (static_cast<int64_t>(session.BoostCoolDownMilliseconds()) * 60 + 999) / 1000;
+  ASSERT_GT(coolDown, 0);
+  struct Forecast {
+    long frame;         // the bot's frame when told
+    int64_t at;         // the frame named
+    std::string boost;  // the boost then
+  };
+  std::vector<Forecast> told;
+  std::vector<std::string> seen;
+  std::string boost = session.BoostState();
+  for (int f = 0; f < 3 * Bot::kGreedyTapPeriodSeconds * 60; ++f) {
+    if (boost == "on" || boost == "off") {
+      const int64_t k = bot.FramesToSpeedChange(boost == "on", coolDown);
+      if (k >= 0) told.push_back({bot.frame(), bot.frame() + 1 + k, boost});
+    }
+    session.Step(1);
+    bot.Act(session);
+    if (session.BoostState() == boost) continue;
+    for (const Forecast& t : told) {
+      ASSERT_EQ(t.at, bot.frame()) << "told on frame " << t.frame << " with the boost " << t.boost;
+    }
+    told.clear();
+    boost = session.BoostState();
+    seen.push_back(boost);
+  }
+  // Off, armed, on and off again in each series (the first may begin locked).
+  EXPECT_GE(std::count(seen.begin(), seen.end(), "on"), 2);
+  EXPECT_GE(std::count(seen.begin(), seen.end(), "off"), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryBot, FastSim, ::testing::Values(BotKind::Greedy, BotKind::Idle, BotKind::Tapper),
