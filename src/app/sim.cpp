@@ -62,11 +62,12 @@ int64_t FastJump(GameSession& session, Bot& bot, int64_t left, float& factor, in
   int64_t end = left;
   const int64_t next = bot.frame() + 1;
   if (end < 2) return 0;
-  // The bot's taps change the speed factor: at its next tap while the boost is off, a cool-down
-  // after its last tap while it is on. The jump stops there by itself; the plans need reach no
-  // further (a second's room past it).
+  // The bot's taps change the speed factor: the jump stops by itself at its next tap while the
+  // boost is off (a frame played takes it) and at the end of the cool-down after its last tap
+  // while it is on, and the plans need reach no further (a second's room past it).
   if (boost != "locked") {
-    const int64_t coolDown = (static_cast<int64_t>(session.BoostCoolDownMilliseconds()) * kFramesPerSecond + 999) / 1000;
+    const int64_t coolDown =
+        (static_cast<int64_t>(session.BoostCoolDownMilliseconds()) * kFramesPerSecond + 999) / 1000;
     if (const int64_t change = bot.FramesToSpeedChange(boost == "on", coolDown); change >= 0)
       end = std::min(end, change + kFramesPerSecond);
   }
