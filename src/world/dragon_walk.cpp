@@ -126,6 +126,7 @@ void Advance(DragonWalk::Unit& u, int64_t frames, float factor, float frameSecon
 DragonWalk::DragonWalk(const PathesData& set, DragonVolumeCache& cache, const TierIncomes& incomes) {
   // The bodies in each volume of a path, read once for all its dragons (their volumes are the
   // same colliders in the same order, whatever their size).
+  // (Kept from path to path with their capacity: a path's volumes are looked up afresh.)
   std::vector<std::pair<const Collider*, std::vector<uint64_t>>> bodiesIn;
   auto overlapping = [&bodiesIn](size_t v, const Collider& volume, const Collider& body) {
     if (v >= bodiesIn.size()) bodiesIn.resize(v + 1);
@@ -136,10 +137,13 @@ DragonWalk::DragonWalk(const PathesData& set, DragonVolumeCache& cache, const Ti
     }
     return std::find(bodies.begin(), bodies.end(), Physics::RegistrationOf(body)) != bodies.end();
   };
+  size_t units = 0;
+  for (const auto& trackRef : set.TrackPathes()) units += trackRef ? trackRef->Trucks().size() : 0;
+  _units.reserve(units);
   for (const auto& trackRef : set.TrackPathes()) {
     const TrackPath* track = trackRef.Get();
     if (!track || !track->Path() || !track->Path()->isClosed()) continue;
-    bodiesIn.clear();
+    for (auto& entry : bodiesIn) entry.first = nullptr;
     for (const auto& unitRef : track->Trucks()) {
       auto* dragon = dynamic_cast<Truck::Dragon*>(unitRef.Get());
       if (!dragon || dragon->isChangingPathSpline() || dragon->pathSpline.Get() != track->Path()) continue;
