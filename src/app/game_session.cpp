@@ -618,9 +618,9 @@ int64_t GameSession::FastForward(int64_t frames, float factor, const std::functi
                                      f->fire->Spread();
                                    f->walk.Steps(Truck::FrameStep::Now().modifiedDeltaTime);
                                  },
-                                 [](void* c, bool timeWaitDue) {
+                                 [](void* c) {
                                    auto* f = static_cast<Frame*>(c);
-                                   if (!timeWaitDue || !f->merge || !f->merge->IsMerging) return;
+                                   if (!f->merge || !f->merge->IsMerging || !Application::TimeWaitDue()) return;
                                    // Their money too, paid before the tasks as in the frames (the buttons it lights are
                                    // seen by what the tasks do).
                                    const double paid = f->dragons.Apply(f->done + 1 - f->applied, f->factor,

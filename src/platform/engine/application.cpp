@@ -60,7 +60,9 @@ long Application::FramesWithoutTasks(long limit, float unscaledSeconds) {
 
 uint64_t Application::TasksResumed() { return TaskScheduler::ResumedCount(); }
 
-void Application::RunPartialFrame(void (*triggers)(void*), void (*updates)(void*), void (*beforeTasks)(void*, bool),
+bool Application::TimeWaitDue() { return TaskScheduler::AnyTimeWaitReady(); }
+
+void Application::RunPartialFrame(void (*triggers)(void*), void (*updates)(void*), void (*beforeTasks)(void*),
                                   void* context, float unscaledSeconds) {
   ApplicationState& app = State();
   if (app.inFrame) throw std::logic_error("Application::RunPartialFrame called from inside a frame");
@@ -70,7 +72,7 @@ void Application::RunPartialFrame(void (*triggers)(void*), void (*updates)(void*
     PrefsStore::Batch frame;
     if (triggers) triggers(context);
     if (updates) updates(context);
-    if (beforeTasks) beforeTasks(context, TaskScheduler::AnyTimeWaitReady());
+    if (beforeTasks) beforeTasks(context);
     TaskScheduler::RunContinuations();
     EngineCore::RunTeardown();
   }

@@ -35,10 +35,11 @@ class Application {
   // One headless frame of which only some work is done, for a simulation that computes the
   // rest: the clock moves on, `triggers` stands for the trigger pass and `updates` for the
   // Update step (either may be null), and the task continuations and the teardown of what was
-  // destroyed run as in a frame; `beforeTasks` (may be null) runs just before the continuations,
-  // with whether a wait for a time resumes in them.
-  static void RunPartialFrame(void (*triggers)(void*), void (*updates)(void*), void (*beforeTasks)(void*, bool),
+  // destroyed run as in a frame; `beforeTasks` (may be null) runs just before the continuations.
+  static void RunPartialFrame(void (*triggers)(void*), void (*updates)(void*), void (*beforeTasks)(void*),
                               void* context, float unscaledSeconds = kHeadlessFrameSeconds);
+  // Whether a wait for a time resumes in the task moment of the frame being run.
+  static bool TimeWaitDue();
   // Whether a frame is being run (scene changes made now are deferred to its end).
   static bool inFrame();
 
