@@ -12,6 +12,7 @@
 #include <optional>
 #include <sstream>
 #include <system_error>
+#include <unordered_map>
 
 #include "app/bot.h"
 #include "app/game_content.h"
@@ -314,7 +315,13 @@ SimResult RunSim(const SceneSetup& setup, const SimConfig& config, const std::fu
         [&, asked](int64_t k) { return bot.FramesWithoutTaps(k, asked - k); });
     // The jump's frames but its last as frames passed; the last is taken up by the loop as a
     // frame just played (its money seen, the bot acting after it).
-    auto moneyAt = [&](int64_t k) { return before + session.EarnedFrom(jumpStart, k, factor); };
+    // (The bot's meter, the run's and the timeline rows read the same frames: each read once.)
+    std::unordered_map<int64_t, double> paid;
+    auto moneyAt = [&](int64_t k) {
+      const auto [at, fresh] = paid.try_emplace(k, 0.0);
+      if (fresh) at->second = before + session.EarnedFrom(jumpStart, k, factor);
+      return at->second;
+    };
     const int64_t skipped = n - 1;
     const double after = moneyAt(skipped);
     // The bot's meter of income hears the money as the frames would have paid it, at the
