@@ -628,7 +628,9 @@ int64_t GameSession::FastForward(int64_t frames, float factor, const std::functi
                                    if (f->ui && paid > 0) f->ui->AddMoney(paid);
                                    f->amount += paid;
                                    f->applied = f->done + 1;
-                                   f->dragons = Away::DragonWalk(*f->set, *f->volumes, f->incomes);
+                                   // (Made again when the tasks since changed them.)
+                                   if (!f->dragons.Holds(*f->set, *f->volumes, f->incomes))
+                                     f->dragons = Away::DragonWalk(*f->set, *f->volumes, f->incomes);
                                  },
                                  &frame);
     ++frame.done;

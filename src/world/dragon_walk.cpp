@@ -197,6 +197,42 @@ DragonWalk::DragonWalk(const PathesData& set, DragonVolumeCache& cache, const Ti
   }
 }
 
+bool DragonWalk::Holds(const PathesData& set, const DragonVolumeCache& cache, const TierIncomes& incomes) const {
+  size_t i = 0;
+  for (const auto& trackRef : set.TrackPathes()) {
+    const TrackPath* track = trackRef.Get();
+    if (!track || !track->Path() || !track->Path()->isClosed()) continue;
+    for (const auto& unitRef : track->Trucks()) {
+      auto* dragon = dynamic_cast<Truck::Dragon*>(unitRef.Get());
+      if (!dragon || dragon->isChangingPathSpline() || dragon->pathSpline.Get() != track->Path()) continue;
+      if (dragon->endOfPathMode != EndOfPathInstruction::Loop) continue;
+      auto* body = dragon->gameObject()->GetComponent<SphereCollider>();
+      if (!body) continue;
+      if (i >= _units.size()) return false;
+      const Unit& u = _units[i++];
+      // (A body switched off since has lost its overlaps.)
+      if (u.dragon.Get() != dragon || u.body != body || !body->enabled() || !body->gameObject()->activeInHierarchy())
+        return false;
+      if (u.volumes != cache.Find(*track, body->worldRadius()) || u.lap != track->Path()->length()) return false;
+      float placed = dragon->placedDistance();
+      if (placed >= u.lap && u.lap > 0) placed = std::fmod(placed, u.lap);
+      if (placed != u.placed || dragon->distanceTravelled != u.distance || dragon->speed != u.speed ||
+          dragon->lapsDistance() != u.laps)
+        return false;
+      const double income =
+          dragon->Level >= 1 && dragon->Level <= 5 ? incomes[static_cast<size_t>(dragon->Level - 1)] : 0.0;
+      if (income != u.income) return false;
+      float base = dragon->speed;
+      for (size_t v = 0; v < u.volumes->size(); ++v) {
+        const DragonVolume& volume = (*u.volumes)[v];
+        if (u.inside[v] && volume.zone && volume.zone->baseSpeed() > 0) base = volume.zone->baseSpeed();
+      }
+      if (base != u.base) return false;
+    }
+  }
+  return i == _units.size();
+}
+
 PaymentPlans::Mark PaymentPlans::MarkOf(const DragonWalk::Unit& u, int64_t frame) {
   return {frame, u.placed, u.distance, u.speed, u.base, u.laps, BitsOf(u.inside)};
 }

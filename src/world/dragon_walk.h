@@ -71,6 +71,10 @@ class DragonWalk {
   // The dragons moved `frames` frames on in the scene (distance, pose, speed, the records of
   // the volumes they stand in, a zone's speed given back); returns the money those frames pay.
   double Apply(int64_t frames, float factor, float frameSeconds);
+  // Whether a walk made now of the dragons of `set` would be this one: the same dragons in the
+  // same order, each standing, moving and paid as its unit has it (the overlaps its unit holds
+  // being the ones its walk told the physics).
+  bool Holds(const PathesData& set, const DragonVolumeCache& cache, const TierIncomes& incomes) const;
 
   size_t size() const { return _units.size(); }
 

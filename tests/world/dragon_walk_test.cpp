@@ -7,6 +7,7 @@
 
 #include "effects/global_speed_controller.h"
 #include "platform/engine/application.h"
+#include "platform/engine/game_object.h"
 #include "platform/log/log.h"
 #include "support/default_village.h"
 #include "world/dragon_walk.h"
@@ -72,6 +73,48 @@ TEST(KeptPaymentPlans, PayWhatAPlanWalkedAfreshPays) {
     EXPECT_EQ(kept.Reaching(money[at.size() / 2], now + 6000), now + at[at.size() / 2]);
     EXPECT_EQ(kept.Reaching(money.back() + 1, now + 6000), -1);
     EXPECT_EQ(kept.size(), walk.size()) << "a plan kept for every dragon, no more";
+  }
+}
+
+// A walk kept over a merge's task moments stands for the walk made afresh while the dragons are
+// where it put them; a dragon moved, sped up, of another tier or with its body switched off
+// since needs the walk made anew.
+TEST(DragonWalkHolds, WhileTheDragonsAreWhereItPutThem) {
+  LogCapture quiet;
+  auto data = Content::LoadDataSet();
+  auto session = VillageSession(data, ReturningStore(0, 2, 7));
+  session->Step(3);
+  PathesData* set = CurrentPathSet();
+  ASSERT_NE(set, nullptr);
+  Truck::Dragon* first = nullptr;
+  for (const auto& track : set->TrackPathes()) {
+    for (const auto& unit : track->Trucks()) first = first ? first : dynamic_cast<Truck::Dragon*>(unit.Get());
+  }
+  ASSERT_NE(first, nullptr);
+  auto* body = first->gameObject()->GetComponent<SphereCollider>();
+  ASSERT_NE(body, nullptr);
+  Away::DragonVolumeCache volumes;
+  const Away::TierIncomes incomes = Away::IncomesOf(*FindBalance());
+  struct Change {
+    const char* name;
+    std::function<void()> change;
+    bool holds;
+  };
+  const Change changes[] = {
+      {"none", {}, true},
+      {"a dragon put elsewhere", [&] { first->SetDistanceTravelled(first->distanceTravelled + 3.5f); }, false},
+      {"a dragon sped up", [&] { first->speed *= 1.5f; }, false},
+      {"a dragon of another tier", [&] { first->Level = first->Level % 5 + 1; }, false},
+      {"a dragon's body switched off", [&] { body->setEnabled(false); }, false},
+  };
+  for (const Change& c : changes) {
+    SCOPED_TRACE(c.name);
+    Away::DragonWalk walk(*set, volumes, incomes);
+    EXPECT_TRUE(walk.Holds(*set, volumes, incomes)) << "as made";
+    walk.Apply(700, 1, Application::kHeadlessFrameSeconds);
+    ASSERT_TRUE(walk.Holds(*set, volumes, incomes)) << "the dragons where it put them";
+    if (c.change) c.change();
+    EXPECT_EQ(walk.Holds(*set, volumes, incomes), c.holds);
   }
 }
 
