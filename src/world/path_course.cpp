@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/engine/game_object.h"
@@ -155,14 +158,93 @@ std::vector<PathCourse::Stretch> StretchesOf(const TrackPath& track, const Colli
   return StretchesOfVolume(track, found, v);
 }
 
+namespace {
+
+// Where a path's places lie is a function of its sampling and of the poses from its object up to
+// the root, and the stretches of a volume on it a function of those and of the volume. A long
+// game comes round to each village again, whose scene is built anew: the stretches of each
+// distinct path and volume are kept for the process, keyed by the bytes of those inputs.
+// Bounded in memory: when full, it starts over. Shared by every engine of the process.
+class StretchCache {
+ public:
+  using Stretches = std::vector<std::pair<double, double>>;
+
+  static StretchCache& Get() {
+    static StretchCache cache;
+    return cache;
+  }
+
+  bool Find(const std::string& key, Stretches& in) {
+    std::lock_guard lock(_mutex);
+    auto it = _entries.find(key);
+    if (it == _entries.end()) return false;
+    in = it->second;
+    return true;
+  }
+
+  void Keep(std::string key, const Stretches& in) {
+    const size_t bytes = key.size() + in.size() * sizeof(in[0]);
+    std::lock_guard lock(_mutex);
+    if (_bytes + bytes > kBudget) {
+      _entries.clear();
+      _bytes = 0;
+    }
+    if (_entries.emplace(std::move(key), in).second) _bytes += bytes;
+  }
+
+ private:
+  // The default villages' paths and volumes take some hundred kilobytes of keys.
+  static constexpr size_t kBudget = size_t{4} << 20;
+  std::mutex _mutex;
+  std::unordered_map<std::string, Stretches> _entries;
+  size_t _bytes = 0;
+};
+
+void Put(std::string& key, float f) { key.append(reinterpret_cast<const char*>(&f), sizeof f); }
+void Put(std::string& key, Vector3 v) {
+  Put(key, v.x);
+  Put(key, v.y);
+  Put(key, v.z);
+}
+
+// The bytes the places of `path` are a function of.
+std::string PlacesKey(const PathSpline& path) {
+  std::string key = path.samplingKey();
+  for (const Transform* t = path.transform(); t; t = t->parent()) {
+    const Quaternion q = t->localRotation();
+    Put(key, t->localPosition());
+    Put(key, Vector3{q.x, q.y, q.z});
+    Put(key, q.w);
+    Put(key, t->localScale());
+  }
+  return key;
+}
+
+// And of a volume tested against a unit (a sphere's by its reach, a box's by its extents).
+void PutVolume(std::string& key, const Volume& v) {
+  key.push_back(v.box ? 'b' : 's');
+  Put(key, v.center);
+  Put(key, v.unitRadius);
+  if (!v.box) {
+    Put(key, v.reach);
+    return;
+  }
+  Put(key, v.half);
+  for (const Vector3& axis : v.axis) Put(key, axis);
+}
+
+}  // namespace
+
 std::vector<PointVolume> PointVolumesOf(const TrackPath& track, float unitRadius,
                                         const std::function<bool(const PathPoint&, const Collider&)>& take) {
   std::vector<PointVolume> out;
   const PathSpline* path = track.Path();
   const bool walkable = path && path->isClosed() && path->length() > 0;
-  // The path sampled once for all its points.
+  // The path sampled once for all its points (and only when a volume's stretches are not kept).
   std::vector<float> at;
   std::vector<Vector3> places;
+  std::string placesKey;
+  StretchCache& kept = StretchCache::Get();
   for (const auto& ref : track.pathPoints) {
     PathPoint* point = ref.Get();
     if (!point || !point->gameObject()) continue;
@@ -171,9 +253,15 @@ std::vector<PointVolume> PointVolumesOf(const TrackPath& track, float unitRadius
     if (!collider || !take(*point, *collider)) continue;
     PointVolume p{point, collider, {}};
     if (Volume v; walkable && VolumeOf(*point, unitRadius, v)) {
-      if (at.empty()) Samples(*path, at, places);
-      for (const PathCourse::Stretch& s : StretchesIn(*path, v, at, places, path->length()))
-        p.in.emplace_back(s.enter, s.exit);
+      if (placesKey.empty()) placesKey = PlacesKey(*path);
+      std::string key = placesKey;
+      PutVolume(key, v);
+      if (!kept.Find(key, p.in)) {
+        if (at.empty()) Samples(*path, at, places);
+        for (const PathCourse::Stretch& s : StretchesIn(*path, v, at, places, path->length()))
+          p.in.emplace_back(s.enter, s.exit);
+        kept.Keep(std::move(key), p.in);
+      }
     }
     out.push_back(std::move(p));
   }

@@ -163,9 +163,11 @@ void PathSpline::Rebuild() {
   _invStep = 0;
   _lastIndex = 0;
   _lastVertex = 0;
+  _samplingKey.clear();
   if (segmentCount() == 0) return;
   SampleCache& cache = SampleCache::Get();
   std::string key = SampleCache::Key(spacing, _closed, _anchors);
+  _samplingKey = key;
   if (std::shared_ptr<const SampleCache::Entry> hit = cache.Find(key)) {
     _vertices = hit->vertices;
     _length = hit->length;

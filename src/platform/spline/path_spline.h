@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/engine/component.h"
@@ -64,6 +65,9 @@ class PathSpline : public Component {
   float length() const { return _length; }
   // Number of vertices of the sampled path.
   size_t vertexCount() const { return _vertices.size(); }
+  // The bytes the sampled vertices are a function of (the spacing they were sampled at, the
+  // closed flag, the anchors): two paths with the same key have the same vertices.
+  const std::string& samplingKey() const { return _samplingKey; }
 
   // The point at `distance` world units from the start, the distance mapped by `mode`.
   Vector3 GetPointAtDistance(float distance, EndOfPathInstruction mode = EndOfPathInstruction::Loop) const;
@@ -151,6 +155,7 @@ class PathSpline : public Component {
 
   std::vector<Anchor> _anchors;
   bool _closed = true;
+  std::string _samplingKey;
   float _length = 0;
   float _step = 0;          // distance between vertices: length / (vertices - 1)
   float _invStep = 0;       // 1 / _step, or 0
