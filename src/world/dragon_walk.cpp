@@ -123,6 +123,49 @@ void Advance(DragonWalk::Unit& u, int64_t frames, float factor, float frameSecon
 
 }  // namespace
 
+namespace {
+
+// The dragons a walk takes, path by path: those on a closed path that follow it as a loop (none
+// flying to one), with a body; `each(track, dragon, body)` returns false to stop (and so does this).
+template <class Each>
+bool ForWalkedDragons(const PathesData& set, Each&& each) {
+  for (const auto& trackRef : set.TrackPathes()) {
+    const TrackPath* track = trackRef.Get();
+    if (!track || !track->Path() || !track->Path()->isClosed()) continue;
+    for (const auto& unitRef : track->Trucks()) {
+      auto* dragon = dynamic_cast<Truck::Dragon*>(unitRef.Get());
+      if (!dragon || dragon->isChangingPathSpline() || dragon->pathSpline.Get() != track->Path()) continue;
+      if (dragon->endOfPathMode != EndOfPathInstruction::Loop) continue;
+      auto* body = dragon->gameObject()->GetComponent<SphereCollider>();
+      if (body && !each(*track, *dragon, *body)) return false;
+    }
+  }
+  return true;
+}
+
+// Where the dragon's pose stands along a lap of `lap` (a dragon just made may stand more than a
+// lap along: its pose is the path's place there).
+float PlacedAlong(const Truck::Dragon& dragon, float lap) {
+  const float placed = dragon.placedDistance();
+  return placed >= lap && lap > 0 ? std::fmod(placed, lap) : placed;
+}
+
+double IncomeOf(const Truck::Dragon& dragon, const TierIncomes& incomes) {
+  return dragon.Level >= 1 && dragon.Level <= 5 ? incomes[static_cast<size_t>(dragon.Level - 1)] : 0.0;
+}
+
+// The speed a unit of `speed` gets back when it leaves the zones it stands in (a zone's own base
+// speed, when it has one).
+float BaseSpeedOf(const DragonWalk::Unit& u, float speed) {
+  for (size_t v = 0; v < u.volumes->size(); ++v) {
+    const DragonVolume& volume = (*u.volumes)[v];
+    if (u.inside[v] && volume.zone && volume.zone->baseSpeed() > 0) speed = volume.zone->baseSpeed();
+  }
+  return speed;
+}
+
+}  // namespace
+
 DragonWalk::DragonWalk(const PathesData& set, DragonVolumeCache& cache, const TierIncomes& incomes) {
   // The bodies in each volume of a path, read once for all its dragons (their volumes are the
   // same colliders in the same order, whatever their size).
@@ -140,97 +183,68 @@ DragonWalk::DragonWalk(const PathesData& set, DragonVolumeCache& cache, const Ti
   size_t units = 0;
   for (const auto& trackRef : set.TrackPathes()) units += trackRef ? trackRef->Trucks().size() : 0;
   _units.reserve(units);
-  for (const auto& trackRef : set.TrackPathes()) {
-    const TrackPath* track = trackRef.Get();
-    if (!track || !track->Path() || !track->Path()->isClosed()) continue;
-    for (auto& entry : bodiesIn) entry.first = nullptr;
-    for (const auto& unitRef : track->Trucks()) {
-      auto* dragon = dynamic_cast<Truck::Dragon*>(unitRef.Get());
-      if (!dragon || dragon->isChangingPathSpline() || dragon->pathSpline.Get() != track->Path()) continue;
-      if (dragon->endOfPathMode != EndOfPathInstruction::Loop) continue;
-      auto* body = dragon->gameObject()->GetComponent<SphereCollider>();
-      if (!body) continue;
-      Unit u;
-      u.dragon = Ref<Truck::Dragon>(dragon);
-      u.body = body;
-      u.volumes = &VolumesOf(*track, body->worldRadius(), cache);
-      u.lap = track->Path()->length();
-      // (A dragon just made may stand more than a lap along: its pose is the path's place there.)
-      u.placed = dragon->placedDistance();
-      if (u.placed >= u.lap && u.lap > 0) u.placed = std::fmod(u.placed, u.lap);
-      u.distance = dragon->distanceTravelled;
-      u.speed = u.base = dragon->speed;
-      u.laps = dragon->lapsDistance();
-      if (dragon->Level >= 1 && dragon->Level <= 5) u.income = incomes[static_cast<size_t>(dragon->Level - 1)];
-      u.inside.assign(u.volumes->size(), 0);
-      for (size_t v = 0; v < u.volumes->size(); ++v) {
-        const DragonVolume& volume = (*u.volumes)[v];
-        u.inside[v] = overlapping(v, *volume.collider, *body) ? 1 : 0;
-        if (u.inside[v] && volume.zone && volume.zone->baseSpeed() > 0) u.base = volume.zone->baseSpeed();
-      }
-      DragonEdges& edges = cache.edges[u.volumes];
-      if (edges.at.empty()) {
-        for (const DragonVolume& volume : *u.volumes) {
-          for (const auto& [enter, exit] : volume.in) {
-            edges.at.push_back(enter);
-            edges.at.push_back(exit);
-          }
-        }
-        edges.at.push_back(u.lap);
-        std::sort(edges.at.begin(), edges.at.end());
-        if (u.volumes->size() <= 64) {
-          // Every place from an edge to the next lies in the same volumes as the edge itself (a
-          // stretch holds its enter, not its exit); before the first, as any place before it.
-          for (size_t i = 0; i <= edges.at.size(); ++i) {
-            const double p = i == 0 ? edges.at.front() - 1.0 : edges.at[i - 1];
-            uint64_t mask = 0;
-            for (size_t v = 0; v < u.volumes->size(); ++v) {
-              mask |= static_cast<uint64_t>(Inside(p, (*u.volumes)[v])) << v;
-            }
-            edges.holds.push_back(mask);
-          }
-        }
-      }
-      u.edges = &edges;
-      _units.push_back(std::move(u));
+  const TrackPath* last = nullptr;
+  ForWalkedDragons(set, [&](const TrackPath& track, Truck::Dragon& dragon, SphereCollider& body) {
+    if (&track != last) {
+      last = &track;
+      for (auto& entry : bodiesIn) entry.first = nullptr;
     }
-  }
+    Unit u;
+    u.dragon = Ref<Truck::Dragon>(&dragon);
+    u.body = &body;
+    u.volumes = &VolumesOf(track, body.worldRadius(), cache);
+    u.lap = track.Path()->length();
+    u.placed = PlacedAlong(dragon, u.lap);
+    u.distance = dragon.distanceTravelled;
+    u.speed = dragon.speed;
+    u.laps = dragon.lapsDistance();
+    u.income = IncomeOf(dragon, incomes);
+    u.inside.assign(u.volumes->size(), 0);
+    for (size_t v = 0; v < u.volumes->size(); ++v)
+      u.inside[v] = overlapping(v, *(*u.volumes)[v].collider, body) ? 1 : 0;
+    u.base = BaseSpeedOf(u, dragon.speed);
+    DragonEdges& edges = cache.edges[u.volumes];
+    if (edges.at.empty()) {
+      for (const DragonVolume& volume : *u.volumes) {
+        for (const auto& [enter, exit] : volume.in) {
+          edges.at.push_back(enter);
+          edges.at.push_back(exit);
+        }
+      }
+      edges.at.push_back(u.lap);
+      std::sort(edges.at.begin(), edges.at.end());
+      if (u.volumes->size() <= 64) {
+        // Every place from an edge to the next lies in the same volumes as the edge itself (a
+        // stretch holds its enter, not its exit); before the first, as any place before it.
+        for (size_t i = 0; i <= edges.at.size(); ++i) {
+          const double p = i == 0 ? edges.at.front() - 1.0 : edges.at[i - 1];
+          uint64_t mask = 0;
+          for (size_t v = 0; v < u.volumes->size(); ++v) {
+            mask |= static_cast<uint64_t>(Inside(p, (*u.volumes)[v])) << v;
+          }
+          edges.holds.push_back(mask);
+        }
+      }
+    }
+    u.edges = &edges;
+    _units.push_back(std::move(u));
+    return true;
+  });
 }
 
 bool DragonWalk::Holds(const PathesData& set, const DragonVolumeCache& cache, const TierIncomes& incomes) const {
   size_t i = 0;
-  for (const auto& trackRef : set.TrackPathes()) {
-    const TrackPath* track = trackRef.Get();
-    if (!track || !track->Path() || !track->Path()->isClosed()) continue;
-    for (const auto& unitRef : track->Trucks()) {
-      auto* dragon = dynamic_cast<Truck::Dragon*>(unitRef.Get());
-      if (!dragon || dragon->isChangingPathSpline() || dragon->pathSpline.Get() != track->Path()) continue;
-      if (dragon->endOfPathMode != EndOfPathInstruction::Loop) continue;
-      auto* body = dragon->gameObject()->GetComponent<SphereCollider>();
-      if (!body) continue;
-      if (i >= _units.size()) return false;
-      const Unit& u = _units[i++];
-      // (A body switched off since has lost its overlaps.)
-      if (u.dragon.Get() != dragon || u.body != body || !body->enabled() || !body->gameObject()->activeInHierarchy())
-        return false;
-      if (u.volumes != cache.Find(*track, body->worldRadius()) || u.lap != track->Path()->length()) return false;
-      float placed = dragon->placedDistance();
-      if (placed >= u.lap && u.lap > 0) placed = std::fmod(placed, u.lap);
-      if (placed != u.placed || dragon->distanceTravelled != u.distance || dragon->speed != u.speed ||
-          dragon->lapsDistance() != u.laps)
-        return false;
-      const double income =
-          dragon->Level >= 1 && dragon->Level <= 5 ? incomes[static_cast<size_t>(dragon->Level - 1)] : 0.0;
-      if (income != u.income) return false;
-      float base = dragon->speed;
-      for (size_t v = 0; v < u.volumes->size(); ++v) {
-        const DragonVolume& volume = (*u.volumes)[v];
-        if (u.inside[v] && volume.zone && volume.zone->baseSpeed() > 0) base = volume.zone->baseSpeed();
-      }
-      if (base != u.base) return false;
-    }
-  }
-  return i == _units.size();
+  const bool same = ForWalkedDragons(set, [&](const TrackPath& track, Truck::Dragon& dragon, SphereCollider& body) {
+    if (i >= _units.size()) return false;
+    const Unit& u = _units[i++];
+    // (A body switched off since has lost its overlaps.)
+    return u.dragon.Get() == &dragon && u.body == &body && body.enabled() && body.gameObject()->activeInHierarchy() &&
+           u.volumes == cache.Find(track, body.worldRadius()) && u.lap == track.Path()->length() &&
+           u.placed == PlacedAlong(dragon, u.lap) && u.distance == dragon.distanceTravelled &&
+           u.speed == dragon.speed && u.laps == dragon.lapsDistance() && u.income == IncomeOf(dragon, incomes) &&
+           u.base == BaseSpeedOf(u, dragon.speed);
+  });
+  return same && i == _units.size();
 }
 
 PaymentPlans::Mark PaymentPlans::MarkOf(const DragonWalk::Unit& u, int64_t frame) {

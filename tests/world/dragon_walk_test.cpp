@@ -20,19 +20,30 @@ namespace {
 
 using namespace Platform;
 
-TEST(KeptPaymentPlans, PayWhatAPlanWalkedAfreshPays) {
-  LogCapture quiet;
-  auto data = Content::LoadDataSet();
-  auto session = VillageSession(data, ReturningStore(0, 2, 7));
-  session->Step(3);
-  PathesData* set = CurrentPathSet();
-  ASSERT_NE(set, nullptr);
-  Truck::Dragon* first = nullptr;
-  for (const auto& track : set->TrackPathes()) {
-    for (const auto& unit : track->Trucks()) first = first ? first : dynamic_cast<Truck::Dragon*>(unit.Get());
+// The default village of a returning player a few frames in: its path set and the first dragon.
+class VillageWithDragons : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    session = VillageSession(data, ReturningStore(0, 2, 7));
+    session->Step(3);
+    set = CurrentPathSet();
+    ASSERT_NE(set, nullptr);
+    for (const auto& track : set->TrackPathes()) {
+      for (const auto& unit : track->Trucks()) first = first ? first : dynamic_cast<Truck::Dragon*>(unit.Get());
+    }
+    ASSERT_NE(first, nullptr);
   }
-  ASSERT_NE(first, nullptr);
 
+  LogCapture quiet;
+  std::shared_ptr<Content::DataSet> data = Content::LoadDataSet();
+  std::unique_ptr<App::GameSession> session;
+  PathesData* set = nullptr;
+  Truck::Dragon* first = nullptr;
+};
+
+class KeptPaymentPlans : public VillageWithDragons {};
+
+TEST_F(KeptPaymentPlans, PayWhatAPlanWalkedAfreshPays) {
   Away::DragonVolumeCache volumes;
   Away::PaymentPlans kept;
   struct Moment {
@@ -79,18 +90,9 @@ TEST(KeptPaymentPlans, PayWhatAPlanWalkedAfreshPays) {
 // A walk kept over a merge's task moments stands for the walk made afresh while the dragons are
 // where it put them; a dragon moved, sped up, of another tier or with its body switched off
 // since needs the walk made anew.
-TEST(DragonWalkHolds, WhileTheDragonsAreWhereItPutThem) {
-  LogCapture quiet;
-  auto data = Content::LoadDataSet();
-  auto session = VillageSession(data, ReturningStore(0, 2, 7));
-  session->Step(3);
-  PathesData* set = CurrentPathSet();
-  ASSERT_NE(set, nullptr);
-  Truck::Dragon* first = nullptr;
-  for (const auto& track : set->TrackPathes()) {
-    for (const auto& unit : track->Trucks()) first = first ? first : dynamic_cast<Truck::Dragon*>(unit.Get());
-  }
-  ASSERT_NE(first, nullptr);
+class DragonWalkHolds : public VillageWithDragons {};
+
+TEST_F(DragonWalkHolds, WhileTheDragonsAreWhereItPutThem) {
   auto* body = first->gameObject()->GetComponent<SphereCollider>();
   ASSERT_NE(body, nullptr);
   Away::DragonVolumeCache volumes;
