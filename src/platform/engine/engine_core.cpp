@@ -458,6 +458,7 @@ struct AssignFields : FieldVisitor {
 
 void CopyFields(Component& from, Component& to, const ObjectRemap& remap) {
   CollectFields src;
+  src.fields.reserve(32);  // (most components declare fewer: one allocation, not one per doubling)
   from.DeclareFields(src);
   AssignFields dst;
   dst.from = &src.fields;
