@@ -37,27 +37,24 @@ class Bot {
   // Boost taps the button took.
   int taps() const { return _taps; }
 
-  // For a simulation that jumps over frames (sim --fast): whether it taps the boost in the
-  // frame after the last one it saw; the frames from then until that changes (-1: never); the
-  // buttons it would press once lit, in its order (saving for the arena leaves some out); and
-  // `frames` frames passed without it, in which the money went from `before` to `after` (its
-  // taps in them counted as taken when `tapsTaken`); `moneyAt(k)`, when given, is the money k
-  // frames into them (the last minute of them is read a second at a time).
-  bool TapsNext() const { return Tapping(_frame + 1); }
+  // For a simulation that jumps over frames (sim --fast): the frames from the frame after the
+  // last one it saw until it starts or stops tapping the boost (-1: never); the buttons it would
+  // press once lit, in its order (saving for the arena leaves some out); and `frames` frames
+  // passed without it, in which the money went from `before` to `after` (its taps in them
+  // counted as taken when `tapsTaken`); `moneyAt(k)`, when given, is the money k frames into
+  // them (the last minute of them is read a second at a time).
   int64_t FramesUntilTapChange() const;
   // The frames k = after + 1 .. after + n after the last one played in which TapInJump(k)
   // surely does nothing (no tap of its is due), up to `limit`.
   int64_t FramesWithoutTaps(int64_t after, int64_t limit) const;
   // The frames from the frame after the last one seen to its last tap before it stops tapping
-  // (-1: none ahead, or it never stops); the frame count it saw last, and that of the last tap
-  // the boost took (-1: none yet).
+  // (-1: none ahead, or it never stops); the frame count it saw last.
   int64_t FramesToLastTap() const;
   // The frames from the frame after the last one seen (0) to the one in which its taps change
   // the boost's state (-1: not known): its next tap while the boost is off (arming it), the end
   // of the cool-down (`coolDownFrames`) after its last tap while it is on.
   int64_t FramesToSpeedChange(bool boosted, int64_t coolDownFrames) const;
   long frame() const { return _frame; }
-  long lastTapFrame() const { return _lastTap; }
   std::vector<HudButton> Wanted(GameSession& session);
   // Whether it saves for the arena now, and whether it would with `perMinute` of income.
   bool Saving(GameSession& session);
