@@ -52,7 +52,7 @@ std::vector<std::pair<double, double>> MoneyFromCsv(const fs::path& csv) {
 // Frames that sim --fast may jump over after the frame just played (0: step the next one), and
 // the speed factor of them: until the bot's first look at which the dragons have earned the
 // cheapest purchase it wants, no further than the arena's first payment while the fire waits
-// for it, nor than `left`.
+// for it, than a second past the next change of the boost the bot's taps make, nor than `left`.
 int64_t FastJump(GameSession& session, Bot& bot, int64_t left, float& factor, int64_t& retryAt) {
   const std::string boost = session.BoostState();
   if (boost != "on" && boost != "off" && boost != "locked") return 0;
