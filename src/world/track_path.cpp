@@ -5,10 +5,12 @@
 using namespace Pelmora::Platform;
 
 const std::vector<Ref<TrackPath::Truck>>& TrackPath::Trucks() const {
-  // A unit destroyed without RemoveTrack (its scene went) no longer counts.
-  if (std::any_of(_trucks.begin(), _trucks.end(), [](const Ref<Truck>& t) { return !t; })) {
+  // A unit destroyed without RemoveTrack (its scene went) no longer counts (looked for only when
+  // some object went since the last look).
+  if (_deathsSeen != Object::Deaths()) {
     _trucks.erase(std::remove_if(_trucks.begin(), _trucks.end(), [](const Ref<Truck>& t) { return !t; }),
                   _trucks.end());
+    _deathsSeen = Object::Deaths();
   }
   return _trucks;
 }

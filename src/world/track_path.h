@@ -1,6 +1,7 @@
 #pragma once
 // One path with its units, its capacity and the points placed on it.
 
+#include <cstdint>
 #include <vector>
 
 #include "platform/engine/component.h"
@@ -51,6 +52,7 @@ class TrackPath : public Pelmora::Platform::Component {
 
  private:
   mutable std::vector<Ref<Truck>> _trucks;
+  mutable uint64_t _deathsSeen = ~uint64_t{0};  // Object::Deaths() when _trucks was last swept
   int32_t _currentMaxTrack = 0;
   float _spawnSaveDistance = 0;
 };

@@ -72,6 +72,17 @@ TEST_F(PathsTest, DestroyedUnitsLeaveTheListsTheyWereOn) {
   line->AddTrack(b, 7, true);
   EXPECT_NEAR(b->distanceTravelled, 7 + 2.5f / 60, 1e-4) << "placed as on an empty path";
   EXPECT_EQ(point->Followers().size(), 1u);
+  // Read after each death, the next one too (the list is swept again whenever an object went).
+  Dragon* c = NewDragon();
+  line->AddTrack(c, 0, true);
+  ASSERT_EQ(line->Trucks().size(), 2u);
+  Platform::Destroy(b->gameObject());
+  Step(1);
+  ASSERT_EQ(line->Trucks().size(), 1u);
+  EXPECT_EQ(line->Trucks()[0].Get(), c);
+  Platform::Destroy(c->gameObject());
+  Step(1);
+  EXPECT_TRUE(line->Trucks().empty());
 }
 
 TEST_F(PathsTest, PathOfNoCapacityIsAlwaysFull) {

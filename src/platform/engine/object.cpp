@@ -9,6 +9,7 @@ void Lifeline::Release(Lifeline* l) {
 Object::Object() : _lifeline(new Lifeline{this, 1}) {}
 
 Object::~Object() {
+  ++s_deaths;
   _lifeline->target = nullptr;
   Lifeline::Release(_lifeline);
 }

@@ -2,6 +2,7 @@
 // Object: the base of every scene object and component, and Ref<T>, the engine's presence test.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <type_traits>
 
@@ -36,11 +37,16 @@ class Object {
   // Engine side: the lifeline that Refs to this object share.
   Lifeline* lifeline() const { return _lifeline; }
 
+  // Objects gone since the start: a keeper of Refs that read present when this count was n has
+  // none read absent while it is still n. Shared by every engine of the process.
+  static uint64_t Deaths() { return s_deaths; }
+
  protected:
   std::string _name;
 
  private:
   Lifeline* _lifeline;
+  static inline uint64_t s_deaths = 0;
 };
 
 // A handle to an engine object that reads as absent once the object has been destroyed (torn
