@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <mutex>
+#include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/engine/game_object.h"
+#include "platform/engine/kept_by_bytes.h"
 #include "platform/physics/collider.h"
 #include "world/path_speed_by_time.h"
 
@@ -161,44 +161,14 @@ std::vector<PathCourse::Stretch> StretchesOf(const TrackPath& track, const Colli
 namespace {
 
 // Where a path's places lie is a function of its sampling and of the poses from its object up to
-// the root, and the stretches of a volume on it a function of those and of the volume. A long
-// game comes round to each village again, whose scene is built anew: the stretches of each
-// distinct path and volume are kept for the process, keyed by the bytes of those inputs.
-// Bounded in memory: when full, it starts over. Shared by every engine of the process.
-class StretchCache {
- public:
-  using Stretches = std::vector<std::pair<double, double>>;
-
-  static StretchCache& Get() {
-    static StretchCache cache;
-    return cache;
-  }
-
-  bool Find(const std::string& key, Stretches& in) {
-    std::lock_guard lock(_mutex);
-    auto it = _entries.find(key);
-    if (it == _entries.end()) return false;
-    in = it->second;
-    return true;
-  }
-
-  void Keep(std::string key, const Stretches& in) {
-    const size_t bytes = key.size() + in.size() * sizeof(in[0]);
-    std::lock_guard lock(_mutex);
-    if (_bytes + bytes > kBudget) {
-      _entries.clear();
-      _bytes = 0;
-    }
-    if (_entries.emplace(std::move(key), in).second) _bytes += bytes;
-  }
-
- private:
-  // The default villages' paths and volumes take some hundred kilobytes of keys.
-  static constexpr size_t kBudget = size_t{4} << 20;
-  std::mutex _mutex;
-  std::unordered_map<std::string, Stretches> _entries;
-  size_t _bytes = 0;
-};
+// the root, and the stretches of a volume on it a function of those and of the volume: they are
+// kept for the process by the bytes of those inputs (a long game comes round to each village
+// again, whose scene is built anew). Some hundred kilobytes for the default villages.
+using Stretches = std::vector<std::pair<double, double>>;
+KeptByBytes<Stretches>& KeptStretches() {
+  static KeptByBytes<Stretches> kept(size_t{4} << 20);
+  return kept;
+}
 
 void Put(std::string& key, float f) { key.append(reinterpret_cast<const char*>(&f), sizeof f); }
 void Put(std::string& key, Vector3 v) {
@@ -244,7 +214,7 @@ std::vector<PointVolume> PointVolumesOf(const TrackPath& track, float unitRadius
   std::vector<float> at;
   std::vector<Vector3> places;
   std::string placesKey;
-  StretchCache& kept = StretchCache::Get();
+  KeptByBytes<Stretches>& kept = KeptStretches();
   for (const auto& ref : track.pathPoints) {
     PathPoint* point = ref.Get();
     if (!point || !point->gameObject()) continue;
@@ -256,11 +226,13 @@ std::vector<PointVolume> PointVolumesOf(const TrackPath& track, float unitRadius
       if (placesKey.empty()) placesKey = PlacesKey(*path);
       std::string key = placesKey;
       PutVolume(key, v);
-      if (!kept.Find(key, p.in)) {
+      if (std::optional<Stretches> found = kept.Find(key)) {
+        p.in = std::move(*found);
+      } else {
         if (at.empty()) Samples(*path, at, places);
         for (const PathCourse::Stretch& s : StretchesIn(*path, v, at, places, path->length()))
           p.in.emplace_back(s.enter, s.exit);
-        kept.Keep(std::move(key), p.in);
+        kept.Keep(std::move(key), p.in, p.in.size() * sizeof(p.in[0]));
       }
     }
     out.push_back(std::move(p));

@@ -6,11 +6,11 @@
 #include <cstring>
 #include <limits>
 #include <memory>
-#include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
-#include <unordered_map>
 
+#include "platform/engine/kept_by_bytes.h"
 #include "platform/engine/transform.h"
 
 namespace Pelmora::Platform {
@@ -101,9 +101,8 @@ void PathSpline::SetPoints(std::vector<Anchor> anchors, bool closed) {
 // The sampling of a path is a pure function of its spacing, its anchors and whether it is
 // closed, and a village's paths are sampled again at every build of their scene (the check of
 // the data at start, then each arena or village the player reaches). The vertices of each
-// distinct path are kept, keyed by the bytes of those inputs (so that a hit gives the very same
-// floats), and a later build copies them instead of sampling anew. Bounded in memory: when full,
-// it starts over. Shared by every engine of the process, hence the lock.
+// distinct path are kept, keyed by the bytes of those inputs, and a later build copies them
+// instead of sampling anew (a path too long to keep is sampled each time).
 class PathSpline::SampleCache {
  public:
   struct Entry {
@@ -112,9 +111,11 @@ class PathSpline::SampleCache {
     int64_t lastVertex;
     double invLength;
   };
+  // The default villages' paths take about two megabytes of vertices in all.
+  using Kept = KeptByBytes<std::shared_ptr<const Entry>>;
 
-  static SampleCache& Get() {
-    static SampleCache cache;
+  static Kept& Get() {
+    static Kept cache(size_t{4} << 20);
     return cache;
   }
 
@@ -126,30 +127,6 @@ class PathSpline::SampleCache {
     std::memcpy(key.data() + sizeof spacing + 1, anchors.data(), anchors.size() * sizeof(Anchor));
     return key;
   }
-
-  std::shared_ptr<const Entry> Find(const std::string& key) {
-    std::lock_guard lock(_mutex);
-    auto it = _entries.find(key);
-    return it == _entries.end() ? nullptr : it->second;
-  }
-
-  void Keep(std::string key, std::shared_ptr<const Entry> entry) {
-    size_t bytes = key.size() + entry->vertices.size() * sizeof(Vertex);
-    if (bytes > kBudget / 8) return;  // a path that long is rare: it is sampled each time
-    std::lock_guard lock(_mutex);
-    if (_bytes + bytes > kBudget) {
-      _entries.clear();
-      _bytes = 0;
-    }
-    if (_entries.emplace(std::move(key), std::move(entry)).second) _bytes += bytes;
-  }
-
- private:
-  // The default villages' paths take about two megabytes of vertices in all.
-  static constexpr size_t kBudget = size_t{4} << 20;
-  std::mutex _mutex;
-  std::unordered_map<std::string, std::shared_ptr<const Entry>> _entries;
-  size_t _bytes = 0;
 };
 
 void PathSpline::Rebuild() {
@@ -165,10 +142,11 @@ void PathSpline::Rebuild() {
   _lastVertex = 0;
   _samplingKey.clear();
   if (segmentCount() == 0) return;
-  SampleCache& cache = SampleCache::Get();
+  SampleCache::Kept& cache = SampleCache::Get();
   std::string key = SampleCache::Key(spacing, _closed, _anchors);
   _samplingKey = key;
-  if (std::shared_ptr<const SampleCache::Entry> hit = cache.Find(key)) {
+  if (std::optional<std::shared_ptr<const SampleCache::Entry>> found = cache.Find(key)) {
+    const SampleCache::Entry* hit = found->get();
     _vertices = hit->vertices;
     _length = hit->length;
     _step = hit->step;
@@ -178,8 +156,11 @@ void PathSpline::Rebuild() {
     _invLength = hit->invLength;
   } else {
     SampleAnchors();
-    cache.Keep(std::move(key), std::make_shared<const SampleCache::Entry>(SampleCache::Entry{
-                                   _vertices, _length, _step, _invStep, _lastIndex, _lastVertex, _invLength}));
+    const size_t bytes = _vertices.size() * sizeof(Vertex);
+    cache.Keep(std::move(key),
+               std::make_shared<const SampleCache::Entry>(
+                   SampleCache::Entry{_vertices, _length, _step, _invStep, _lastIndex, _lastVertex, _invLength}),
+               bytes);
   }
   BuildSpans();
   // A path of no length is one vertex, with no runs to bound.
