@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cassert>
+#include <limits>
 #include <map>
 #include <tuple>
 
@@ -280,6 +281,21 @@ size_t UnitsOn(const PathesData* set) {
 }
 }  // namespace
 
+namespace {
+// `each(track, dragon)` for every dragon of `set` flying to its path (or landed, its step onto the
+// path to come).
+template <class Each>
+void ForFlyingDragons(const PathesData& set, Each&& each) {
+  for (const auto& track : set.TrackPathes()) {
+    if (!track) continue;
+    for (const auto& unit : track->Trucks()) {
+      const auto* dragon = dynamic_cast<const Truck::Dragon*>(unit.Get());
+      if (dragon && (dragon->isChangingPathSpline() || dragon->landing())) each(*track, *dragon);
+    }
+  }
+}
+}  // namespace
+
 bool GameSession::Settled(bool alarmWaits) {
   const bool settled = SettledNow(alarmWaits);
   if (!settled) _planFrame = -1;  // what changes now is no longer in the plan
@@ -293,7 +309,8 @@ bool GameSession::SettledNow(bool alarmWaits) {
   // fires.
   const std::string boost = BoostState();
   if (boost == "armed" || (boost == "locked" && !alarmWaits)) return false;
-  // A dragon flying to a path is on its list already.
+  // A dragon flying to a path is on its list already; a jump walks its flight up to a pass that
+  // enters what the walk does not take.
   UIManager* ui = Find(_ui);
   GameBalanceManager* b = Find(_balance);
   PathesData* set = ui && b ? PathesOfArena(ui->pathesData, b->ArenaLevel()) : nullptr;
@@ -306,14 +323,13 @@ bool GameSession::SettledNow(bool alarmWaits) {
       if (alarm && !alarm->gameObject()->destroyPending() && !alarmWaits) return false;
     }
   }
-  for (const auto& track : set->TrackPathes()) {
-    if (!track) continue;
-    for (const auto& unit : track->Trucks()) {
-      const auto* dragon = dynamic_cast<const Truck::Dragon*>(unit.Get());
-      if (dragon && dragon->isChangingPathSpline()) return false;
-    }
-  }
-  return true;
+  bool walked = true;
+  ForFlyingDragons(*set, [&](const TrackPath& track, const Truck::Dragon& dragon) {
+    Away::TierIncomes incomes{};
+    int64_t toPath = 0;
+    walked = walked && Caches(incomes) && Away::DragonWalk::FlightWalkable(track, dragon, *_dragonVolumes, toPath) >= 2;
+  });
+  return walked;
 }
 
 namespace {
@@ -391,8 +407,18 @@ int64_t GameSession::FramesToAlarm(float factor) {
       if (!dragon) continue;
       const auto* body = dragon->gameObject()->GetComponent<SphereCollider>();
       if (!body || !body->enabled()) continue;
+      if (dragon->isChangingPathSpline() || dragon->landing()) {
+        // Flying to its path: its flight is walked no further than a pass that enters an alarm,
+        // and here no further than its step onto the path.
+        Away::TierIncomes incomes{};
+        int64_t toPath = -1;
+        if (Caches(incomes)) Away::DragonWalk::FlightWalkable(*track, *dragon, *_dragonVolumes, toPath);
+        if (toPath < 1) return 0;
+        frames = frames < 0 ? toPath : std::min(frames, toPath);
+        continue;
+      }
       // One that does not follow this path as a loop, forwards: no count of it.
-      if (dragon->isChangingPathSpline() || !path || !path->isClosed() || dragon->pathSpline.Get() != path ||
+      if (!path || !path->isClosed() || dragon->pathSpline.Get() != path ||
           dragon->endOfPathMode != EndOfPathInstruction::Loop || !(path->length() > 0) || dragon->speed < 0)
         return 0;
       const float offset = (body->worldCenter() - dragon->transform()->position()).magnitude();
@@ -424,6 +450,22 @@ int64_t GameSession::FramesToAlarm(float factor) {
       }
     }
   }
+  return frames;
+}
+
+int64_t GameSession::FramesFlightsWalk() {
+  UIManager* ui = Find(_ui);
+  GameBalanceManager* b = Find(_balance);
+  const PathesData* set = ui && b ? PathesOfArena(ui->pathesData, b->ArenaLevel()) : nullptr;
+  Away::TierIncomes incomes{};
+  if (!set || !Caches(incomes)) return -1;
+  int64_t frames = -1;
+  ForFlyingDragons(*set, [&](const TrackPath& track, const Truck::Dragon& dragon) {
+    int64_t toPath = 0;
+    const int64_t walked = Away::DragonWalk::FlightWalkable(track, dragon, *_dragonVolumes, toPath);
+    if (walked == std::numeric_limits<int64_t>::max()) return;
+    frames = frames < 0 ? std::max<int64_t>(walked, 0) : std::min(frames, std::max<int64_t>(walked, 0));
+  });
   return frames;
 }
 

@@ -172,7 +172,8 @@ class GameSession {
 
   // For a simulation that jumps over frames with the income model (sim --fast):
   // whether the game is between the moments whose timing its frames decide: playing, no merge
-  // under way, no dragon flying to a new path, the boost neither armed nor locked; with
+  // under way, no dragon flying to a new path but one whose flight a jump walks (a jump then goes
+  // no further than FramesFlightsWalk), the boost neither armed nor locked; with
   // `alarmWaits`, also while a farmer alarm waits for its first dragon and the boost is locked
   // until then (a jump then goes no further than FramesToAlarm);
   bool Settled(bool alarmWaits = false);
@@ -180,6 +181,10 @@ class GameSession {
   // as the dragons' places and speeds tell (a dragon near an alarm: 0; the frames that follow are
   // played and their trigger pass finds the one that enters); -1 when no dragon reaches one;
   int64_t FramesToAlarm(float factor);
+  // the frames from the next on that a jump may walk the dragons flying to their paths over (up
+  // to a pass that enters an alarm, a speed zone or a money point's first payment); -1 when
+  // nothing bounds it;
+  int64_t FramesFlightsWalk();
   // whether a merge is under way (its tasks take and make dragons inside a jump);
   bool MergeUnderWay();
   // whether the next payment starts the village's fire (it waits for the first payment of the

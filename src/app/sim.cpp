@@ -79,6 +79,12 @@ int64_t FastJump(GameSession& session, Bot& bot, int64_t left, float& factor, in
     end = std::min(end, alarm);
     if (end < 2) return 0;
   }
+  // A flight to a path is walked up to a pass that enters an alarm, a speed zone or a money
+  // point's first payment: the frames from it are played.
+  if (const int64_t flights = session.FramesFlightsWalk(); flights >= 0) {
+    end = std::min(end, flights);
+    if (end < 2) return 0;
+  }
   // The fire starts at the first payment of the arena: the frames up to it are played.
   if (session.FireWaits()) {
     const int64_t paid = session.FramesToEarn(1e-9, factor, end + 1);

@@ -52,6 +52,7 @@ inline void Dragon::Step(FrameStep& frame) {
     MoveToPathSpline(_startPosition);
     return;
   }
+  _landing = false;
   _placed = distanceTravelled;
   PlaceOnPath(*path);
   distanceTravelled += speed * frame.speedModifier * frame.deltaTime;
@@ -67,6 +68,7 @@ void Dragon::PlaceAt(float distance) {
   PlaceOnPath();
   distanceTravelled = kept;
   _placed = distance;
+  _landing = false;
 }
 
 void Dragon::SetNewPathSpline(PathSpline* path, bool changePathSplineImidiately) {
@@ -74,6 +76,7 @@ void Dragon::SetNewPathSpline(PathSpline* path, bool changePathSplineImidiately)
   Vector3 p = path->GetPointAtDistance(distanceTravelled, endOfPathMode);
   pathSpline = path;
   _startPosition = {p.x, p.y, p.z - 4};
+  _landing = false;
   if (changePathSplineImidiately) {
     PlaceOnPath();
     return;
@@ -82,14 +85,16 @@ void Dragon::SetNewPathSpline(PathSpline* path, bool changePathSplineImidiately)
   if (dragonAnimator) dragonAnimator->StopFire();
 }
 
-void Dragon::MoveToPathSpline(Vector3 pathPoint) {
+void Dragon::MoveToPathSpline(Vector3 pathPoint) { MoveToPathSpline(pathPoint, GlobalSpeedController::ModifiedDeltaTime()); }
+
+void Dragon::MoveToPathSpline(Vector3 pathPoint, float modifiedDeltaTime) {
   Transform* t = transform();
   // The look rotation of the point's own coordinates, as seen from the world origin.
   Quaternion target = Quaternion::LookRotation(pathPoint, Vector3::up());
-  float step = changeLocationSpeed * GlobalSpeedController::ModifiedDeltaTime();
+  float step = FlightStep(modifiedDeltaTime);
   t->setPosition(Vector3::MoveTowards(t->position(), pathPoint, step));
 
-  float maxTurn = GlobalSpeedController::ModifiedDeltaTime() * rotationSpeed;
+  float maxTurn = modifiedDeltaTime * rotationSpeed;
   Quaternion current = t->rotation();
   float c = std::min(std::fabs(Quaternion::Dot(current, target)), 1.0f);
   if (c > 0.999999f) {
@@ -99,10 +104,32 @@ void Dragon::MoveToPathSpline(Vector3 pathPoint) {
     t->setRotation(angle == 0.0f ? target : Quaternion::Slerp(current, target, std::min(1.0f, maxTurn / angle)));
   }
 
-  if (Vector3::Distance(t->position(), pathPoint) < 0.001f) {
+  if (Vector3::Distance(t->position(), pathPoint) < kLanded) {
     if (pathSpline) SetDistanceTravelled(pathSpline->GetClosestDistanceAlongPath(t->position()));
     _isChanginPathSpline = false;
+    _landing = true;
   }
+}
+
+float Dragon::FlightStep(float modifiedDeltaTime) const { return changeLocationSpeed * modifiedDeltaTime; }
+
+std::vector<Vector3> Dragon::FlightLocals(float step, int64_t limit) const {
+  std::vector<Vector3> locals;
+  if (!_isChanginPathSpline) return locals;
+  // Its position as its steps write and read it back: through its parent, as the pose does.
+  const Transform* t = transform();
+  const Transform* parent = t->parent();
+  Vector3 local = t->localPosition();
+  locals.push_back(local);
+  for (int64_t k = 1; k <= limit; ++k) {
+    const Vector3 from = parent ? parent->TransformPoint(local) : local;
+    const Vector3 to = Vector3::MoveTowards(from, _startPosition, step);
+    local = parent ? parent->InverseTransformPoint(to) : to;
+    locals.push_back(local);
+    if (Vector3::Distance(parent ? parent->TransformPoint(local) : local, _startPosition) < kLanded) return locals;
+  }
+  locals.clear();
+  return locals;
 }
 
 void Dragon::CastSpell() {

@@ -2,6 +2,7 @@
 // A dragon: follows its path, flies over to a new path when the arena changes, breathes fire at
 // money points and shows a trail while the game speed is boosted.
 
+#include <cstdint>
 #include <vector>
 
 #include "world/truck.h"
@@ -31,8 +32,19 @@ class Dragon final : public Truck {
   [[gnu::always_inline]] inline void Step(FrameStep& frame);
   // Breathes fire, unless flying to another path.
   void CastSpell();
-  // One step of the flight toward `pathPoint`.
+  // One step of the flight toward `pathPoint` (in a frame of `modifiedDeltaTime`, the speed
+  // factor times the frame time: the frame's own by default).
   void MoveToPathSpline(Platform::Vector3 pathPoint);
+  void MoveToPathSpline(Platform::Vector3 pathPoint, float modifiedDeltaTime);
+  // World units its flight covers in a frame of `modifiedDeltaTime` (its step's own product).
+  float FlightStep(float modifiedDeltaTime) const;
+  // Its flight from where it stands at `step` world units a frame, as its steps fly it: its
+  // local position (its transform's) before each step, the last where the last step lands it;
+  // empty when it is not flying, or does not land within `limit` steps.
+  std::vector<Platform::Vector3> FlightLocals(float step, int64_t limit) const;
+  // Landed in its last step, its pose still where its flight ended: its next step puts it on
+  // its path.
+  bool landing() const { return _landing; }
   // Shows the trail while `isOn`.
   void OnSpeedChanged(bool isOn);
 
@@ -52,6 +64,8 @@ class Dragon final : public Truck {
 
  private:
   friend class Truck;  // UpdateBatched
+  // A flight ends this near (world units) the point it flies to.
+  static constexpr float kLanded = 0.001f;
   // Truck's, and the flight flag that each step tests.
   void PrefetchFields() const {
     Truck::PrefetchFields();
@@ -60,6 +74,7 @@ class Dragon final : public Truck {
 
   Platform::Subscription _speedChanged;  // OnSpeedChanged on the global speed event
   bool _isChanginPathSpline = false;     // flying to a new path
+  bool _landing = false;                 // see landing()
   Platform::Vector3 _startPosition;      // target of the flight
   float _placed = 0;                     // see placedDistance()
   size_t _existing = 0;                  // its place in Existing()

@@ -4,9 +4,14 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
+#include <stdexcept>
 
 #include "platform/engine/game_object.h"
+#include "effects/global_speed_controller.h"
 #include "world/add_money_point.h"
+#include "world/farmer_state_changer.h"
+#include "world/path_point.h"
 #include "world/float_steps.h"
 #include "world/path_course.h"
 #include "world/path_speed_by_time.h"
@@ -48,10 +53,131 @@ uint64_t BitsOf(const std::vector<char>& inside) {
   return bits;
 }
 
+// A flight comes no nearer than this (world units, beyond the dragon's body) to a volume it is
+// not tested against at every frame: room for the rounding of its steps and of the bounds.
+constexpr float kFlightMargin = 0.5f;
+
+// Where `dragon` stands in `flight` (the steps it has taken; the flight's frames when it landed,
+// its step onto the path to come), or -1 when the flight is not its own now.
+int64_t FlightIndexOf(const DragonFlight& flight, const Truck::Dragon& dragon) {
+  if (!(flight.target == dragon.startPosition())) return -1;
+  const Vector3 local = dragon.transform()->localPosition();
+  if (dragon.landing()) {
+    return flight.locals.back() == local && dragon.distanceTravelled == flight.landed && dragon.lapsDistance() == 0
+               ? flight.frames
+               : -1;
+  }
+  if (!dragon.isChangingPathSpline() || flight.seconds != GlobalSpeedController::ModifiedDeltaTime()) return -1;
+  for (size_t i = 0; i + 1 < flight.locals.size(); ++i) {
+    if (flight.locals[i] == local) return static_cast<int64_t>(i);
+  }
+  return -1;
+}
+
+// The flight of `dragon` from where it stands to the path of `track`; null when it does not land
+// within the longest flight walked or the pass's verdicts cannot be known now.
+std::shared_ptr<const DragonFlight> FlightOf(const TrackPath& track, const Truck::Dragon& dragon,
+                                             const SphereCollider& body, DragonVolumeCache& cache) {
+  auto f = std::make_shared<DragonFlight>();
+  f->target = dragon.startPosition();
+  f->seconds = GlobalSpeedController::ModifiedDeltaTime();
+  f->step = dragon.FlightStep(f->seconds);
+  f->locals = dragon.FlightLocals(f->step, DragonWalk::kLongestFlight);
+  if (f->locals.size() < 2) return nullptr;
+  f->frames = static_cast<int64_t>(f->locals.size()) - 1;
+  // Its body's centre is its position (the caller makes sure of it).
+  const Transform* parent = dragon.transform()->parent();
+  std::vector<Vector3> centers;
+  centers.reserve(f->locals.size());
+  for (const Vector3& local : f->locals) centers.push_back(parent ? parent->TransformPoint(local) : local);
+  f->landed = track.Path()->GetClosestDistanceAlongPath(centers.back());
+  const float radius = body.worldRadius();
+  std::vector<Collider*> near;
+  Physics::VolumesNear(centers.front(), f->target, radius + kFlightMargin, near);
+  std::vector<uint64_t> overlaps;
+  if (!Physics::WouldOverlap(near, centers, radius, overlaps)) return nullptr;
+  f->volumes.assign(near.begin(), near.end());
+  // What each volume is to it: one of its path the walk knows, a money point of a path it
+  // followed, or one that does nothing to it. Entering an alarm or a money point whose first
+  // payment is ahead (it starts the fire), and entering or leaving a speed zone, are not walked.
+  const std::vector<DragonVolume>& path = VolumesOf(track, radius, cache);
+  uint64_t unwalkedEnters = 0, unwalkedExits = 0, onPath = 0, bits = 0;
+  f->onPath.assign(f->volumes.size(), -1);
+  f->kinds.resize(f->volumes.size());
+  f->held.assign(f->volumes.size(), 0);
+  for (size_t i = 0; i < f->volumes.size(); ++i) {
+    Collider* volume = near[i];
+    DragonVolume& kind = f->kinds[i];
+    kind.collider = volume;
+    kind.order = Physics::RegistrationOf(*volume);
+    for (size_t v = 0; v < path.size(); ++v) {
+      if (path[v].collider == volume) f->onPath[i] = static_cast<int>(v), kind = path[v];
+    }
+    bool enters = volume->gameObject()->GetComponent<Truck::FarmerStateChanger>() == nullptr, exits = true;
+    auto* point = volume->gameObject()->GetComponent<PathPoint>();
+    if (point && point->IsFollower(&dragon)) {
+      // A speed zone keeps the speed it gives back for the last unit that entered it: its frames
+      // are played.
+      if (dynamic_cast<PathSpeedByTime*>(point)) enters = exits = false;
+      // The money points of the path it left still take it for theirs: they pay it on the way.
+      if (auto* money = dynamic_cast<AddMoneyPoint*>(point); money && f->onPath[i] < 0) {
+        kind.money = true;
+        kind.point = money;
+        if (money->isFirstTimeTouched()) enters = false;
+      }
+    }
+    if (!enters) unwalkedEnters |= uint64_t{1} << i;
+    if (!exits) unwalkedExits |= uint64_t{1} << i;
+    if (f->onPath[i] >= 0) onPath |= uint64_t{1} << i;
+    f->held[i] = Physics::Overlapping(*volume, body) ? 1 : 0;
+    bits |= static_cast<uint64_t>(f->held[i]) << i;
+  }
+  // The pass of frame j tests where step j - 1 left it: the exits, then the enters, by volume.
+  for (int64_t j = 1; j <= f->frames + 1; ++j) {
+    const uint64_t now = overlaps[static_cast<size_t>(j - 1)];
+    const uint64_t changed = bits ^ now;
+    if (!changed) continue;
+    for (uint64_t left = changed & bits; left; left &= left - 1)
+      f->events.push_back({j, static_cast<uint32_t>(std::countr_zero(left)), false});
+    for (uint64_t came = changed & now; came; came &= came - 1)
+      f->events.push_back({j, static_cast<uint32_t>(std::countr_zero(came)), true});
+    if ((changed & now & unwalkedEnters) || (changed & bits & unwalkedExits)) f->unwalked.push_back(j);
+    bits = now;
+  }
+  // Landed inside a volume of no path of its own, it is not walked at all.
+  if (bits & ~onPath) f->unwalked.push_back(f->frames + 2);
+  return f;
+}
+
 // Walks `u` over `frames` frames; `event(frame, volume, enter)` hears every enter and exit the
 // passes make (frame 1 the first), and may change u.speed.
 template <class Event>
+int64_t Fly(DragonWalk::Unit& u, int64_t frames, float factor, float frameSeconds, Event&& event) {
+  if (u.waits <= 0 || frames <= 0) return 0;
+  // Its flight: the passes on the way as the flight found them (those of the volumes of its path
+  // heard), then, in the frame after it lands, its step puts its pose at the distance it landed
+  // at (a whole lap along is the lap's start).
+  const int64_t take = std::min(u.waits, frames);
+  if (const DragonFlight* f = u.flight.get()) {
+    const int64_t flown = f->frames + 1 - u.waits;
+    auto e = std::upper_bound(f->events.begin(), f->events.end(), flown,
+                              [](int64_t frame, const DragonFlight::Event& x) { return frame < x.frame; });
+    for (; e != f->events.end() && e->frame <= flown + take; ++e) {
+      if (const int v = f->onPath[e->volume]; v >= 0) u.inside[static_cast<size_t>(v)] = e->enter ? 1 : 0;
+      event(e->frame - flown, f->kinds[e->volume], e->enter);
+    }
+  }
+  u.waits -= take;
+  if (u.waits == 0) {
+    TakeStep(u.placed, u.distance, u.laps, UnitStep(u.speed, factor, frameSeconds), u.lap);
+    if (u.placed >= u.lap && u.lap > 0) u.placed = std::fmod(u.placed, u.lap);
+  }
+  return take;
+}
+
+template <class Event>
 void Advance(DragonWalk::Unit& u, int64_t frames, float factor, float frameSeconds, Event&& event) {
+  int64_t k = Fly(u, frames, factor, frameSeconds, event);
   const std::vector<DragonVolume>& volumes = *u.volumes;
   const std::vector<double>& edges = u.edges->at;
   // For up to 64 volumes, which hold a place is read from the edges' table, and the overlaps held
@@ -62,7 +188,6 @@ void Advance(DragonWalk::Unit& u, int64_t frames, float factor, float frameSecon
   // The stretch between two edges where the overlaps are those held: no volume's edge lies
   // inside it, so a place in it needs no pass of its own (empty until a place was tested).
   double lo = 1, hi = 0;
-  int64_t k = 0;
   while (k < frames) {
     bool change = false;
     const double p = u.placed;
@@ -89,12 +214,12 @@ void Advance(DragonWalk::Unit& u, int64_t frames, float factor, float frameSecon
       for (uint64_t left = held & ~in; left; left &= left - 1) {
         const auto v = static_cast<size_t>(std::countr_zero(left));
         u.inside[v] = 0;
-        event(k + 1, v, false);
+        event(k + 1, volumes[v], false);
       }
       for (uint64_t came = in & ~held; came; came &= came - 1) {
         const auto v = static_cast<size_t>(std::countr_zero(came));
         u.inside[v] = 1;
-        event(k + 1, v, true);
+        event(k + 1, volumes[v], true);
       }
       held = in;
     } else if (change) {
@@ -104,7 +229,7 @@ void Advance(DragonWalk::Unit& u, int64_t frames, float factor, float frameSecon
           const bool now = v < 64 ? ((in >> v) & 1) != 0 : Inside(p, volumes[v]);
           if (now == (u.inside[v] != 0) || now != (enters == 1)) continue;
           u.inside[v] = now ? 1 : 0;
-          event(k + 1, v, now);
+          event(k + 1, volumes[v], now);
         }
       }
     }
@@ -125,8 +250,8 @@ void Advance(DragonWalk::Unit& u, int64_t frames, float factor, float frameSecon
 
 namespace {
 
-// The dragons a walk takes, path by path: those on a closed path that follow it as a loop (none
-// flying to one), with a body; `each(track, dragon, body)` returns false to stop (and so does this).
+// The dragons a walk takes, path by path: those on a closed path that follow it as a loop (or
+// fly to it), with a body; `each(track, dragon, body)` returns false to stop (and so does this).
 template <class Each>
 bool ForWalkedDragons(const PathesData& set, Each&& each) {
   for (const auto& trackRef : set.TrackPathes()) {
@@ -134,7 +259,7 @@ bool ForWalkedDragons(const PathesData& set, Each&& each) {
     if (!track || !track->Path() || !track->Path()->isClosed()) continue;
     for (const auto& unitRef : track->Trucks()) {
       auto* dragon = dynamic_cast<Truck::Dragon*>(unitRef.Get());
-      if (!dragon || dragon->isChangingPathSpline() || dragon->pathSpline.Get() != track->Path()) continue;
+      if (!dragon || dragon->pathSpline.Get() != track->Path()) continue;
       if (dragon->endOfPathMode != EndOfPathInstruction::Loop) continue;
       auto* body = dragon->gameObject()->GetComponent<SphereCollider>();
       if (body && !each(*track, *dragon, *body)) return false;
@@ -165,6 +290,38 @@ float BaseSpeedOf(const DragonWalk::Unit& u, float speed) {
 }
 
 }  // namespace
+
+std::vector<char> DragonFlight::HeldAfter(int64_t flown) const {
+  std::vector<char> now = held;
+  for (const Event& e : events) {
+    if (e.frame > flown) break;
+    now[e.volume] = e.enter ? 1 : 0;
+  }
+  return now;
+}
+
+int64_t DragonWalk::FlightWalkable(const TrackPath& track, const Truck::Dragon& dragon, DragonVolumeCache& cache,
+                                   int64_t& toPath) {
+  toPath = -1;
+  const auto* body = dragon.gameObject()->GetComponent<SphereCollider>();
+  if (!body || !body->enabled() || !dragon.gameObject()->activeInHierarchy() || !track.Path() ||
+      !(Vector3(body->center) == Vector3::zero()))
+    return -1;
+  std::shared_ptr<const DragonFlight>& kept = cache.flights[&dragon];
+  // (A volume gone since it was worked out: worked out again from here.)
+  int64_t at = kept && std::all_of(kept->volumes.begin(), kept->volumes.end(), [](const auto& v) { return v.Get(); })
+                   ? FlightIndexOf(*kept, dragon)
+                   : -1;
+  if (at < 0 && dragon.isChangingPathSpline()) {
+    kept = FlightOf(track, dragon, *body, cache);
+    at = kept ? FlightIndexOf(*kept, dragon) : -1;
+  }
+  if (at < 0) return -1;
+  toPath = kept->frames + 1 - at;
+  // The pass of frame j (from the flight's start) is the (j - at)th from now.
+  const auto next = std::upper_bound(kept->unwalked.begin(), kept->unwalked.end(), at);
+  return next == kept->unwalked.end() ? std::numeric_limits<int64_t>::max() : *next - at - 1;
+}
 
 DragonWalk::DragonWalk(const PathesData& set, DragonVolumeCache& cache, const TierIncomes& incomes) {
   // The bodies in each volume of a path, read once for all its dragons (their volumes are the
@@ -203,6 +360,19 @@ DragonWalk::DragonWalk(const PathesData& set, DragonVolumeCache& cache, const Ti
     for (size_t v = 0; v < u.volumes->size(); ++v)
       u.inside[v] = overlapping(v, *(*u.volumes)[v].collider, body) ? 1 : 0;
     u.base = BaseSpeedOf(u, dragon.speed);
+    if (dragon.isChangingPathSpline() || dragon.landing()) {
+      // On its way: from its place in its flight (none known, no walk takes it).
+      int64_t toPath = 0;
+      FlightWalkable(track, dragon, cache, toPath);
+      const auto kept = cache.flights.find(&dragon);
+      if (kept != cache.flights.end()) u.flight = kept->second;
+      const int64_t at = u.flight ? FlightIndexOf(*u.flight, dragon) : -1;
+      if (at < 0) return true;
+      u.waits = u.flight->frames + 1 - at;
+      u.distance = u.flight->landed;
+      u.placed = u.distance;
+      u.laps = 0;
+    }
     DragonEdges& edges = cache.edges[u.volumes];
     if (edges.at.empty()) {
       for (const DragonVolume& volume : *u.volumes) {
@@ -237,6 +407,8 @@ bool DragonWalk::Holds(const PathesData& set, const DragonVolumeCache& cache, co
   const bool same = ForWalkedDragons(set, [&](const TrackPath& track, Truck::Dragon& dragon, SphereCollider& body) {
     if (i >= _units.size()) return false;
     const Unit& u = _units[i++];
+    // (A flight is walked from where it stands.)
+    if (u.waits > 0 || dragon.isChangingPathSpline() || dragon.landing()) return false;
     // (A body switched off since has lost its overlaps.)
     return u.dragon.Get() == &dragon && u.body == &body && body.enabled() && body.gameObject()->activeInHierarchy() &&
            u.volumes == cache.Find(track, body.worldRadius()) && u.lap == track.Path()->length() &&
@@ -248,7 +420,7 @@ bool DragonWalk::Holds(const PathesData& set, const DragonVolumeCache& cache, co
 }
 
 PaymentPlans::Mark PaymentPlans::MarkOf(const DragonWalk::Unit& u, int64_t frame) {
-  return {frame, u.placed, u.distance, u.speed, u.base, u.laps, BitsOf(u.inside)};
+  return {frame, u.placed, u.distance, u.speed, u.base, u.laps, BitsOf(u.inside), u.waits};
 }
 
 namespace {
@@ -261,8 +433,7 @@ constexpr int64_t kMarkFrames = 600;
 // the zone does (it keeps the speed of the unit that entered and gives it back).
 template <class Pay>
 void Walk(DragonWalk::Unit& u, int64_t frames, float factor, float frameSeconds, Pay&& pay) {
-  Advance(u, frames, factor, frameSeconds, [&](int64_t frame, size_t v, bool enter) {
-    const DragonVolume& volume = (*u.volumes)[v];
+  Advance(u, frames, factor, frameSeconds, [&](int64_t frame, const DragonVolume& volume, bool enter) {
     if (volume.money && enter) {
       pay(frame);
     } else if (volume.zone) {
@@ -323,7 +494,7 @@ void DragonWalk::Plan(PaymentPlans& kept, int64_t now, int64_t frames, float fac
       const Mark target = markOf(u, now);
       if (m.frame == now) {
         holds = m.placed == target.placed && m.distance == target.distance && m.speed == target.speed &&
-                m.base == target.base && m.inside == target.inside;
+                m.base == target.base && m.inside == target.inside && m.waits == target.waits;
       } else {
         Unit then = k.tail;
         then.placed = m.placed;
@@ -331,10 +502,11 @@ void DragonWalk::Plan(PaymentPlans& kept, int64_t now, int64_t frames, float fac
         then.speed = m.speed;
         then.base = m.base;
         then.laps = m.laps;
+        then.waits = m.waits;
         for (size_t v = 0; v < then.inside.size(); ++v) then.inside[v] = (m.inside >> v) & 1 ? 1 : 0;
         Walk(then, now - m.frame, factor, frameSeconds, [](int64_t) {});
         holds = then.placed == u.placed && then.distance == u.distance && then.speed == u.speed &&
-                then.base == u.base && then.inside == u.inside;
+                then.base == u.base && then.inside == u.inside && then.waits == u.waits;
         // (The next plan, often a few frames later, walks on from here.)
         if (holds) k.marks.front() = markOf(then, now);
       }
@@ -398,11 +570,18 @@ double DragonWalk::Apply(int64_t frames, float factor, float frameSeconds) {
   for (Unit& u : _units) {
     // A dragon gone in the last frame (merged) paid until then.
     Truck::Dragon* dragon = u.dragon.Get();
+    // A flight flown as its steps fly it, frame by frame, in the frames' time (its pose turns on
+    // the way).
+    if (dragon && u.waits > 1) {
+      const int64_t moves = std::min(frames, u.waits - 1);
+      for (int64_t m = 0; m < moves; ++m) dragon->MoveToPathSpline(dragon->startPosition(), u.flight->seconds);
+      if (dragon->isChangingPathSpline() != (moves < u.waits - 1))
+        throw std::logic_error("A dragon's flight ended elsewhere than its walk counted");
+    }
     // The overlaps the pass holds now (as the walk began from them), for up to 64 volumes.
     const bool few = u.inside.size() <= 64;
     const uint64_t held = BitsOf(u.inside);
-    Advance(u, frames, factor, frameSeconds, [&](int64_t, size_t v, bool enter) {
-      const DragonVolume& volume = (*u.volumes)[v];
+    Advance(u, frames, factor, frameSeconds, [&](int64_t, const DragonVolume& volume, bool enter) {
       if (volume.money && enter) {
         earned += u.income;
         // (Its first payment no longer ahead: the frames after the jump do not start the fire there.)
@@ -423,9 +602,21 @@ double DragonWalk::Apply(int64_t frames, float factor, float frameSeconds) {
       }
     });
     if (!dragon) continue;
-    dragon->SetDistanceTravelled(u.distance, u.laps);
-    dragon->PlaceAt(u.placed);
-    dragon->speed = u.speed;
+    if (const DragonFlight* f = u.flight.get()) {
+      // The records of the other volumes near its flight, as its passes left them.
+      const std::vector<char> near = f->HeldAfter(f->frames + 1 - u.waits);
+      for (size_t i = 0; i < f->volumes.size(); ++i) {
+        Collider* volume = f->volumes[i].Get();
+        if (volume && f->onPath[i] < 0) Physics::SetOverlapping(*volume, *u.body, near[i] != 0);
+      }
+      if (u.waits == 0) u.flight.reset();
+    }
+    // (Still flying, or landed with its step onto the path to come: as its own steps left it.)
+    if (u.waits == 0) {
+      dragon->SetDistanceTravelled(u.distance, u.laps);
+      dragon->PlaceAt(u.placed);
+      dragon->speed = u.speed;
+    }
     for (size_t v = 0; v < u.volumes->size(); ++v) {
       const bool now = u.inside[v] != 0;
       // (A volume the walk left as it was holds its record; a zone's was told on the way.)

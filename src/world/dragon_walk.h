@@ -13,6 +13,7 @@
 // change of speed, whatever the length of the stretch, and about a dozen explicit frames per lap.
 
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -25,6 +26,7 @@
 #include "world/volume_cache.h"
 
 class AddMoneyPoint;
+class TrackPath;
 class PathSpeedByTime;
 
 namespace Pelmora::Away {
@@ -45,9 +47,44 @@ struct DragonEdges {
   std::vector<double> at;
   std::vector<uint64_t> holds;
 };
+// A dragon's flight to its path as its steps fly it, frame by frame, and what the passes find
+// of it on the way. Frame j (1 the first) of the flight tests its pose at `locals[j - 1]`, then its
+// step moves it to `locals[j]`; the step of frame `frames` lands it, the pass of frame
+// `frames` + 1 tests where it landed and that frame's step puts it on its path.
+struct DragonFlight {
+  Platform::Vector3 target;  // the point it flies to
+  float seconds = 0;         // the frames' speed factor x frame time
+  float step = 0;            // world units a frame
+  // Its local position (its transform's) before each step; the last where it lands.
+  std::vector<Platform::Vector3> locals;
+  int64_t frames = 0;
+  float landed = 0;  // the distance along its path it takes on landing
+  // The volumes it may meet (near its flight), for each its place among the volumes of its path
+  // the walk knows (-1: another volume) and what it is to it (a money point of a path it left
+  // still pays it).
+  std::vector<Platform::Ref<Platform::Collider>> volumes;
+  std::vector<int> onPath;
+  std::vector<DragonVolume> kinds;
+  std::vector<char> held;  // the overlaps the pass held before frame 1
+  struct Event {
+    int64_t frame;
+    uint32_t volume;  // in `volumes`
+    bool enter;
+  };
+  std::vector<Event> events;  // by frame, the exits of a frame before its enters
+  // The frames whose passes the walk does not take, in order: those entering an alarm or a money
+  // point whose first payment is ahead, entering or leaving a speed zone it follows, and, when it
+  // lands in a volume of no path of its own, the first pass on its path (the walk of the path
+  // knows only the path's volumes).
+  std::vector<int64_t> unwalked;
+  // The overlaps of `volumes` after the passes of the first `flown` frames.
+  std::vector<char> HeldAfter(int64_t flown) const;
+};
+
 // The volumes of dragon paths, by path and dragon radius, kept between walks (paths do not move).
 struct DragonVolumeCache : VolumeCache<DragonVolume> {
   std::unordered_map<const std::vector<DragonVolume>*, DragonEdges> edges;  // by kept volumes
+  std::unordered_map<const Truck::Dragon*, std::shared_ptr<const DragonFlight>> flights;  // the last of each
 };
 
 class PaymentPlans;
@@ -77,6 +114,15 @@ class DragonWalk {
   bool Holds(const PathesData& set, const DragonVolumeCache& cache, const TierIncomes& incomes) const;
 
   size_t size() const { return _units.size(); }
+  // A flight taken by a walk lands within this many frames (a longer one is not walked).
+  static constexpr int64_t kLongestFlight = 60 * 60;
+  // How a walk made now takes `dragon`, flying to the path of `track` (or landed, its step onto
+  // the path to come): frame by frame as its steps fly it, its flight known from where it stands
+  // (kept in `cache`, worked out when it is not). The frames from now a walk may take it over
+  // (the passes before the first it does not take; INT64_MAX for all), and `toPath`, the frames
+  // until its step puts it on its path; -1 when its flight is not known.
+  static int64_t FlightWalkable(const TrackPath& track, const Truck::Dragon& dragon, DragonVolumeCache& cache,
+                                int64_t& toPath);
 
   struct Unit {
     Platform::Ref<Truck::Dragon> dragon;
@@ -89,6 +135,11 @@ class DragonWalk {
     double laps = 0;
     double income = 0;
     std::vector<char> inside;  // by volume: the overlap the pass holds
+    // Frames until its step puts it on its path: a dragon flying to it lands in the last but one
+    // and stands at `distance` (laps 0), its pose where it landed; 0 for one on its path. Its
+    // flight (whose last `waits` frames are to come) tells the passes on the way.
+    int64_t waits = 0;
+    std::shared_ptr<const DragonFlight> flight;
   };
 
  private:
@@ -121,6 +172,7 @@ class PaymentPlans {
     float placed = 0, distance = 0, speed = 0, base = 0;
     double laps = 0;
     uint64_t inside = 0;
+    int64_t waits = 0;
   };
   struct Kept {
     const std::vector<DragonVolume>* volumes = nullptr;

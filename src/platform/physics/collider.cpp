@@ -26,23 +26,27 @@ Obb ToObb(const BoxCollider& b) {
   return {b.worldCenter(), b.worldHalfExtents(), {q * Vector3::right(), q * Vector3::up(), q * Vector3::forward()}};
 }
 
+// Spheres by their world centre and radius (a collider's, or one a simulation stands there).
+bool SphereSphere(Vector3 ca, float ra, Vector3 cb, float rb) {
+  float r = ra + rb;
+  return (ca - cb).sqrMagnitude() <= r * r;
+}
 bool SphereSphere(const SphereCollider& a, const SphereCollider& b) {
-  float r = a.worldRadius() + b.worldRadius();
-  return (a.worldCenter() - b.worldCenter()).sqrMagnitude() <= r * r;
+  return SphereSphere(a.worldCenter(), a.worldRadius(), b.worldCenter(), b.worldRadius());
 }
 
-bool SphereBox(const SphereCollider& s, const BoxCollider& b) {
+bool SphereBox(Vector3 sphereCenter, float r, const BoxCollider& b) {
   Obb o = ToObb(b);
-  Vector3 d = s.worldCenter() - o.center;
+  Vector3 d = sphereCenter - o.center;
   Vector3 closest = o.center;
   const float half[3] = {o.half.x, o.half.y, o.half.z};
   for (int i = 0; i < 3; ++i) {
     float t = std::clamp(Vector3::Dot(d, o.axis[i]), -half[i], half[i]);
     closest += o.axis[i] * t;
   }
-  float r = s.worldRadius();
-  return (s.worldCenter() - closest).sqrMagnitude() <= r * r;
+  return (sphereCenter - closest).sqrMagnitude() <= r * r;
 }
+bool SphereBox(const SphereCollider& s, const BoxCollider& b) { return SphereBox(s.worldCenter(), s.worldRadius(), b); }
 
 // Separating-axis test of two oriented boxes.
 bool BoxBox(const BoxCollider& a, const BoxCollider& b) {
@@ -78,6 +82,14 @@ bool Collider::Overlaps(const Collider& other) const {
   if (sphere) return SphereBox(static_cast<const SphereCollider&>(*this), static_cast<const BoxCollider&>(other));
   if (otherSphere) return SphereBox(static_cast<const SphereCollider&>(other), static_cast<const BoxCollider&>(*this));
   return BoxBox(static_cast<const BoxCollider&>(*this), static_cast<const BoxCollider&>(other));
+}
+
+bool Collider::OverlapsSphere(Vector3 sphereCenter, float radius) const {
+  if (_shape == Shape::Sphere) {
+    const auto& self = static_cast<const SphereCollider&>(*this);
+    return SphereSphere(self.worldCenter(), self.worldRadius(), sphereCenter, radius);
+  }
+  return SphereBox(sphereCenter, radius, static_cast<const BoxCollider&>(*this));
 }
 
 void Collider::OnEnable() { Physics::Register(*this); }

@@ -69,6 +69,9 @@ class Collider : public Component {
   virtual Vector3 shapeSize() const = 0;
   // Whether the two shapes overlap now.
   bool Overlaps(const Collider& other) const;
+  // Whether this shape overlaps a sphere of world radius `radius` at `sphereCenter`, as Overlaps finds
+  // it for a sphere collider standing so.
+  bool OverlapsSphere(Vector3 sphereCenter, float radius) const;
 
   void DeclareFields(FieldVisitor& fields) override;
 
@@ -133,6 +136,17 @@ class Physics {
   static void BodiesOverlapping(const Collider& volume, std::vector<uint64_t>& bodies);
   static void SetOverlapping(Collider& volume, Collider& body, bool overlapping);
   static void SendTrigger(Collider& volume, Collider& body, bool enter);
+  // For a simulation that moves a body past the frames along a straight line: the registered
+  // volumes, in the pass's order, that come within `reach` of the segment from `a` to `b` (their
+  // world bounds widened by `reach` on every axis), the only ones a sphere of that radius moving
+  // along it may meet.
+  static void VolumesNear(Vector3 a, Vector3 b, float reach, std::vector<Collider*>& out);
+  // And whether the pass would find each of `volumes` (64 at most) overlapping a sphere body on
+  // its object's origin with world radius `radius` standing at each of `centers`: bit i of
+  // `overlaps[j]` for volume i at centre j. False, nothing known, when the pass would first
+  // measure the volumes again (or for more volumes).
+  static bool WouldOverlap(const std::vector<Collider*>& volumes, const std::vector<Vector3>& centers, float radius,
+                           std::vector<uint64_t>& overlaps);
   // The order in which the pass sends the events of one frame: by volume, then by body, of
   // these numbers (exits before enters).
   static uint64_t RegistrationOf(const Collider& c) { return c._registrationId; }

@@ -550,6 +550,64 @@ void Physics::SendTrigger(Collider& volume, Collider& body, bool enter) {
   EngineCore::DispatchTrigger(*volume.gameObject(), body, enter);
 }
 
+namespace {
+// Whether the segment from `a` to `b` passes through `box` (its slabs, axis by axis).
+bool SegmentMeets(Vector3 a, Vector3 b, const Bounds& box) {
+  const double from[3] = {a.x, a.y, a.z}, to[3] = {b.x, b.y, b.z};
+  const double lo[3] = {box.min.x, box.min.y, box.min.z}, hi[3] = {box.max.x, box.max.y, box.max.z};
+  double enter = 0, exit = 1;
+  for (int i = 0; i < 3; ++i) {
+    const double d = to[i] - from[i];
+    if (d == 0) {
+      if (from[i] < lo[i] || from[i] > hi[i]) return false;
+      continue;
+    }
+    double t0 = (lo[i] - from[i]) / d, t1 = (hi[i] - from[i]) / d;
+    if (t0 > t1) std::swap(t0, t1);
+    enter = std::max(enter, t0);
+    exit = std::min(exit, t1);
+    if (enter > exit) return false;
+  }
+  return true;
+}
+}  // namespace
+
+void Physics::VolumesNear(Vector3 a, Vector3 b, float reach, std::vector<Collider*>& out) {
+  out.clear();
+  const Vector3 widen{reach, reach, reach};
+  for (const VolumeEntry& e : W().volumes) {
+    const Bounds bounds = e.collider->worldBounds();
+    if (SegmentMeets(a, b, {bounds.min - widen, bounds.max + widen})) out.push_back(e.collider);
+  }
+  std::sort(out.begin(), out.end(),
+            [](const Collider* x, const Collider* y) { return x->_registrationId < y->_registrationId; });
+}
+
+bool Physics::WouldOverlap(const std::vector<Collider*>& volumes, const std::vector<Vector3>& centers, float radius,
+                           std::vector<uint64_t>& overlaps) {
+  const World& w = W();
+  if (volumes.size() > 64 || w.volumesMoved || w.volumesUnmeasured || w.fieldsWritten || w.posesWritten) return false;
+  std::vector<const VolumeEntry*> entries;
+  for (const Collider* volume : volumes) {
+    auto e = std::find_if(w.volumes.begin(), w.volumes.end(), [&](const VolumeEntry& v) { return v.collider == volume; });
+    if (e == w.volumes.end() || !e->measured) return false;
+    entries.push_back(&*e);
+  }
+  overlaps.assign(centers.size(), 0);
+  for (size_t j = 0; j < centers.size(); ++j) {
+    // The pass's own test of a sphere body on its object's origin (see Test).
+    const Vector3 c = centers[j];
+    const Bounds bounds{c - Vector3{radius, radius, radius}, c + Vector3{radius, radius, radius}};
+    for (size_t i = 0; i < entries.size(); ++i) {
+      const VolumeEntry& e = *entries[i];
+      if (!e.bounds.Intersects(bounds)) continue;
+      if (e.axisAlignedBox ? SphereInBounds(bounds, e.bounds) : e.collider->OverlapsSphere(c, radius))
+        overlaps[j] |= uint64_t{1} << i;
+    }
+  }
+  return true;
+}
+
 size_t Physics::volumeCount() { return W().volumes.size(); }
 size_t Physics::bodyCount() { return W().bodies.size(); }
 size_t Physics::overlapCount() { return W().overlaps.size(); }

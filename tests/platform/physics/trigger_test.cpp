@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <set>
 #include <string>
@@ -476,6 +477,75 @@ TEST_F(TriggerTest, SlowWalkersSeeEveryOverlapOfEveryPairTestedDirectly) {
     ASSERT_EQ(held, want) << "frame " << frame;
   }
   EXPECT_GT(held.size() + 0u, 0u);
+}
+
+// A simulation that moves a sphere past the frames along a line asks the pass what it would
+// find: the volumes near the line are the only ones the sphere meets, and for each of them the
+// verdict foretold for a place is the pass's own when the sphere stands there (boxes square to
+// the world, turned or scaled, and spheres; places on the edges).
+TEST_F(TriggerTest, OverlapsForetoldForASphereAreThoseThePassFinds) {
+  Random::InitState(11);
+  std::vector<Collider*> volumes;
+  for (int i = 0; i < 30; ++i) {
+    GameObject* v = Make(std::to_string(i) + " volume");
+    v->transform()->setPosition({Random::Range(0.0f, 40.0f), Random::Range(-1.0f, 1.0f), Random::Range(-6.0f, 6.0f)});
+    Collider* c = nullptr;
+    if (i % 4 == 3) {
+      auto* sphere = v->AddComponent<SphereCollider>();
+      sphere->radius = Random::Range(0.5f, 2.0f);
+      c = sphere;
+    } else {
+      auto* box = v->AddComponent<BoxCollider>();
+      box->size = {Random::Range(0.5f, 3.0f), 2, Random::Range(0.5f, 3.0f)};
+      if (i % 4 == 1) v->transform()->setRotation(Quaternion::AngleAxis(Random::Range(5.0f, 85.0f), Vector3::up()));
+      if (i % 4 == 2) v->transform()->setLocalScale({1.5f, 1, 0.75f});
+      c = box;
+    }
+    c->isTrigger = true;
+    volumes.push_back(c);
+  }
+  GameObject* flyer = Body("Flyer", {-3, 0, 0});
+  auto* body = flyer->GetComponent<SphereCollider>();
+  body->radius = 0.6f;
+  Step(1);
+  const Vector3 from = flyer->transform()->position(), to{45, 0.5f, 1};
+  std::vector<Collider*> near;
+  Physics::VolumesNear(from, to, body->worldRadius() + 0.01f, near);
+  ASSERT_GT(near.size(), 3u);
+  ASSERT_LT(near.size(), volumes.size()) << "the line passes by some volumes";
+  // Steps along the line, some landing on a box's face exactly.
+  std::vector<Vector3> places;
+  for (float t = 0; t <= 1.0f; t += 0.0037f) places.push_back(Vector3::Lerp(from, to, t));
+  const size_t onLine = places.size();
+  for (Collider* v : near) {
+    if (v->shape() == Collider::Shape::Box) {
+      const Bounds b = v->worldBounds();
+      places.push_back({b.max.x + body->worldRadius(), 0, (b.min.z + b.max.z) / 2});
+    }
+  }
+  std::vector<uint64_t> foretold;
+  ASSERT_TRUE(Physics::WouldOverlap(near, places, body->worldRadius(), foretold));
+  int overlaps = 0;
+  for (size_t j = 0; j < places.size(); ++j) {
+    flyer->transform()->setPosition(places[j]);
+    Step(1);
+    for (size_t i = 0; i < near.size(); ++i) {
+      const bool found = Physics::Overlapping(*near[i], *body);
+      overlaps += found ? 1 : 0;
+      ASSERT_EQ(((foretold[j] >> i) & 1) != 0, found) << near[i]->gameObject()->name() << " at place " << j;
+    }
+    if (j < onLine) {
+      for (Collider* v : volumes) {
+        if (std::find(near.begin(), near.end(), v) == near.end()) {
+          ASSERT_FALSE(Physics::Overlapping(*v, *body)) << v->gameObject()->name() << " is not near the line";
+        }
+      }
+    }
+  }
+  EXPECT_GT(overlaps, 10) << "the line passes through volumes";
+  // A volume whose bounds the pass has still to measure has no verdict yet.
+  volumes[0]->transform()->setPosition({1, 0, 0});
+  EXPECT_FALSE(Physics::WouldOverlap(near, places, body->worldRadius(), foretold));
 }
 
 class ColliderShapeTest : public EngineTest {};
