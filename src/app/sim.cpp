@@ -297,11 +297,13 @@ SimResult RunSim(const SceneSetup& setup, const SimConfig& config, const std::fu
     }
     if (progress && f % (60 * kFramesPerSecond) == 0) progress(static_cast<double>(f) / kFramesPerSecond);
     // sim --fast: a jump waits for a frame played after every change (a dragon just made is
-    // first seen by the trigger pass of the frame after it).
+    // first seen by the trigger pass of the frame after it). A purchase changes the village in
+    // the click after its frame: the next frame, played, is one after it; what a frame's tasks
+    // change (a merge, the boost) has a quiet frame played after it.
     // (Asked only from the frame before a jump may be tried.)
     const bool quiet = config.fast && f + 1 >= retryAt && bought.empty() && session.Settled(true);
     const bool wasQuiet = quietFrames > 0;
-    quietFrames = quiet ? quietFrames + 1 : 0;
+    quietFrames = quiet ? quietFrames + 1 : bought.empty() ? 0 : 1;
     if (!quiet || !wasQuiet || f >= totalFrames) continue;
     if (f < retryAt) continue;
     float factor = 1;
