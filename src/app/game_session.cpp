@@ -306,9 +306,10 @@ bool GameSession::SettledNow(bool alarmWaits) {
   if (GameState() != "Game") return false;
   // (A merge under way is no such moment: a jump stops after the tasks that take and make its
   // dragons.) Locked, the boost takes no tap and the speed is the default one until an alarm
-  // fires.
+  // fires; armed (tapped once), the speed is the default one until the tap that starts it,
+  // where a jump stops.
   const std::string boost = BoostState();
-  if (boost == "armed" || (boost == "locked" && !alarmWaits)) return false;
+  if (boost == "locked" && !alarmWaits) return false;
   // A dragon flying to a path is on its list already; a jump walks its flight up to a pass that
   // enters what the walk does not take.
   UIManager* ui = Find(_ui);

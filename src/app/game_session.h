@@ -173,7 +173,7 @@ class GameSession {
   // For a simulation that jumps over frames with the income model (sim --fast):
   // whether the game is between the moments whose timing its frames decide: playing, no merge
   // under way, no dragon flying to a new path but one whose flight a jump walks (a jump then goes
-  // no further than FramesFlightsWalk), the boost neither armed nor locked; with
+  // no further than FramesFlightsWalk), the boost not locked; with
   // `alarmWaits`, also while a farmer alarm waits for its first dragon and the boost is locked
   // until then (a jump then goes no further than FramesToAlarm);
   bool Settled(bool alarmWaits = false);

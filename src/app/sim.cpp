@@ -55,8 +55,8 @@ std::vector<std::pair<double, double>> MoneyFromCsv(const fs::path& csv) {
 // for it, than a second past the next change of the boost the bot's taps make, nor than `left`.
 int64_t FastJump(GameSession& session, Bot& bot, int64_t left, float& factor, int64_t& retryAt) {
   const std::string boost = session.BoostState();
-  if (boost != "on" && boost != "off" && boost != "locked") return 0;
-  factor = boost == "off" ? 1.0f : session.SpeedFactor();
+  // (Armed by a first tap, the boost runs at the default speed until the tap that starts it.)
+  factor = boost == "off" || boost == "armed" ? 1.0f : session.SpeedFactor();
   // Frames are counted from the one after the last played (k = 0); the jump covers 0 .. end - 1.
   // The bot's taps are taken inside it; a jump stops by itself after a frame whose task ends
   // the boost (or a tap starts it).
