@@ -646,7 +646,8 @@ int64_t GameSession::FastForward(int64_t frames, float factor, const std::functi
       const float fireStep = Time::deltaTime();
       if (quiet >= 2 && spreads) quiet = frame.fire->QuietFrames(fireStep, quiet);
       if (quiet >= 2) {
-        Application::AdvanceClock(static_cast<long>(quiet));
+        // (Fewer when a fly-up or a fade resumed in them left other waits.)
+        quiet = Application::AdvanceClock(static_cast<long>(quiet));
         frame.walk.QuietSteps(quiet);
         if (spreads) frame.fire->SpreadQuietly(fireStep, quiet);
         frame.done += quiet;

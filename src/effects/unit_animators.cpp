@@ -48,7 +48,7 @@ Task DragonAnimator::SetTaskFireFXsTimer() {
   // dragon's destruction ends here without touching anything.
   while (!(elapsed >= fireDuration)) {
     elapsed += GlobalSpeedController::ModifiedDeltaTime();
-    co_await NextFrame(token);
+    co_await NextShownFrame(token);
   }
   EndAttack();
 }

@@ -94,7 +94,7 @@ Task BaseCoreButton::AnimateUpgradeAsync() {
     arrow->color = color;
     color.a -= 0.15f / animationTime;
     // Cancelled by the next click or the button's destruction: the run ends here.
-    co_await NextFrame(token);
+    co_await NextShownFrame(token);
     if (!arrow) co_return;
   }
   Show(arrow.Get(), false);

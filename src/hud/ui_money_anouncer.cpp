@@ -68,7 +68,7 @@ Task UIMoneyAnouncer::PlayAnimationTask(double amount, Color color, Ref<Transfor
   float waited = 0;
   while (waited < static_cast<float>(delay)) {
     waited += GlobalSpeedController::ModifiedDeltaTime() * 1000.0f;
-    co_await NextFrame(alive);
+    co_await NextShownFrame(alive);
   }
   Initialize(amount, color, point ? point->position() : paidAt);
   while (_timeSpent <= animationTime) {
@@ -95,7 +95,7 @@ Task UIMoneyAnouncer::PlayAnimationTask(double amount, Color color, Ref<Transfor
                              _color.b + (_targetColor.b - _color.b) * t, _color.a + (_targetColor.a - _color.a) * t};
       }
     }
-    co_await NextFrame(alive);
+    co_await NextShownFrame(alive);
   }
   if (!OnAnimationEnd.Empty()) OnAnimationEnd.Raise(this);
 }

@@ -46,13 +46,33 @@ void Application::RunFrames(int count, float unscaledSeconds) {
   for (int i = 0; i < count; ++i) RunFrame(unscaledSeconds);
 }
 
-void Application::AdvanceClock(long count, float unscaledSeconds) {
-  if (State().inFrame) throw std::logic_error("Application::AdvanceClock called from inside a frame");
+long Application::AdvanceClock(long count, float unscaledSeconds) {
+  ApplicationState& app = State();
+  if (app.inFrame) throw std::logic_error("Application::AdvanceClock called from inside a frame");
   // Frame by frame, so that the clock's sums come out as the frames' own.
-  for (long i = 0; i < count; ++i) Context().clock.BeginFrame(unscaledSeconds);
+  bool shown = TaskScheduler::AnyShownWait();
+  for (long i = 0; i < count; ++i) {
+    Context().clock.BeginFrame(unscaledSeconds);
+    if (!shown) continue;
+    app.inFrame = true;
+    TaskScheduler::ShownMoment moment;
+    {
+      PrefsStore::Batch frame;
+      moment = TaskScheduler::RunShownContinuations();
+      if (moment.resumed) EngineCore::RunTeardown();
+    }
+    app.inFrame = false;
+    if (!moment.alone) return i + 1;
+    shown = moment.more;
+  }
+  return count;
 }
 
 long Application::FramesWithoutTasks(long limit, float unscaledSeconds) {
+  if (State().inFrame) throw std::logic_error("Application::FramesWithoutTasks called from inside a frame");
+  // A wait cancelled since the last frame (a tap restarts the boost's cool-down) is dropped now,
+  // as the next task moment would drop it: its coroutine never runs again.
+  TaskScheduler::SweepCancelled();
   const FrameClock& clock = Context().clock;
   const float scaled = unscaledSeconds * clock.timeScale;
   return TaskScheduler::FramesWithoutContinuations(limit, scaled, unscaledSeconds);

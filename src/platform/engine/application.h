@@ -24,10 +24,15 @@ class Application {
   // Runs `count` headless frames.
   static void RunFrames(int count, float unscaledSeconds = kHeadlessFrameSeconds);
   // Moves the frame clock on as `count` headless frames would, without running them (a
-  // simulation that computed what they do); waits that fall due in them resume at the next frame.
-  static void AdvanceClock(long count, float unscaledSeconds = kHeadlessFrameSeconds);
-  // Headless frames, up to `limit`, whose task moments would resume nothing (no wait falls due
-  // in them): a simulation may move the clock over them with AdvanceClock.
+  // simulation that computed what they do); waits that fall due in them resume at the next
+  // frame, but for the shown frames' waits (NextShownFrame), which resume in each frame passed
+  // as at its task moment (what they destroy is torn down at its end). Returns the frames
+  // passed: fewer when such a task left a wait of another kind or cancelled one (the frames
+  // after that one are to be run).
+  static long AdvanceClock(long count, float unscaledSeconds = kHeadlessFrameSeconds);
+  // Headless frames, up to `limit`, whose task moments would resume nothing but shown frames'
+  // waits (no other wait falls due in them): a simulation may move the clock over them with
+  // AdvanceClock. The waits cancelled since the last frame are dropped first.
   static long FramesWithoutTasks(long limit, float unscaledSeconds = kHeadlessFrameSeconds);
   // Task continuations resumed since the start (a frame in which none resumed changed nothing
   // that only a task changes).

@@ -36,7 +36,8 @@ bool Ready(const Waiter& w, const FrameClock& clock) {
   long frame = clock.frameCount;
   if (frame <= w.registeredFrame) return false;
   switch (w.kind) {
-    case WaitKind::Frames: return static_cast<double>(frame) >= w.target;
+    case WaitKind::Frames:
+    case WaitKind::ShownFrames: return static_cast<double>(frame) >= w.target;
     case WaitKind::ScaledTime: return clock.time + kTimeSlack >= w.target;
     case WaitKind::UnscaledTime: return clock.unscaledTime + kTimeSlack >= w.target;
   }
@@ -61,7 +62,8 @@ void Add(std::vector<Waiter>& ws, const FrameClock& clock, std::coroutine_handle
          Detail::CancelState* cancel) {
   double target = 0;
   switch (kind) {
-    case WaitKind::Frames: target = static_cast<double>(clock.frameCount) + amount; break;
+    case WaitKind::Frames:
+    case WaitKind::ShownFrames: target = static_cast<double>(clock.frameCount) + amount; break;
     case WaitKind::ScaledTime: target = clock.time + amount; break;
     case WaitKind::UnscaledTime: target = clock.unscaledTime + amount; break;
   }
@@ -94,7 +96,8 @@ void TaskScheduler::Register(std::coroutine_handle<> h, WaitKind kind, double am
 bool TaskScheduler::AnyTimeWaitReady() {
   const FrameClock& clock = Context().clock;
   for (const Waiter& w : Waiters()) {
-    if (!w.done && w.kind != WaitKind::Frames && !w.Cancelled() && Ready(w, clock)) return true;
+    const bool time = w.kind == WaitKind::ScaledTime || w.kind == WaitKind::UnscaledTime;
+    if (!w.done && time && !w.Cancelled() && Ready(w, clock)) return true;
   }
   return false;
 }
@@ -122,6 +125,7 @@ long TaskScheduler::FramesWithoutContinuations(long limit, double scaledSeconds,
       case WaitKind::Frames:
         frames = std::min(frames, upTo(std::ceil(w.target - static_cast<double>(clock.frameCount)) - 1));
         break;
+      case WaitKind::ShownFrames: break;  // (resumed as the clock moves)
       case WaitKind::ScaledTime: frames = std::min(frames, before(clock.time, w.target, scaledSeconds)); break;
       case WaitKind::UnscaledTime:
         frames = std::min(frames, before(clock.unscaledTime, w.target, unscaledSeconds));
@@ -168,6 +172,33 @@ void TaskScheduler::RunContinuations() {
   if (out != n) {
     ws.erase(ws.begin() + static_cast<std::ptrdiff_t>(out), ws.begin() + static_cast<std::ptrdiff_t>(n));
   }
+}
+
+TaskScheduler::ShownMoment TaskScheduler::RunShownContinuations() {
+  auto& ws = Waiters();
+  const FrameClock& clock = Context().clock;
+  const size_t n = ws.size();
+  const unsigned long long cancellations = Detail::cancellations;
+  ShownMoment moment;
+  for (size_t i = 0; i < n; ++i) {
+    const Waiter& w = ws[i];
+    if (w.done || w.kind != WaitKind::ShownFrames || w.Cancelled() || !Ready(w, clock)) continue;
+    std::coroutine_handle<> h = w.handle;
+    ws[i].done = true;
+    ++g_resumed;
+    moment.resumed = true;
+    h.resume();  // may add waits, moving the queue
+  }
+  moment.alone = Detail::cancellations == cancellations;
+  for (size_t i = n; i < ws.size(); ++i) moment.alone = moment.alone && ws[i].kind == WaitKind::ShownFrames;
+  if (moment.resumed) Compact(ws);
+  moment.more = AnyShownWait();
+  return moment;
+}
+
+bool TaskScheduler::AnyShownWait() {
+  return std::any_of(Waiters().begin(), Waiters().end(),
+                     [](const Waiter& w) { return !w.done && w.kind == WaitKind::ShownFrames; });
 }
 
 void TaskScheduler::SweepCancelled() {

@@ -31,7 +31,7 @@ enum class DelayType {
   Unscaled,  // Time::unscaledDeltaTime
 };
 
-enum class WaitKind { Frames, ScaledTime, UnscaledTime };
+enum class WaitKind { Frames, ShownFrames, ScaledTime, UnscaledTime };
 
 // The awaitable returned by NextFrame, Frames and Delay.
 class Wait {
@@ -50,6 +50,12 @@ class Wait {
 
 // Resumes at the next frame's task moment.
 inline Wait NextFrame(CancellationToken token = {}) { return Wait(WaitKind::Frames, 1, std::move(token)); }
+// NextFrame for a loop that changes only what the frames show (a fly-up, a fade, the timer of
+// an effect), never what the game counts: a simulation that moves the clock over frames without
+// running them resumes it at each frame passed, as its task moment would.
+inline Wait NextShownFrame(CancellationToken token = {}) {
+  return Wait(WaitKind::ShownFrames, 1, std::move(token));
+}
 // Resumes `n` frames later (at least one).
 inline Wait Frames(int n, CancellationToken token = {}) {
   return Wait(WaitKind::Frames, n < 1 ? 1 : n, std::move(token));

@@ -36,8 +36,18 @@ class TaskScheduler {
   static bool AnyTimeWaitReady();
   // Frames, up to `limit`, that can begin one after another (each `scaledSeconds` of scaled
   // and `unscaledSeconds` of real time) without any wait becoming ready or a cancelled one
-  // waiting to be dropped: their task moments would do nothing.
+  // waiting to be dropped: their task moments would do nothing but resume shown frames' waits.
   static long FramesWithoutContinuations(long limit, double scaledSeconds, double unscaledSeconds);
+  // Such a frame's task moment: resumes the shown frames' waits that are ready, in order.
+  struct ShownMoment {
+    bool resumed = false;  // one was
+    bool alone = true;     // false when what they did needs the task moments of the frames after
+                           // (they left a wait of another kind, or cancelled one)
+    bool more = false;     // shown frames' waits are left
+  };
+  static ShownMoment RunShownContinuations();
+  // Whether a shown frame's wait is registered.
+  static bool AnyShownWait();
   // Continuations resumed since the start.
   static uint64_t ResumedCount();
   // Waits currently registered (cancelled ones included until swept).

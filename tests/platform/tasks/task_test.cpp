@@ -123,6 +123,39 @@ TEST_F(TaskTest, WaitsLeftWaitingAmongResumingOnesKeepTheirOrderAndAreCountedOnc
   EXPECT_EQ(TaskScheduler::WaitingCount(), 0u);
 }
 
+// A fade frame by frame (its waits shown frames'), then a wait of another kind.
+Task FadeThenWait(std::vector<std::string>& events, std::string name, int frames, Wait then) {
+  for (int i = 0; i < frames; ++i) {
+    co_await NextShownFrame();
+    events.push_back(name + std::to_string(Time::frameCount()));
+  }
+  co_await std::move(then);
+  events.push_back(name + " then " + std::to_string(Time::frameCount()));
+}
+
+// The clock moved over frames without running them: the shown frames' waits resume in each
+// frame passed, in order, as the frames would resume them (the other waits do not bound the
+// frames); the frames stop after one in which such a task left a wait of another kind (its task
+// moments are to be run), and a cancelled wait is dropped before the frames are counted.
+TEST_F(TaskTest, ShownFramesResumeAsTheClockMovesAndAnotherWaitStopsIt) {
+  Step(1);
+  FadeThenWait(events, "a", 3, Delay(500));
+  FadeThenWait(events, "b", 5, NextShownFrame());
+  CancellationSource source;
+  bool released = false;
+  WaitThen(Delay(100, source.Token()), events, "c", &released);
+  source.Cancel();
+  const long quiet = Application::FramesWithoutTasks(1000);
+  EXPECT_TRUE(released) << "dropped before the frames are counted";
+  EXPECT_EQ(quiet, 1000) << "shown frames bound nothing";
+  EXPECT_EQ(Application::AdvanceClock(quiet), 3) << "a's delay began in the third frame";
+  EXPECT_THAT(events, ElementsAre("c waits", "a2", "b2", "a3", "b3", "a4", "b4"));
+  EXPECT_EQ(Time::frameCount(), 4);
+  events.clear();
+  Step(40);
+  EXPECT_THAT(events, ElementsAre("b5", "b6", "b then 7", "a then 34"));
+}
+
 TEST_F(TaskTest, WaitBegunDuringUpdateResumesNextFrame) {
   struct Starter : Component {
     std::vector<std::string>* events;
