@@ -7,13 +7,13 @@
 #include <limits>
 #include <stdexcept>
 
-#include "platform/engine/game_object.h"
 #include "effects/global_speed_controller.h"
+#include "platform/engine/game_object.h"
 #include "world/add_money_point.h"
 #include "world/farmer_state_changer.h"
-#include "world/path_point.h"
 #include "world/float_steps.h"
 #include "world/path_course.h"
+#include "world/path_point.h"
 #include "world/path_speed_by_time.h"
 #include "world/track_path.h"
 
@@ -149,8 +149,8 @@ std::shared_ptr<const DragonFlight> FlightOf(const TrackPath& track, const Truck
   return f;
 }
 
-// Walks `u` over `frames` frames; `event(frame, volume, enter)` hears every enter and exit the
-// passes make (frame 1 the first), and may change u.speed.
+// The frames of `u`'s flight among the next `frames` (none when it is on its path), walked as
+// Advance walks them; returns how many.
 template <class Event>
 int64_t Fly(DragonWalk::Unit& u, int64_t frames, float factor, float frameSeconds, Event&& event) {
   if (u.waits <= 0 || frames <= 0) return 0;
@@ -175,6 +175,8 @@ int64_t Fly(DragonWalk::Unit& u, int64_t frames, float factor, float frameSecond
   return take;
 }
 
+// Walks `u` over `frames` frames; `event(frame, volume, enter)` hears every enter and exit the
+// passes make (frame 1 the first), and may change u.speed.
 template <class Event>
 void Advance(DragonWalk::Unit& u, int64_t frames, float factor, float frameSeconds, Event&& event) {
   int64_t k = Fly(u, frames, factor, frameSeconds, event);
