@@ -40,6 +40,24 @@ class TriggerTest : public EngineTest {
     box->size = {2, 2, 2};
     v->AddComponent<Watcher>()->calls = &calls;
   }
+  // A trigger volume at `at` of a random size: a sphere, or a box (turned about y when `turned`).
+  Collider* RandomVolume(const std::string& name, Vector3 at, bool sphere, bool turned) {
+    GameObject* v = Make(name);
+    v->transform()->setPosition(at);
+    Collider* c = nullptr;
+    if (sphere) {
+      auto* s = v->AddComponent<SphereCollider>();
+      s->radius = Random::Range(0.5f, 2.0f);
+      c = s;
+    } else {
+      auto* box = v->AddComponent<BoxCollider>();
+      box->size = {Random::Range(0.5f, 3.0f), 2, Random::Range(0.5f, 3.0f)};
+      if (turned) v->transform()->setRotation(Quaternion::AngleAxis(Random::Range(0.0f, 90.0f), Vector3::up()));
+      c = box;
+    }
+    c->isTrigger = true;
+    return c;
+  }
   GameObject* Body(const std::string& name, Vector3 at) {
     GameObject* b = Make(name);
     b->transform()->setPosition(at);
@@ -159,21 +177,8 @@ TEST_F(TriggerTest, ReportedOverlapsAreThoseOfEveryPairTestedDirectly) {
     return Vector3{Random::Range(0.0f, 30.0f), Random::Range(-1.0f, 1.0f), Random::Range(0.0f, 30.0f)};
   };
   for (int i = 0; i < 40; ++i) {
-    GameObject* v = Make(std::to_string(i) + " volume");
-    v->transform()->setPosition(somewhere());
-    Collider* c = nullptr;
-    if (i % 5 == 4) {
-      auto* sphere = v->AddComponent<SphereCollider>();
-      sphere->radius = Random::Range(0.5f, 2.0f);
-      c = sphere;
-    } else {
-      auto* box = v->AddComponent<BoxCollider>();
-      box->size = {Random::Range(0.5f, 3.0f), 2, Random::Range(0.5f, 3.0f)};
-      if (i % 5 == 3) v->transform()->setRotation(Quaternion::AngleAxis(Random::Range(0.0f, 90.0f), Vector3::up()));
-      c = box;
-    }
-    c->isTrigger = true;
-    auto* w = v->AddComponent<CountingWatcher>();
+    Collider* c = RandomVolume(std::to_string(i) + " volume", somewhere(), i % 5 == 4, i % 5 == 3);
+    auto* w = c->gameObject()->AddComponent<CountingWatcher>();
     w->held = &held;
     w->self = c;
     volumes.push_back(c);
@@ -487,21 +492,9 @@ TEST_F(TriggerTest, OverlapsForetoldForASphereAreThoseThePassFinds) {
   Random::InitState(11);
   std::vector<Collider*> volumes;
   for (int i = 0; i < 30; ++i) {
-    GameObject* v = Make(std::to_string(i) + " volume");
-    v->transform()->setPosition({Random::Range(0.0f, 40.0f), Random::Range(-1.0f, 1.0f), Random::Range(-6.0f, 6.0f)});
-    Collider* c = nullptr;
-    if (i % 4 == 3) {
-      auto* sphere = v->AddComponent<SphereCollider>();
-      sphere->radius = Random::Range(0.5f, 2.0f);
-      c = sphere;
-    } else {
-      auto* box = v->AddComponent<BoxCollider>();
-      box->size = {Random::Range(0.5f, 3.0f), 2, Random::Range(0.5f, 3.0f)};
-      if (i % 4 == 1) v->transform()->setRotation(Quaternion::AngleAxis(Random::Range(5.0f, 85.0f), Vector3::up()));
-      if (i % 4 == 2) v->transform()->setLocalScale({1.5f, 1, 0.75f});
-      c = box;
-    }
-    c->isTrigger = true;
+    const Vector3 at{Random::Range(0.0f, 40.0f), Random::Range(-1.0f, 1.0f), Random::Range(-6.0f, 6.0f)};
+    Collider* c = RandomVolume(std::to_string(i) + " volume", at, i % 4 == 3, i % 4 == 1);
+    if (i % 4 == 2) c->transform()->setLocalScale({1.5f, 1, 0.75f});
     volumes.push_back(c);
   }
   GameObject* flyer = Body("Flyer", {-3, 0, 0});
