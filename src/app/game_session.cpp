@@ -324,11 +324,12 @@ bool GameSession::SettledNow(bool alarmWaits) {
       if (alarm && !alarm->gameObject()->destroyPending() && !alarmWaits) return false;
     }
   }
-  bool walked = true;
+  bool walked = true, cached = false;
   ForFlyingDragons(*set, [&](const TrackPath& track, const Truck::Dragon& dragon) {
     Away::TierIncomes incomes{};
+    if (!cached) cached = Caches(incomes);
     int64_t toPath = 0;
-    walked = walked && Caches(incomes) && Away::DragonWalk::FlightWalkable(track, dragon, *_dragonVolumes, toPath) >= 2;
+    walked = walked && cached && Away::DragonWalk::FlightWalkable(track, dragon, *_dragonVolumes, toPath) >= 2;
   });
   return walked;
 }

@@ -56,6 +56,8 @@ uint64_t BitsOf(const std::vector<char>& inside) {
 // A flight comes no nearer than this (world units, beyond the dragon's body) to a volume it is
 // not tested against at every frame: room for the rounding of its steps and of the bounds.
 constexpr float kFlightMargin = 0.5f;
+// A flight a walk takes lands within this many frames (a longer one is played).
+constexpr int64_t kLongestFlight = 60 * 60;
 
 // Where `dragon` stands in `flight` (the steps it has taken; the flight's frames when it landed,
 // its step onto the path to come), or -1 when the flight is not its own now.
@@ -81,8 +83,7 @@ std::shared_ptr<const DragonFlight> FlightOf(const TrackPath& track, const Truck
   auto f = std::make_shared<DragonFlight>();
   f->target = dragon.startPosition();
   f->seconds = GlobalSpeedController::ModifiedDeltaTime();
-  f->step = dragon.FlightStep(f->seconds);
-  f->locals = dragon.FlightLocals(f->step, DragonWalk::kLongestFlight);
+  f->locals = dragon.FlightLocals(dragon.FlightStep(f->seconds), kLongestFlight);
   if (f->locals.size() < 2) return nullptr;
   f->frames = static_cast<int64_t>(f->locals.size()) - 1;
   // Its body's centre is its position (the caller makes sure of it).
@@ -364,13 +365,11 @@ DragonWalk::DragonWalk(const PathesData& set, DragonVolumeCache& cache, const Ti
     u.base = BaseSpeedOf(u, dragon.speed);
     if (dragon.isChangingPathSpline() || dragon.landing()) {
       // On its way: from its place in its flight (none known, no walk takes it).
-      int64_t toPath = 0;
+      int64_t toPath = -1;
       FlightWalkable(track, dragon, cache, toPath);
-      const auto kept = cache.flights.find(&dragon);
-      if (kept != cache.flights.end()) u.flight = kept->second;
-      const int64_t at = u.flight ? FlightIndexOf(*u.flight, dragon) : -1;
-      if (at < 0) return true;
-      u.waits = u.flight->frames + 1 - at;
+      if (toPath < 1) return true;
+      u.flight = cache.flights[&dragon];
+      u.waits = toPath;
       u.distance = u.flight->landed;
       u.placed = u.distance;
       u.laps = 0;

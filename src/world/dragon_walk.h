@@ -54,7 +54,6 @@ struct DragonEdges {
 struct DragonFlight {
   Platform::Vector3 target;  // the point it flies to
   float seconds = 0;         // the frames' speed factor x frame time
-  float step = 0;            // world units a frame
   // Its local position (its transform's) before each step; the last where it lands.
   std::vector<Platform::Vector3> locals;
   int64_t frames = 0;
@@ -114,8 +113,6 @@ class DragonWalk {
   bool Holds(const PathesData& set, const DragonVolumeCache& cache, const TierIncomes& incomes) const;
 
   size_t size() const { return _units.size(); }
-  // A flight taken by a walk lands within this many frames (a longer one is not walked).
-  static constexpr int64_t kLongestFlight = 60 * 60;
   // How a walk made now takes `dragon`, flying to the path of `track` (or landed, its step onto
   // the path to come): frame by frame as its steps fly it, its flight known from where it stands
   // (kept in `cache`, worked out when it is not). The frames from now a walk may take it over
